@@ -1,0 +1,6 @@
+// Program name and version shown to the user.
+#pragma once
+
+namespace quorlen {
+inline constexpr const char* ApplicationTitle = "Quorlen";
+}

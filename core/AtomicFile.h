@@ -1,0 +1,43 @@
+// Writing a file so that a failed write never destroys the previous one: the content goes
+// to a temporary file beside the target, which replaces the target only when complete.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace quorlen {
+
+class AtomicFile {
+  public:
+    // Creates the temporary file; throws FileError when the folder is not writable. The
+    // finished file gets `mode` less the process's umask (0600 for private files).
+    explicit AtomicFile(std::string target, unsigned mode = 0666);
+    ~AtomicFile(); // removes the temporary file unless commit() succeeded
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    void write(std::string_view s);
+    // Writes s and the CR LF line end of the program's text files.
+    void line(std::string_view s) {
+        write(s);
+        write("\r\n");
+    }
+    // Flushes, closes and renames over the target; throws FileError on any failure.
+    void commit();
+    const std::string& target() const { return target_; }
+
+  private:
+    void flushBuffer();
+    std::string target_, temp_;
+    FILE* f_ = nullptr;
+    std::string buf_;
+    unsigned mode_;
+    bool committed_ = false;
+};
+
+// Creates the target with `content` through an AtomicFile.
+void writeFileAtomically(const std::string& target, std::string_view content,
+                         unsigned mode = 0666);
+
+} // namespace quorlen

@@ -1,0 +1,142 @@
+// Number notation and parsing.
+#include "core/Format.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace quorlen {
+
+double roundHalfEven(double x) { return std::nearbyint(x); } // default mode: to nearest even
+
+std::string fmtWD(double v, int w, int d) {
+    if (v == 0) v = 0; // no "-0.00"
+    std::string s = fmt::format("{:.{}f}", v, d);
+    if (s.find_first_not_of("-0.") == std::string::npos && s[0] == '-') s.erase(0, 1);
+    if (int(s.size()) < w) s.insert(0, std::size_t(w) - s.size(), ' ');
+    return s;
+}
+
+std::string fmtW(long long v, int w) { return fmt::format("{:>{}}", v, w); }
+
+namespace {
+
+// Decimal digits and exponent of |v| rounded to p significant digits: v ~ 0.d1d2..dp * 10^e.
+struct Decimal {
+    bool negative = false;
+    std::string digits; // exactly p digits, first non-zero unless v == 0
+    int exponent = 0;   // position of the decimal point relative to the digits
+};
+
+Decimal toDecimal(double v, int p) {
+    Decimal r;
+    r.negative = std::signbit(v) && v != 0;
+    if (v == 0) {
+        r.digits.assign(std::size_t(p), '0');
+        r.exponent = 1;
+        return r;
+    }
+    std::string s = fmt::format("{:.{}e}", std::fabs(v), p - 1); // d.ddde+XX
+    auto e = s.find('e');
+    r.digits = s.substr(0, 1) + (p > 1 ? s.substr(2, e - 2) : std::string());
+    r.exponent = std::atoi(s.c_str() + e + 1) + 1;
+    return r;
+}
+
+std::string exponentText(int e, int minDigits, bool plusSign) {
+    std::string s = fmt::format("{}", std::abs(e));
+    if (int(s.size()) < minDigits) s.insert(0, std::size_t(minDigits) - s.size(), '0');
+    if (e < 0) return "E-" + s;
+    return (plusSign ? "E+" : "E") + s;
+}
+
+std::string trimZeros(std::string digits) {
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    return digits;
+}
+
+std::string generalExponent(const Decimal& d, int expDigits) {
+    std::string m = trimZeros(d.digits);
+    std::string s = d.negative ? "-" : "";
+    s += m.substr(0, 1);
+    if (m.size() > 1) s += "." + m.substr(1);
+    return s + exponentText(d.exponent - 1, expDigits, false);
+}
+
+} // namespace
+
+std::string fmtFixedSig(double v, int p, int d) {
+    Decimal dec = toDecimal(v, p);
+    if (v != 0 && dec.exponent > p) return generalExponent(dec, d);
+    double rounded = std::strtod(
+        (std::string(dec.negative ? "-" : "") + "0." + dec.digits + "e" + std::to_string(dec.exponent))
+            .c_str(),
+        nullptr);
+    return fmtWD(rounded, 0, d);
+}
+
+std::string fmtGeneral(double v, int p, int expDigits) {
+    if (v == 0) return "0";
+    Decimal dec = toDecimal(v, p);
+    if (dec.exponent > p || dec.exponent < -3) return generalExponent(dec, expDigits);
+    std::string m = trimZeros(dec.digits);
+    std::string s = dec.negative ? "-" : "";
+    if (dec.exponent <= 0) {
+        s += "0." + std::string(std::size_t(-dec.exponent), '0') + m;
+    } else if (int(m.size()) <= dec.exponent) {
+        s += m + std::string(std::size_t(dec.exponent) - m.size(), '0');
+    } else {
+        s += m.substr(0, std::size_t(dec.exponent)) + "." + m.substr(std::size_t(dec.exponent));
+    }
+    return s;
+}
+
+std::string fmtExponent(double v, int p, int expDigits) {
+    Decimal dec = toDecimal(v, p);
+    std::string s = dec.negative ? "-" : "";
+    s += dec.digits.substr(0, 1);
+    if (p > 1) s += "." + dec.digits.substr(1);
+    return s + exponentText(v == 0 ? 0 : dec.exponent - 1, expDigits, true);
+}
+
+namespace {
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+} // namespace
+
+std::optional<long long> parseInt(std::string_view s) {
+    s = trimBlanks(s);
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && (s.front() == '+' || s.front() == '-')) return std::nullopt;
+    }
+    long long v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<double> parseReal(std::string_view s) {
+    s = trimBlanks(s);
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && (s.front() == '+' || s.front() == '-')) return std::nullopt;
+    }
+    // from_chars also takes "inf" and "nan", which are not numbers in our files
+    for (char c : s)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+            return std::nullopt;
+    if (s.empty()) return std::nullopt;
+    double v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+} // namespace quorlen

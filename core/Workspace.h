@@ -1,0 +1,27 @@
+// Everything one running Quorlen knows: the region model, the display settings, the
+// settings lines, the folders and file names in use, and the run's flags. Created by
+// main() (or a test) and passed by reference; there is no global state.
+#pragma once
+
+#include "core/DisplaySettings.h"
+#include "core/Model.h"
+#include "core/Settings.h"
+
+#include <string>
+
+namespace quorlen {
+
+struct Workspace {
+    Model model;
+    DisplaySettings display;
+    Settings settings;
+
+    std::string WorkDir;        // initial folder of every file dialog
+    std::string StartupDir;     // current directory when the program started
+    std::string RegionFileName; // region file last loaded
+    std::string FieldFileName;  // field file last opened
+    bool BatchMode = false;     // started with "-b" and a script
+    bool BatchDrawing = false;  // a menu batch drawing is running
+};
+
+} // namespace quorlen

@@ -1,0 +1,2 @@
+// Quorlen: wires the workspace, the seams and the main window together.
+int main() { return 0; }
