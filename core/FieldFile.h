@@ -1,0 +1,22 @@
+// Field files: the text form (".fld", read and written) and the binary model form
+// (".ufld", read).
+#pragma once
+
+#include "core/Messages.h"
+#include "core/Workspace.h"
+
+#include <string>
+
+namespace quorlen {
+
+// Replaces the region and fields with the file's content (text form when the extension is
+// ".fld" in any case, binary otherwise). Problems the user is told about and reading goes on
+// from are reported through `msg`; a failure that stops the load throws FileError and
+// leaves the model released. Keeps the display settings when ws.BatchDrawing is set.
+void readFields(Workspace& ws, const std::string& path, Messages& msg, Progress& progress);
+
+// Writes the ordinary text form; throws FileError and keeps any previous file on failure.
+void writeFields(const Workspace& ws, const std::string& path, double stamp,
+                 const std::string& name1, const std::string& name2);
+
+} // namespace quorlen
