@@ -1,25 +1,51 @@
 // Number notation and parsing.
 #include "core/Format.h"
 
-#include <fmt/format.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <fmt/format.h>
+#include <iterator>
 
 namespace quorlen {
 
-double roundHalfEven(double x) { return std::nearbyint(x); } // default mode: to nearest even
+double roundHalfEven(double x) {
+    return std::nearbyint(x);
+} // default mode: to nearest even
+
+void appendWD(std::string& out, double v, int w, int d) {
+    std::size_t start = out.size();
+    fmt::format_to(std::back_inserter(out), "{:>{}.{}f}", v, w, d);
+    // A value that rounds to zero is written without a sign ("0.00", not "-0.00").
+    std::size_t minus = out.find('-', start);
+    if (minus != std::string::npos && out.find_first_not_of("0.", minus + 1) == std::string::npos) {
+        out.erase(minus, 1);
+        if (int(out.size() - start) < w) out.insert(start, 1, ' ');
+    }
+}
+
+void appendW(std::string& out, long long v, int w) {
+    fmt::format_to(std::back_inserter(out), "{:>{}}", v, w);
+}
 
 std::string fmtWD(double v, int w, int d) {
-    if (v == 0) v = 0; // no "-0.00"
-    std::string s = fmt::format("{:.{}f}", v, d);
-    if (s.find_first_not_of("-0.") == std::string::npos && s[0] == '-') s.erase(0, 1);
-    if (int(s.size()) < w) s.insert(0, std::size_t(w) - s.size(), ' ');
+    std::string s;
+    appendWD(s, v, w, d);
     return s;
 }
 
-std::string fmtW(long long v, int w) { return fmt::format("{:>{}}", v, w); }
+std::string fmtW(long long v, int w) {
+    return fmt::format("{:>{}}", v, w);
+}
+
+std::string fmtZeros(double v, int intDigits, int d) {
+    std::string s = fmt::format("{:.{}f}", std::fabs(v), d);
+    std::size_t intLen = s.find('.');
+    if (intLen == std::string::npos) intLen = s.size();
+    if (int(intLen) < intDigits) s.insert(0, std::size_t(intDigits) - intLen, '0');
+    if (v < 0 && s.find_first_not_of("0.") != std::string::npos) s.insert(0, 1, '-');
+    return s;
+}
 
 namespace {
 
@@ -53,7 +79,8 @@ std::string exponentText(int e, int minDigits, bool plusSign) {
 }
 
 std::string trimZeros(std::string digits) {
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
     return digits;
 }
 
@@ -70,10 +97,10 @@ std::string generalExponent(const Decimal& d, int expDigits) {
 std::string fmtFixedSig(double v, int p, int d) {
     Decimal dec = toDecimal(v, p);
     if (v != 0 && dec.exponent > p) return generalExponent(dec, d);
-    double rounded = std::strtod(
-        (std::string(dec.negative ? "-" : "") + "0." + dec.digits + "e" + std::to_string(dec.exponent))
-            .c_str(),
-        nullptr);
+    double rounded = std::strtod((std::string(dec.negative ? "-" : "") + "0." + dec.digits + "e" +
+                                  std::to_string(dec.exponent))
+                                     .c_str(),
+                                 nullptr);
     return fmtWD(rounded, 0, d);
 }
 
@@ -103,8 +130,10 @@ std::string fmtExponent(double v, int p, int expDigits) {
 
 namespace {
 std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.remove_suffix(1);
     return s;
 }

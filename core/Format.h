@@ -15,6 +15,12 @@ double roundHalfEven(double x);
 std::string fmtWD(double v, int w, int d);
 // n:w — an integer right-aligned in at least w characters.
 std::string fmtW(long long v, int w);
+// The same, appended to `out` (for writers of large files).
+void appendWD(std::string& out, double v, int w, int d);
+void appendW(std::string& out, long long v, int w);
+// A pattern of zeros: at least `intDigits` integer digits (leading zeros) and d decimals;
+// a negative value carries its minus sign ("00.00" gives "05.50" and "-30.00").
+std::string fmtZeros(double v, int intDigits, int d);
 
 // Fixed notation with d decimals after rounding to p significant digits; when the integer
 // part has more digits than p the general exponent form is used ("2.5E02" for 250, p 2, d 2).

@@ -9,24 +9,30 @@
 namespace quorlen {
 
 const char* defaultFieldName(int field) {
-    static constexpr const char* names[] = {"Salinity",        "Temperature", "Substance",
-                                            "Velocity",        "Level",       "Depth",
-                                            "Air pressure",    "Air temperature", "Wind"};
+    static constexpr const char* names[] = {"Salinity",     "Temperature",     "Substance",
+                                            "Velocity",     "Level",           "Depth",
+                                            "Air pressure", "Air temperature", "Wind"};
     if (field < FirstField || field > LastField) return "";
     return names[field - FirstField];
 }
 
 void Model::setDefaultFieldNames() {
-    for (int f = FirstField; f <= LastField; ++f) fieldName(f) = defaultFieldName(f);
+    for (int f = FirstField; f <= LastField; ++f)
+        fieldName(f) = defaultFieldName(f);
 }
 
 Field3D* Model::field3D(int field) {
     switch (field) {
-    case fSalinity: return &Salinity;
-    case fTemperature: return &Temperature;
-    case fSubstance: return &Substance;
-    case fVelocity: return &Velocity;
-    default: return nullptr;
+    case fSalinity:
+        return &Salinity;
+    case fTemperature:
+        return &Temperature;
+    case fSubstance:
+        return &Substance;
+    case fVelocity:
+        return &Velocity;
+    default:
+        return nullptr;
     }
 }
 
@@ -39,7 +45,9 @@ bool Model::holdsData(int field) const {
     return a && field <= fSubstance && a->holdsData();
 }
 
-void Model::allocateDepth() { Depth.allocate(iEnd, jEnd); }
+void Model::allocateDepth() {
+    Depth.allocate(iEnd, jEnd);
+}
 
 void Model::countLayers() {
     LayerCount.allocate(iEnd, jEnd);
@@ -97,20 +105,35 @@ std::optional<double> Model::cellValue(int f, int i, int j, int k) const {
     if (c <= 0 || c < k || k < 0) return std::nullopt;
     double v = -500;
     switch (f) {
-    case fSalinity: v = Salinity.allocated() ? Salinity(i, j, k) : -500; break;
-    case fTemperature: v = Temperature.allocated() ? Temperature(i, j, k) : -500; break;
-    case fSubstance: v = Substance.allocated() ? Substance(i, j, k) : -500; break;
+    case fSalinity:
+        v = Salinity.allocated() ? Salinity(i, j, k) : -500;
+        break;
+    case fTemperature:
+        v = Temperature.allocated() ? Temperature(i, j, k) : -500;
+        break;
+    case fSubstance:
+        v = Substance.allocated() ? Substance(i, j, k) : -500;
+        break;
     case fVelocity:
         if (UVel.allocated() && VVel.allocated()) {
             double u = UVel(i, j, k), w = VVel(i, j, k);
             v = std::sqrt(u * u + w * w);
         }
         break;
-    case fLevel: v = Level.allocated() ? Level(i, j) : -500; break;
-    case fDepth: v = Depth(i, j); break;
-    case fAirPressure: v = AirPressure.allocated() ? AirPressure(i, j) : -500; break;
-    case fAirTemperature: v = AirTemperature.allocated() ? AirTemperature(i, j) : -500; break;
-    default: break; // wind has no scalar value
+    case fLevel:
+        v = Level.allocated() ? Level(i, j) : -500;
+        break;
+    case fDepth:
+        v = Depth(i, j);
+        break;
+    case fAirPressure:
+        v = AirPressure.allocated() ? AirPressure(i, j) : -500;
+        break;
+    case fAirTemperature:
+        v = AirTemperature.allocated() ? AirTemperature(i, j) : -500;
+        break;
+    default:
+        break; // wind has no scalar value
     }
     if (!isValue(v)) return std::nullopt;
     return v;
@@ -139,17 +162,40 @@ std::string Model::timeStampText() const {
     double f = a - std::trunc(a);
     long long minute = (long long)std::trunc(f * 60);
     long long second = (long long)roundHalfEven((f * 60 - double(minute)) * 60);
-    if (second == 60) { second = 0; ++minute; }
-    if (minute == 60) { minute = 0; ++hour; }
-    if (hour == 24) { hour = 0; ++day; }
+    if (second == 60) {
+        second = 0;
+        ++minute;
+    }
+    if (minute == 60) {
+        minute = 0;
+        ++hour;
+    }
+    if (hour == 24) {
+        hour = 0;
+        ++day;
+    }
     char buf[64];
     std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", year, month, day,
                   hour, minute, second);
     return buf;
 }
 
+void Model::selectDefaults() {
+    CurField = LastField;
+    for (int f = FirstField; f <= LastField; ++f)
+        if (!fieldName(f).empty()) {
+            CurField = f;
+            break;
+        }
+    CurLayer = 1;
+}
+
 void Model::release() {
-    if (!RegionLoaded) return;
+    if (RegionLoaded) releaseArrays();
+    RegionLoaded = false;
+}
+
+void Model::releaseArrays() {
     LayerCount.release();
     DataDensity.release();
     Thickness.release();

@@ -28,7 +28,9 @@ inline constexpr int MaxLayers = 999;
 inline constexpr float MissingValue = -999.9f; // cells the interpolation could not fill
 
 // A stored number is a value only inside (-500, 2e35).
-inline bool isValue(double v) { return v > -500.0 && v < 2e35; }
+inline bool isValue(double v) {
+    return v > -500.0 && v < 2e35;
+}
 
 const char* defaultFieldName(int field);
 
@@ -71,7 +73,9 @@ struct Model {
     Field3D* field3D(int field);
     const Field3D* field3D(int field) const;
 
-    bool usedCell(int i, int j) const { return i >= iBegin && i <= iEnd && j >= jBegin && j <= jEnd; }
+    bool usedCell(int i, int j) const {
+        return i >= iBegin && i <= iEnd && j >= jBegin && j <= jEnd;
+    }
     bool holdsData(int field) const; // presence marker of 201..203 below 2e35
 
     // Set-up after a file has given the grid and Depth: LayerCount, Thickness and the
@@ -86,8 +90,15 @@ struct Model {
     int LayerOfDepth(double z, int lo, int hi) const;
     std::string timeStampText() const;
 
-    // Releases every array but Depth; RegionLoaded := false.
+    // The choice the Fields and Layers menus make after a load: the first named field (the
+    // last slot when none is named) and the surface layer.
+    void selectDefaults();
+
+    // When RegionLoaded: releases every array but Depth; then RegionLoaded := false.
     void release();
+    // Releases every array but Depth whatever RegionLoaded says: a load that fails halfway
+    // leaves no half-built arrays behind.
+    void releaseArrays();
 };
 
 } // namespace quorlen

@@ -1,41 +1,67 @@
-// Free-format text reading.
+// Free-format text reading over a chunked file buffer.
 #include "core/TextScanner.h"
 
 #include "core/Format.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace quorlen {
 
+namespace {
+constexpr std::size_t ChunkSize = 1 << 18;
+
+bool isEol(char c) {
+    return c == '\n' || c == '\r';
+}
+bool isBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+} // namespace
+
 TextScanner TextScanner::fromFile(const std::string& path) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<FILE, Closer> f(std::fopen(path.c_str(), "rb"));
     if (!f) throw FileError(path, 0, std::string("cannot open the file: ") + std::strerror(errno));
-    std::string text;
-    char buf[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) text.append(buf, n);
-    if (std::ferror(f.get())) throw FileError(path, 0, "cannot read the file");
-    return TextScanner(std::move(text), path);
+    return TextScanner(std::move(f), path);
+}
+
+TextScanner::TextScanner(std::unique_ptr<FILE, Closer> file, std::string path)
+    : path_(std::move(path)), file_(std::move(file)) {
+    buf_.reserve(ChunkSize);
 }
 
 TextScanner::TextScanner(std::string content, std::string path)
-    : text_(std::move(content)), path_(std::move(path)) {}
+    : buf_(std::move(content)), path_(std::move(path)) {}
 
-void TextScanner::newline() {
-    if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
-    ++pos_;
+bool TextScanner::refill() {
+    if (!file_) return false;
+    buf_.erase(0, pos_);
+    pos_ = 0;
+    std::size_t old = buf_.size();
+    buf_.resize(old + ChunkSize);
+    std::size_t n = std::fread(buf_.data() + old, 1, ChunkSize, file_.get());
+    buf_.resize(old + n);
+    if (n == 0) {
+        bool failed = std::ferror(file_.get()) != 0;
+        file_.reset();
+        if (failed) fail("cannot read the file");
+        return false;
+    }
+    return true;
+}
+
+void TextScanner::consumeEol() {
+    char c = buf_[pos_++];
+    if (c == '\r' && have(0) && buf_[pos_] == '\n') ++pos_;
     ++line_;
 }
 
 void TextScanner::skipSpace() {
-    while (pos_ < text_.size()) {
-        char c = text_[pos_];
-        if (c == '\n' || c == '\r')
-            newline();
-        else if (static_cast<unsigned char>(c) <= ' ')
+    while (have(0)) {
+        char c = buf_[pos_];
+        if (isEol(c))
+            consumeEol();
+        else if (isBlank(c))
             ++pos_;
         else
             break;
@@ -44,22 +70,28 @@ void TextScanner::skipSpace() {
 
 bool TextScanner::atEof() {
     skipSpace();
-    return pos_ >= text_.size();
+    return !have(0);
+}
+
+bool TextScanner::atEnd() {
+    return !have(0);
 }
 
 bool TextScanner::atLineEnd() {
-    std::size_t p = pos_;
-    while (p < text_.size() && text_[p] != '\n' && text_[p] != '\r' &&
-           static_cast<unsigned char>(text_[p]) <= ' ')
-        ++p;
-    return p >= text_.size() || text_[p] == '\n' || text_[p] == '\r';
+    std::size_t n = 0;
+    while (have(n) && !isEol(buf_[pos_ + n]) && isBlank(buf_[pos_ + n]))
+        ++n;
+    return !have(n) || isEol(buf_[pos_ + n]);
 }
 
 std::string_view TextScanner::nextToken() {
     skipSpace();
-    std::size_t b = pos_;
-    while (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) > ' ') ++pos_;
-    return std::string_view(text_).substr(b, pos_ - b);
+    std::size_t n = 0;
+    while (have(n) && !isBlank(buf_[pos_ + n]))
+        ++n;
+    std::string_view t(buf_.data() + pos_, n);
+    pos_ += n;
+    return t;
 }
 
 double TextScanner::readReal() {
@@ -88,13 +120,24 @@ long long TextScanner::requireInt(const char* what) {
     return readInt();
 }
 
-void TextScanner::skipLine() { (void)readLine(); }
+void TextScanner::skipLine() {
+    (void)readLine();
+}
 
 std::string_view TextScanner::readLine() {
-    std::size_t b = pos_;
-    while (pos_ < text_.size() && text_[pos_] != '\n' && text_[pos_] != '\r') ++pos_;
-    std::string_view s = std::string_view(text_).substr(b, pos_ - b);
-    if (pos_ < text_.size()) newline();
+    std::size_t n = 0;
+    while (have(n) && !isEol(buf_[pos_ + n]))
+        ++n;
+    // Make sure the LF of a CR LF pair is in the buffer before the view is taken, so that
+    // consuming the line end cannot move the buffer under the view.
+    if (have(n) && buf_[pos_ + n] == '\r') (void)have(n + 1);
+    std::string_view s(buf_.data() + pos_, n);
+    pos_ += n;
+    if (pos_ < buf_.size()) {
+        bool crlf = buf_[pos_] == '\r' && pos_ + 1 < buf_.size() && buf_[pos_ + 1] == '\n';
+        pos_ += crlf ? 2 : 1;
+        ++line_;
+    }
     return s;
 }
 

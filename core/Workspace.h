@@ -3,6 +3,7 @@
 // main() (or a test) and passed by reference; there is no global state.
 #pragma once
 
+#include "core/Coordinates.h"
 #include "core/DisplaySettings.h"
 #include "core/Model.h"
 #include "core/Settings.h"
@@ -15,6 +16,7 @@ struct Workspace {
     Model model;
     DisplaySettings display;
     Settings settings;
+    Projection projection; // transverse Mercator of projected grids, made on first use
 
     std::string WorkDir;        // initial folder of every file dialog
     std::string StartupDir;     // current directory when the program started

@@ -1,0 +1,134 @@
+// Grid and geographic conversions; the PROJ transformation behind projected grids.
+#include "core/Coordinates.h"
+
+#include "core/Format.h"
+#include "core/Model.h"
+#include "core/Workspace.h"
+
+#include <cmath>
+#include <proj.h>
+
+namespace quorlen {
+
+struct Projection::Impl {
+    PJ_CONTEXT* ctx = nullptr;
+    PJ* pj = nullptr;
+    std::string error; // why the projection could not be made, empty when it works
+
+    Impl() {
+        ctx = proj_context_create();
+        if (!ctx) {
+            error = "PROJ could not create a context";
+            return;
+        }
+        // Our definition needs no database or grids; keep PROJ quiet on stderr.
+        proj_log_level(ctx, PJ_LOG_NONE);
+        pj = proj_create(ctx, ProjectionDefinition);
+        if (!pj) error = proj_context_errno_string(ctx, proj_context_errno(ctx));
+    }
+    ~Impl() {
+        if (pj) proj_destroy(pj);
+        if (ctx) proj_context_destroy(ctx);
+    }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    PJ_COORD trans(PJ_DIRECTION dir, double a, double b) const {
+        if (!pj)
+            throw ProjectionError("The map projection of this grid is not available (" + error +
+                                  ")");
+        return proj_trans(pj, dir, proj_coord(a, b, 0, 0));
+    }
+};
+
+Projection::Projection() = default;
+Projection::~Projection() = default;
+Projection::Projection(Projection&&) noexcept = default;
+Projection& Projection::operator=(Projection&&) noexcept = default;
+
+const Projection::Impl& Projection::impl() const {
+    if (!impl_) impl_ = std::make_unique<Impl>();
+    return *impl_;
+}
+
+std::pair<double, double> Projection::forward(double latDeg, double lonDeg) const {
+    PJ_COORD c = impl().trans(PJ_FWD, lonDeg * DegreeInRadians, latDeg * DegreeInRadians);
+    return {c.xy.x, c.xy.y};
+}
+
+std::pair<double, double> Projection::inverse(double x, double y) const {
+    PJ_COORD c = impl().trans(PJ_INV, x, y);
+    return {c.lp.lam, c.lp.phi};
+}
+
+double degreesOfDDMM(double v) {
+    double d = std::trunc(std::trunc(v) / 100); // trunc(v) div 100
+    return d + (v - 100 * d) / 60;
+}
+
+double ddmmOfDegrees(double degrees) {
+    double d = std::trunc(degrees);
+    return d * 100 + (degrees - d) * 60;
+}
+
+namespace {
+double lonCosine(const Model& m, double lat) {
+    return std::cos(m.HasOffsets ? lat * ShortDegree : ReferenceLatitude);
+}
+} // namespace
+
+double gridColumn(const Model& m, const Projection& p, double lat, double lon) {
+    if (m.Projected) return m.iBegin + (p.forward(lat, lon).first - m.XOffset) / m.CellSize;
+    return m.iBegin +
+           (m.XOffset + (lon - m.LonOrigin) * MetresPerDegree * lonCosine(m, lat)) / m.CellSize;
+}
+
+double gridRow(const Model& m, const Projection& p, double lat, double lon) {
+    if (m.Projected) return m.jBegin + (p.forward(lat, lon).second - m.YOffset) / m.CellSize;
+    return m.jBegin + (m.YOffset + (lat - m.LatOrigin) * MetresPerDegree) / m.CellSize;
+}
+
+namespace {
+std::pair<double, double> inverseOfPosition(const Model& m, const Projection& p, double i,
+                                            double j) {
+    return p.inverse(m.XOffset + (i - m.iBegin) * m.CellSize,
+                     m.YOffset + (j - m.jBegin) * m.CellSize);
+}
+} // namespace
+
+double latitudeOf(const Model& m, const Projection& p, double i, double j) {
+    if (m.Projected) return inverseOfPosition(m, p, i, j).second * RadianInDegrees;
+    return m.LatOrigin + ((j - m.jBegin) * m.CellSize - m.YOffset) / MetresPerDegree;
+}
+
+double longitudeOf(const Model& m, const Projection& p, double i, double j) {
+    if (m.Projected) return inverseOfPosition(m, p, i, j).first * RadianInDegrees;
+    double c = lonCosine(m, latitudeOf(m, p, i, j));
+    return m.LonOrigin + ((i - m.iBegin) * m.CellSize - m.XOffset) / (c * MetresPerDegree);
+}
+
+double gridColumn(const Workspace& ws, double lat, double lon) {
+    return gridColumn(ws.model, ws.projection, lat, lon);
+}
+double gridRow(const Workspace& ws, double lat, double lon) {
+    return gridRow(ws.model, ws.projection, lat, lon);
+}
+double latitudeOf(const Workspace& ws, double i, double j) {
+    return latitudeOf(ws.model, ws.projection, i, j);
+}
+double longitudeOf(const Workspace& ws, double i, double j) {
+    return longitudeOf(ws.model, ws.projection, i, j);
+}
+
+DegreesMinutes degreesMinutesText(double angle) {
+    double d = std::trunc(angle);
+    return {fmtZeros(d, 2, 0), fmtZeros((angle - d) * 60, 2, 2)};
+}
+
+std::string angleText(double angle, bool withSymbols) {
+    DegreesMinutes t = degreesMinutesText(angle);
+    if (withSymbols) return t.degrees + "\u00B0" + t.minutes + "'";
+    return t.degrees + t.minutes;
+}
+
+} // namespace quorlen

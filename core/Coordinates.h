@@ -1,0 +1,83 @@
+// Geographic coordinates of the region grid: the transverse Mercator projection of
+// projected grids (through PROJ), grid position <-> latitude/longitude, and the
+// degrees-and-minutes number and text forms used by files and edit fields.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace quorlen {
+
+struct Model;
+struct Workspace;
+
+// The program's one projection: transverse Mercator on the Bessel ellipsoid, central
+// meridian 15.808277..., false easting 1 500 000 m. The stray "no_defs" is part of the
+// definition the program has always used; PROJ ignores it.
+inline constexpr const char* ProjectionDefinition =
+    "+proj=tmerc +lat_0=0 +lon_0=15.80827777777778 +k=1.000000 +x_0=1500000 +y_0=0 "
+    "+ellps=bessel +units=m +no_defs  no_defs";
+
+inline constexpr double MetresPerDegree = 111120;     // 60 nautical miles
+inline constexpr double ShortDegree = 0.0174528;      // cosines of lat/lon grids
+inline constexpr double ReferenceLatitude = 1.047168; // 60 degrees in the short form
+inline constexpr double DegreeInRadians = 0.017453292519943295;
+inline constexpr double RadianInDegrees = 57.29577951308232;
+
+// Raised when a projected grid is converted but PROJ could not make the projection.
+class ProjectionError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Owns the PROJ context and transformation. They are made on first use, so a Workspace
+// that never meets a projected grid never touches PROJ.
+class Projection {
+  public:
+    Projection();
+    ~Projection();
+    Projection(Projection&&) noexcept;
+    Projection& operator=(Projection&&) noexcept;
+    Projection(const Projection&) = delete;
+    Projection& operator=(const Projection&) = delete;
+
+    // (x, y) in metres of a point given in degrees.
+    std::pair<double, double> forward(double latDeg, double lonDeg) const;
+    // (longitude, latitude) in radians of a projected point in metres.
+    std::pair<double, double> inverse(double x, double y) const;
+
+  private:
+    struct Impl;
+    const Impl& impl() const;
+    mutable std::unique_ptr<Impl> impl_;
+};
+
+// 5350 -> 53.8333...; minutes above 59 are not rejected (5399.9 -> 54.665).
+double degreesOfDDMM(double v);
+// The inverse, as field file headers write it: 53.8333... -> 5350.
+double ddmmOfDegrees(double degrees);
+
+// Real column and row of a point; whole numbers are cell centres. Positions outside the
+// grid come out outside iBegin..iEnd / jBegin..jEnd: callers check before using them.
+double gridColumn(const Model& m, const Projection& p, double lat, double lon);
+double gridRow(const Model& m, const Projection& p, double lat, double lon);
+// Latitude and longitude in degrees of a grid position.
+double latitudeOf(const Model& m, const Projection& p, double i, double j);
+double longitudeOf(const Model& m, const Projection& p, double i, double j);
+
+double gridColumn(const Workspace& ws, double lat, double lon);
+double gridRow(const Workspace& ws, double lat, double lon);
+double latitudeOf(const Workspace& ws, double i, double j);
+double longitudeOf(const Workspace& ws, double i, double j);
+
+// "53" and "50.00" for 53.8333; both carry the sign of a negative angle ("-09", "-30.00").
+struct DegreesMinutes {
+    std::string degrees, minutes;
+};
+DegreesMinutes degreesMinutesText(double angle);
+// 53°50.00' with symbols; 5350.00 without (again a degrees-and-minutes number).
+std::string angleText(double angle, bool withSymbols);
+
+} // namespace quorlen

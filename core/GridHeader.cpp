@@ -1,0 +1,53 @@
+// Grid header checks and their application to the model.
+#include "core/GridHeader.h"
+
+#include "core/Coordinates.h"
+#include "core/FileError.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace quorlen {
+
+void checkGrid(const GridHeader& g, const std::string& path, int line) {
+    auto bad = [&](const std::string& what) { throw FileError(path, line, what); };
+    auto index = [&](long long lo, long long hi, const char* what) {
+        if (lo < 1 || hi < lo || hi > MaxGridIndex)
+            bad(std::string("the ") + what + " " + std::to_string(lo) + ".." + std::to_string(hi) +
+                " do not describe a grid (1 to " + std::to_string(MaxGridIndex) + ")");
+    };
+    index(g.iBegin, g.iEnd, "columns");
+    index(g.jBegin, g.jEnd, "rows");
+    if ((g.iEnd + 1) * (g.jEnd + 1) > MaxGridCells)
+        bad("a grid of " + std::to_string(g.iEnd) + " x " + std::to_string(g.jEnd) +
+            " cells is larger than the program can hold");
+    if (g.nLayers < 1 || g.nLayers > MaxLayers)
+        bad("the number of layers " + std::to_string(g.nLayers) + " is not between 1 and " +
+            std::to_string(MaxLayers));
+    if (!std::isfinite(g.cellSize) || g.cellSize == 0) bad("the cell size is not a length");
+    if (!std::isfinite(g.latitude) || !std::isfinite(g.longitude) || std::fabs(g.latitude) > 1e9 ||
+        std::fabs(g.longitude) > 1e9)
+        bad("the origin is not a latitude and longitude");
+}
+
+void applyGrid(Model& m, const GridHeader& g) {
+    m.iBegin = int(g.iBegin);
+    m.iEnd = int(g.iEnd);
+    m.jBegin = int(g.jBegin);
+    m.jEnd = int(g.jEnd);
+    m.nLayers = int(g.nLayers);
+    m.HasOffsets = g.cellSize < 0;
+    m.CellSize = std::fabs(g.cellSize);
+    m.LatOrigin = degreesOfDDMM(g.latitude);
+    m.LonOrigin = degreesOfDDMM(g.longitude);
+    m.Projected = m.LatOrigin > 90;
+    m.LayerDepth.fill(0);
+}
+
+float toSingle(double v) {
+    if (v > FLT_MAX) return FLT_MAX;
+    if (v < -FLT_MAX) return -FLT_MAX;
+    return float(v);
+}
+
+} // namespace quorlen

@@ -1,0 +1,35 @@
+// What a region or field file says about its grid, checked before anything is allocated,
+// and how it becomes the model's grid. Shared by the region and field file readers.
+#pragma once
+
+#include "core/Model.h"
+
+#include <string>
+
+namespace quorlen {
+
+// Bounds beyond these are not a sea region but a damaged file; they also keep every index
+// below 99999, the end marker of the field files.
+inline constexpr long long MaxGridIndex = 50000;
+inline constexpr long long MaxGridCells = 25'000'000; // (iEnd + 1) * (jEnd + 1)
+
+struct GridHeader {
+    long long iBegin = 1, iEnd = 0, jBegin = 1, jEnd = 0, nLayers = 0;
+    double cellSize = 0;                // as written: negative when offsets follow
+    double latitude = 0, longitude = 0; // degrees * 100 + minutes
+};
+
+// Throws FileError(path, line) unless the bounds, the layer count, the cell size and the
+// origin describe a grid the model can hold.
+void checkGrid(const GridHeader& g, const std::string& path, int line);
+
+// The model's grid from a checked header: bounds, nLayers, CellSize (positive),
+// HasOffsets, LatOrigin/LonOrigin in degrees, Projected. Layer boundaries are cleared
+// (LayerDepth[0] = 0); offsets are left to the caller.
+void applyGrid(Model& m, const GridHeader& g);
+
+// A number read from a file narrowed to the model's single precision; values beyond the
+// single range become the largest single of their sign (still "no value" for the model).
+float toSingle(double v);
+
+} // namespace quorlen
