@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <sys/stat.h>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorlen {
@@ -15,7 +15,8 @@ AtomicFile::AtomicFile(std::string target, unsigned mode)
     : target_(std::move(target)), mode_(mode) {
     std::string tmpl = target_ + ".tmp-XXXXXX";
     int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) throw FileError(target_, 0, std::string("cannot create the file: ") + std::strerror(errno));
+    if (fd < 0)
+        throw FileError(target_, 0, std::string("cannot create the file: ") + std::strerror(errno));
     temp_ = tmpl;
     f_ = ::fdopen(fd, "wb");
     if (!f_) {
@@ -53,9 +54,11 @@ void AtomicFile::commit() {
     ok = ::fchmod(::fileno(f_), mode_t(mode_) & ~mask) == 0 && ok;
     ok = std::fclose(f_) == 0 && ok;
     f_ = nullptr;
-    if (!ok) throw FileError(target_, 0, std::string("cannot write the file: ") + std::strerror(errno));
+    if (!ok)
+        throw FileError(target_, 0, std::string("cannot write the file: ") + std::strerror(errno));
     if (std::rename(temp_.c_str(), target_.c_str()) != 0)
-        throw FileError(target_, 0, std::string("cannot replace the file: ") + std::strerror(errno));
+        throw FileError(target_, 0,
+                        std::string("cannot replace the file: ") + std::strerror(errno));
     committed_ = true;
 }
 

@@ -37,7 +37,6 @@ class AtomicFile {
 };
 
 // Creates the target with `content` through an AtomicFile.
-void writeFileAtomically(const std::string& target, std::string_view content,
-                         unsigned mode = 0666);
+void writeFileAtomically(const std::string& target, std::string_view content, unsigned mode = 0666);
 
 } // namespace quorlen

@@ -107,6 +107,14 @@ double longitudeOf(const Model& m, const Projection& p, double i, double j) {
     return m.LonOrigin + ((i - m.iBegin) * m.CellSize - m.XOffset) / (c * MetresPerDegree);
 }
 
+std::pair<double, double> latLonOf(const Model& m, const Projection& p, double i, double j) {
+    if (m.Projected) {
+        auto [lon, lat] = inverseOfPosition(m, p, i, j);
+        return {lat * RadianInDegrees, lon * RadianInDegrees};
+    }
+    return {latitudeOf(m, p, i, j), longitudeOf(m, p, i, j)};
+}
+
 double gridColumn(const Workspace& ws, double lat, double lon) {
     return gridColumn(ws.model, ws.projection, lat, lon);
 }

@@ -66,6 +66,8 @@ double gridRow(const Model& m, const Projection& p, double lat, double lon);
 // Latitude and longitude in degrees of a grid position.
 double latitudeOf(const Model& m, const Projection& p, double i, double j);
 double longitudeOf(const Model& m, const Projection& p, double i, double j);
+// Both at once (one inverse projection in projected grids): (latitude, longitude).
+std::pair<double, double> latLonOf(const Model& m, const Projection& p, double i, double j);
 
 double gridColumn(const Workspace& ws, double lat, double lon);
 double gridRow(const Workspace& ws, double lat, double lon);

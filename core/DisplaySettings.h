@@ -17,21 +17,27 @@ using Colour = std::uint32_t;
 inline constexpr Colour rgb(int r, int g, int b) {
     return Colour(r & 255) | (Colour(g & 255) << 8) | (Colour(b & 255) << 16);
 }
-inline constexpr int redOf(Colour c) { return int(c & 255); }
-inline constexpr int greenOf(Colour c) { return int((c >> 8) & 255); }
-inline constexpr int blueOf(Colour c) { return int((c >> 16) & 255); }
+inline constexpr int redOf(Colour c) {
+    return int(c & 255);
+}
+inline constexpr int greenOf(Colour c) {
+    return int((c >> 8) & 255);
+}
+inline constexpr int blueOf(Colour c) {
+    return int((c >> 16) & 255);
+}
 
 struct KeyColour {
     std::uint8_t r = 0, g = 0, b = 0;
 };
 
 struct Palette {
-    double min = 0, max = 1;                 // MinMaxPalette
-    double zFillStep = 0.1;                  // colour step
+    double min = 0, max = 1;                    // MinMaxPalette
+    double zFillStep = 0.1;                     // colour step
     std::array<KeyColour, 14> MyShortPalette{}; // key colours 1..14 at indices 0..13
-    bool twoColors = false;                  // TwoColors on/off
-    double twoColorsBound = 0;               // TwoColors bound
-    std::array<Colour, 256> table{};         // built from the key colours
+    bool twoColors = false;                     // TwoColors on/off
+    double twoColorsBound = 0;                  // TwoColors bound
+    std::array<Colour, 256> table{};            // built from the key colours
 };
 
 // One isoline group (First, Last, Step, colour); for fields 204 and 209 the single group is

@@ -33,7 +33,8 @@ class FileDialogs {
                                                const std::string& dir) = 0;
     // Asks before overwriting an existing file when askOverwrite is set.
     virtual std::optional<std::string> saveFile(const std::string& title, const std::string& filter,
-                                                const std::string& dir, const std::string& defaultExt,
+                                                const std::string& dir,
+                                                const std::string& defaultExt,
                                                 const std::string& fileName = {},
                                                 bool askOverwrite = true) = 0;
     virtual std::optional<std::string> chooseFolder(const std::string& title,

@@ -12,7 +12,9 @@
 namespace quorlen {
 
 namespace {
-constexpr int fieldIndex(int f) { return f - FirstField; }
+constexpr int fieldIndex(int f) {
+    return f - FirstField;
+}
 } // namespace
 
 std::array<KeyColour, 14> defaultKeyColours() {
@@ -38,9 +40,9 @@ double defaultStep(int field) {
 }
 
 std::pair<double, double> defaultRange(int field) {
-    static constexpr std::pair<double, double> ranges[] = {
-        {0, 35},  {-2, 25},     {0, 50000},   {1, 1.01}, {-0.5, 0.5},
-        {0, 500}, {950, 1050},  {-10, 20},    {5, 5.01}};
+    static constexpr std::pair<double, double> ranges[] = {{0, 35},     {-2, 25},    {0, 50000},
+                                                           {1, 1.01},   {-0.5, 0.5}, {0, 500},
+                                                           {950, 1050}, {-10, 20},   {5, 5.01}};
     return ranges[fieldIndex(field)];
 }
 
@@ -93,15 +95,32 @@ void SetMinMaxPalette(const Model& m, DisplaySettings& d) {
         const Field3D* a3 = nullptr;
         const Field2D* a2 = nullptr;
         switch (f) {
-        case fSalinity: a3 = &m.Salinity; break;
-        case fTemperature: a3 = &m.Temperature; break;
-        case fSubstance: a3 = &m.Substance; break;
-        case fVelocity: a3 = m.isModelResult ? &m.Velocity : nullptr; break;
-        case fLevel: a2 = &m.Level; break;
-        case fDepth: a2 = &m.Depth; break;
-        case fAirPressure: a2 = m.isModelResult ? &m.AirPressure : nullptr; break;
-        case fAirTemperature: a2 = m.isModelResult ? &m.AirTemperature : nullptr; break;
-        default: break;
+        case fSalinity:
+            a3 = &m.Salinity;
+            break;
+        case fTemperature:
+            a3 = &m.Temperature;
+            break;
+        case fSubstance:
+            a3 = &m.Substance;
+            break;
+        case fVelocity:
+            a3 = m.isModelResult ? &m.Velocity : nullptr;
+            break;
+        case fLevel:
+            a2 = &m.Level;
+            break;
+        case fDepth:
+            a2 = &m.Depth;
+            break;
+        case fAirPressure:
+            a2 = m.isModelResult ? &m.AirPressure : nullptr;
+            break;
+        case fAirTemperature:
+            a2 = m.isModelResult ? &m.AirTemperature : nullptr;
+            break;
+        default:
+            break;
         }
         if (a3 && !a3->allocated()) a3 = nullptr;
         if (a2 && !a2->allocated()) a2 = nullptr;
@@ -111,7 +130,8 @@ void SetMinMaxPalette(const Model& m, DisplaySettings& d) {
                     int c = m.LayerCount(i, j);
                     if (a3) {
                         const float* col = a3->column(i, j);
-                        for (int k = 1; k <= c; ++k) take(col[k]);
+                        for (int k = 1; k <= c; ++k)
+                            take(col[k]);
                     } else if (c > 0) {
                         take((*a2)(i, j));
                     }
@@ -144,7 +164,8 @@ void readPaletteFile(const std::string& path, Palette& p) {
 
 void savePaletteFile(const std::string& path, const Palette& p) {
     AtomicFile f(path);
-    for (const auto& k : p.MyShortPalette) f.line(fmtW(k.r, 5) + fmtW(k.g, 5) + fmtW(k.b, 5));
+    for (const auto& k : p.MyShortPalette)
+        f.line(fmtW(k.r, 5) + fmtW(k.g, 5) + fmtW(k.b, 5));
     f.commit();
 }
 
@@ -154,17 +175,19 @@ void resetDisplaySettings(const Model& m, DisplaySettings& d) {
         p.MyShortPalette = defaultKeyColours();
         buildColourTable(p);
     }
-    for (int f = FirstField; f <= LastField; ++f) d.palette(f).zFillStep = defaultStep(f);
+    for (int f = FirstField; f <= LastField; ++f)
+        d.palette(f).zFillStep = defaultStep(f);
 
-    static constexpr LineGroup lines[] = {{0, 35, 0.5, 0},      {-2, 25, 0.5, 0}, {0, 35, 0.5, 0},
-                                          {1, 1, 1, 0},         {-0.5, 0.5, 0.1, 0},
-                                          {0, 500, 25, 0},      {800, 1100, 10, 0},
-                                          {-20, 40, 5, 0},      {5, 5, 5, 0}};
-    for (int f = FirstField; f <= LastField; ++f) d.lines(f) = {lines[fieldIndex(f)]};
+    static constexpr LineGroup lines[] = {{0, 35, 0.5, 0},    {-2, 25, 0.5, 0},    {0, 35, 0.5, 0},
+                                          {1, 1, 1, 0},       {-0.5, 0.5, 0.1, 0}, {0, 500, 25, 0},
+                                          {800, 1100, 10, 0}, {-20, 40, 5, 0},     {5, 5, 5, 0}};
+    for (int f = FirstField; f <= LastField; ++f)
+        d.lines(f) = {lines[fieldIndex(f)]};
 
     d.proj = ProjParams{};
     static constexpr double zScales[] = {1.5, 1.5, 1.5, 1.0, 10, 0.1, 0.1, 1.0, 1.0};
-    for (int f = FirstField; f <= LastField; ++f) d.zScale(f) = zScales[fieldIndex(f)];
+    for (int f = FirstField; f <= LastField; ++f)
+        d.zScale(f) = zScales[fieldIndex(f)];
     d.eps = TEpsParm{};
 }
 

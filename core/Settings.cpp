@@ -12,7 +12,9 @@ namespace quorlen {
 
 namespace {
 
-std::string nameOf(const std::string& line) { return line.substr(0, line.find('=')); }
+std::string nameOf(const std::string& line) {
+    return line.substr(0, line.find('='));
+}
 
 bool sameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -62,7 +64,8 @@ void Settings::loadFile(const std::string& iniFileName, const std::string& serve
     std::error_code ec;
     if (std::filesystem::exists(iniFileName_, ec)) {
         TextScanner t = TextScanner::fromFile(iniFileName_);
-        while (!t.atEnd()) lines_.emplace_back(t.readLine());
+        while (!t.atEnd())
+            lines_.emplace_back(t.readLine());
         return;
     }
     lines_ = defaultLines();
@@ -93,7 +96,8 @@ void Settings::setValue(const std::string& name, const std::string& value) {
 
 void Settings::save() const {
     AtomicFile f(iniFileName_);
-    for (const auto& l : lines_) f.line(l);
+    for (const auto& l : lines_)
+        f.line(l);
     f.commit();
 }
 

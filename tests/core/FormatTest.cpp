@@ -18,11 +18,12 @@ TEST(Format, SignificantDigitsSwitchToExponent) {
         int p, d;
         const char* want;
     } cases[] = {
-        {250, 2, 2, "2.5E02"}, {500, 2, 2, "5E02"},    {9999.9, 4, 1, "1E4"},
-        {50, 2, 2, "50.00"},   {0.1234, 2, 2, "0.12"}, {12.345, 2, 2, "12.00"},
+        {250, 2, 2, "2.5E02"}, {500, 2, 2, "5E02"},     {9999.9, 4, 1, "1E4"},
+        {50, 2, 2, "50.00"},   {0.1234, 2, 2, "0.12"},  {12.345, 2, 2, "12.00"},
         {30, 2, 1, "30.0"},    {-250, 2, 2, "-2.5E02"},
     };
-    for (const auto& c : cases) EXPECT_EQ(fmtFixedSig(c.v, c.p, c.d), c.want) << c.v;
+    for (const auto& c : cases)
+        EXPECT_EQ(fmtFixedSig(c.v, c.p, c.d), c.want) << c.v;
 }
 
 TEST(Format, GeneralAndExponent) {

@@ -17,7 +17,8 @@ Model smallModel(double minDel, std::initializer_list<float> depths) {
     m.allocateDepth();
     auto d = depths.begin();
     for (int j = 1; j <= 2; ++j)
-        for (int i = 1; i <= 3; ++i) m.Depth(i, j) = *d++;
+        for (int i = 1; i <= 3; ++i)
+            m.Depth(i, j) = *d++;
     m.setupRegion();
     m.RegionLoaded = true;
     return m;
@@ -41,12 +42,12 @@ TEST(Model, CellValueLookup) {
     Model m = smallModel(0.9, {0, 12, 10.5, 10.9, 25, 10.91f});
     m.Temperature(2, 2, 1) = 5;
     m.Temperature(2, 2, 3) = 7;
-    EXPECT_EQ(m.cellValue(fTemperature, 2, 2, 0), 7.0);  // bottom layer
+    EXPECT_EQ(m.cellValue(fTemperature, 2, 2, 0), 7.0); // bottom layer
     EXPECT_EQ(m.cellValue(fTemperature, 2, 2, 1), 5.0);
-    EXPECT_FALSE(m.cellValue(fTemperature, 3, 1, 2));     // deeper than the cell
-    EXPECT_FALSE(m.cellValue(fTemperature, 1, 1, 1));     // land
-    EXPECT_FALSE(m.cellValue(fTemperature, 4, 1, 1));     // outside
-    EXPECT_EQ(m.cellValue(fDepth, 2, 2, 3), 25.0);        // layer ignored for 2D fields
+    EXPECT_FALSE(m.cellValue(fTemperature, 3, 1, 2)); // deeper than the cell
+    EXPECT_FALSE(m.cellValue(fTemperature, 1, 1, 1)); // land
+    EXPECT_FALSE(m.cellValue(fTemperature, 4, 1, 1)); // outside
+    EXPECT_EQ(m.cellValue(fDepth, 2, 2, 3), 25.0);    // layer ignored for 2D fields
     EXPECT_FALSE(m.cellValue(fWind, 2, 2, 1));
     m.Temperature(2, 2, 1) = MissingValue;
     EXPECT_FALSE(m.cellValue(fTemperature, 2, 2, 1));

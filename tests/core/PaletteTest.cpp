@@ -1,6 +1,6 @@
-#include "core/FileError.h"
 #include "core/Palette.h"
 
+#include "core/FileError.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
