@@ -1,2 +1,83 @@
-// Quorlen: wires the workspace, the seams and the main window together.
-int main() { return 0; }
+// Quorlen: wires the workspace, the seams and the main window together. Without a display
+// it runs on Qt's offscreen platform and only command scripts make sense; messages then
+// go to standard error.
+#include "app/CommandLine.h"
+#include "app/Launch.h"
+#include "app/ScriptCommands.h"
+#include "app/UnattendedMessages.h"
+#include "ui/MainWindow.h"
+#include "ui/QtFileDialogs.h"
+#include "ui/QtMessages.h"
+#include "ui/QtProgress.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace quorlen;
+
+namespace {
+
+void print(std::FILE* f, const std::string& s) {
+    std::fwrite(s.data(), 1, s.size(), f);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::error_code ec;
+    const std::string startupDir = std::filesystem::current_path(ec).string();
+    const CommandLine cmd = parseCommandLine(args, startupDir);
+    ScriptCommands commands = programScriptCommands();
+
+    if (cmd.kind == CommandLine::Kind::Help) {
+        print(stdout, usageText(commands));
+        return 0;
+    }
+    if (cmd.kind == CommandLine::Kind::Terminate) {
+        // Nothing is done; the status tells a calling script that nothing ran.
+        print(stderr, "error: expected -b and an existing script file (see quorlen --help)\n");
+        return 2;
+    }
+    const bool display = displayAvailable(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+    if (!display && !std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorlen"));
+    const bool unattended = headlessPlatform(QGuiApplication::platformName().toStdString());
+    if (unattended && cmd.kind != CommandLine::Kind::RunScript) {
+        // A window nobody can see would never be closed.
+        print(stderr, "error: no display; run a command script with -b SCRIPT "
+                      "(see quorlen --help)\n");
+        return 2;
+    }
+
+    Workspace ws;
+    UnattendedMessages unattendedMessages;
+    QtMessages qtMessages;
+    Messages& messages = unattended ? static_cast<Messages&>(unattendedMessages) : qtMessages;
+    QtFileDialogs dialogs;
+    QtProgress progress;
+
+    MainWindow window(ws, messages, dialogs, progress);
+    qtMessages.setParentWidget(&window);
+    dialogs.setParentWidget(&window);
+    MainFormLogic& logic = window.logic();
+    logic.setUnattended(unattended);
+    logic.setScriptCommands(std::move(commands));
+
+    const std::string exe = QCoreApplication::applicationFilePath().toStdString();
+    logic.loadSettings(exe);
+    logic.FormCreate(exe);
+    if (cmd.BatchMode)
+        window.showMinimized();
+    else
+        window.show();
+    StartOutcome outcome = logic.FormShow(cmd);
+    if (outcome.exit) return outcome.exitCode;
+    return QApplication::exec();
+}

@@ -1,0 +1,240 @@
+// Main window behaviour: start-up, File menu, Layers and Fields menus, enabling, children.
+#include "app/MainFormLogic.h"
+
+#include "app/AppInfo.h"
+#include "app/ScriptRunner.h"
+#include "core/FieldFile.h"
+#include "core/Format.h"
+#include "core/ModelInput.h"
+#include "core/RegionFile.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace quorlen {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* FieldsFilter = "Fields|*.fld;*.ufld|All files|*.*";
+constexpr const char* FieldFilter = "Field|*.fld|All files|*.*";
+constexpr const char* RegionsFilter = "Regions|*.rgn|All files|*.*";
+constexpr const char* NoRegion = "Region is not defined! Use File Change Area item";
+
+std::string currentDir() {
+    std::error_code ec;
+    return fs::current_path(ec).string();
+}
+
+} // namespace
+
+MainFormLogic::MainFormLogic(Workspace& ws, Messages& msg, FileDialogs& dialogs, Progress& progress,
+                             MainView& view)
+    : ws_(ws), msg_(msg), dialogs_(dialogs), progress_(progress), view_(view) {}
+
+void MainFormLogic::reportingErrors(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        msg_.error(e.what());
+    } catch (...) {
+        msg_.error(std::string("Unexpected error. Please report it to ") + SupportAddress);
+    }
+}
+
+void MainFormLogic::loadSettings(const std::string& executablePath) {
+    // A settings file that cannot be written leaves the defaults in memory for this run.
+    reportingErrors([&] { ws_.settings.load(executablePath); });
+}
+
+void MainFormLogic::FormCreate(const std::string& executablePath) {
+    ws_.model.RegionLoaded = false;
+    ws_.StartupDir = currentDir();
+    // Relative paths in the settings resolve against the program's folder.
+    fs::path exeDir = fs::absolute(fs::path(executablePath)).parent_path();
+    std::error_code ec;
+    fs::current_path(exeDir, ec);
+
+    std::string regionName = ws_.settings.value("DefaultRegionFileName");
+    auto minDel = parseReal(ws_.settings.value("minDel"));
+    if (minDel && std::isfinite(*minDel))
+        ws_.model.minDel = std::max(*minDel, 0.1);
+    else
+        msg_.error(std::string("Unexpected error. Please report it to ") + SupportAddress);
+    IsDatabaseOpen = false;
+
+    fs::path region = regionName.empty() ? fs::path() : exeDir / fs::path(regionName);
+    if (!regionName.empty() && fs::is_regular_file(region, ec))
+        reportingErrors([&] { loadRegionFile(region.lexically_normal().string()); });
+    else
+        msg_.warning(NoRegion);
+}
+
+StartOutcome MainFormLogic::FormShow(const CommandLine& cmd) {
+    ws_.WorkDir = currentDir();
+    if (cmd.BatchMode) {
+        ws_.BatchMode = true;
+        view_.minimize();
+        bool ok = cmd.kind == CommandLine::Kind::RunScript && runScriptFile(cmd.path);
+        // With a person at the screen a failed script leaves the window open; without one
+        // that would never end, so the run exits with a failure status instead.
+        if (!ok && !unattended_) return {};
+        std::error_code ec;
+        fs::current_path(ws_.StartupDir, ec);
+        return {true, ok ? 0 : 1};
+    }
+    if (cmd.kind == CommandLine::Kind::OpenField) {
+        ws_.WorkDir = fs::path(cmd.path).parent_path().string();
+        reportingErrors([&] {
+            readFieldFile(cmd.path);
+            showFileInCaption(cmd.path);
+        });
+    } else if (cmd.kind == CommandLine::Kind::OpenRegion) {
+        reportingErrors([&] { loadRegionFile(cmd.path); });
+    }
+    UpdateMenuItems();
+    if (view_.childCount() == 0) newChildWindow(" ");
+    if (ws_.model.RegionLoaded && ws_.model.holdsData(fTemperature))
+        view_.drawDefaultInActiveChild();
+    return {};
+}
+
+void MainFormLogic::loadRegionFile(const std::string& path) {
+    view_.closeAllChildren();
+    try {
+        BusyScope busy(progress_);
+        loadRegion(ws_, path, msg_);
+    } catch (...) {
+        UpdateMenuItems();
+        view_.setCaption(ApplicationTitle);
+        throw;
+    }
+    rebuildFieldAndLayerMenus();
+    UpdateMenuItems();
+    view_.setCaption(ApplicationTitle);
+}
+
+void MainFormLogic::readFieldFile(const std::string& path) {
+    view_.closeAllChildren();
+    ws_.FieldFileName = path;
+    try {
+        BusyScope busy(progress_);
+        readFields(ws_, path, msg_, progress_);
+    } catch (...) {
+        UpdateMenuItems();
+        throw;
+    }
+    if (!ws_.BatchDrawing) rebuildFieldAndLayerMenus();
+    UpdateMenuItems();
+}
+
+void MainFormLogic::showFileInCaption(const std::string& path) {
+    view_.setCaption(std::string(ApplicationTitle) + " (" + fs::path(path).filename().string() +
+                     ") ");
+}
+
+void MainFormLogic::FileOpen() {
+    auto path = dialogs_.openFile("Read field", FieldsFilter, ws_.WorkDir);
+    if (!path) return;
+    progress_.step();
+    reportingErrors([&] {
+        readFieldFile(*path);
+        if (view_.childCount() == 0) newChildWindow(" ");
+        showFileInCaption(*path);
+    });
+}
+
+void MainFormLogic::FileSave() {
+    auto path = dialogs_.saveFile("Save fields", FieldFilter, ws_.WorkDir, "fld");
+    if (!path) return;
+    reportingErrors([&] {
+        if (!ws_.model.RegionLoaded) throw std::runtime_error(NoRegion);
+        auto caption = [&](int f) {
+            const MenuItem* it = itemWithTag(fieldItems_, f);
+            return it ? it->caption : ws_.model.fieldName(f);
+        };
+        BusyScope busy(progress_);
+        writeFields(ws_, *path, 0, caption(fTemperature), caption(fSalinity));
+    });
+}
+
+void MainFormLogic::SaveForOrvaneModel() {
+    auto path = dialogs_.saveFile("Save fields", FieldFilter, ws_.WorkDir, "fld");
+    if (!path) return;
+    reportingErrors([&] {
+        if (!ws_.model.RegionLoaded) throw std::runtime_error(NoRegion);
+        BusyScope busy(progress_);
+        writeModelInput(ws_, *path);
+    });
+}
+
+void MainFormLogic::SetWorkingDirectory() {
+    auto dir = dialogs_.chooseFolder("Current working directory: " + ws_.WorkDir, ws_.WorkDir);
+    if (!dir) return; // cancelling keeps the working directory
+    std::error_code ec;
+    ws_.WorkDir = fs::is_directory(*dir, ec) ? *dir : std::string();
+}
+
+void MainFormLogic::ChangeArea() {
+    auto path = dialogs_.openFile("Read region's bathymetry", RegionsFilter, ws_.WorkDir, "rgn");
+    if (!path) return;
+    reportingErrors([&] { loadRegionFile(*path); });
+    progress_.step();
+    if (view_.childCount() == 0) newChildWindow(" ");
+}
+
+void MainFormLogic::SetCurrentAreaAsDefault() {
+    ws_.settings.setValue("DefaultRegionFileName", ws_.RegionFileName);
+    reportingErrors([&] { ws_.settings.save(); });
+}
+
+void MainFormLogic::rebuildFieldAndLayerMenus() {
+    fieldItems_ = buildFieldItems(ws_.model);
+    layerItems_ = buildLayerItems(ws_.model);
+    view_.menuItemsChanged();
+}
+
+void MainFormLogic::LayerItemClick(int tag) {
+    checkItem(layerItems_, tag);
+    ws_.model.CurLayer = tag;
+    view_.menuStateChanged();
+}
+
+void MainFormLogic::FieldItemClick(int tag) {
+    checkItem(fieldItems_, tag);
+    ws_.model.CurField = tag;
+    view_.menuStateChanged();
+}
+
+void MainFormLogic::UpdateMenuItems() {
+    menu_.UpdateMenuItems(ws_.model.RegionLoaded);
+    view_.menuStateChanged();
+}
+
+void MainFormLogic::EnableMenuItems(bool OnOff) {
+    menu_.EnableMenuItems(OnOff);
+    view_.menuStateChanged();
+}
+
+void MainFormLogic::newChildWindow(const std::string& caption) {
+    if (ws_.model.RegionLoaded) view_.createChild(caption);
+}
+
+std::string MainFormLogic::currentFieldCaption(bool withLayer) const {
+    std::string s;
+    if (const MenuItem* f = itemWithTag(fieldItems_, ws_.model.CurField)) s = f->caption;
+    if (withLayer && ws_.model.CurField < fLevel) {
+        const MenuItem* l = itemWithTag(layerItems_, ws_.model.CurLayer);
+        s += " " + (l ? l->caption : std::string());
+    }
+    std::erase(s, '&');
+    return s;
+}
+
+bool MainFormLogic::runScriptFile(const std::string& path) {
+    ScriptContext ctx{ws_, msg_, progress_, *this};
+    return runScript(path, commands_, ctx, ws_.StartupDir).ok;
+}
+
+} // namespace quorlen

@@ -1,0 +1,105 @@
+// The main window's behaviour without widgets: start-up (settings values, default region,
+// command line), the File menu actions, the Layers and Fields menus, menu enabling, child
+// window creation and the caption of the current field. It talks to the user only through
+// Messages, FileDialogs and Progress, and to the window through MainView.
+#pragma once
+
+#include "app/CommandLine.h"
+#include "app/MainView.h"
+#include "app/MenuModel.h"
+#include "app/ScriptCommands.h"
+#include "core/Messages.h"
+#include "core/Workspace.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quorlen {
+
+// What the program does after the command line has been handled.
+struct StartOutcome {
+    bool exit = false; // leave now instead of running the event loop
+    int exitCode = 0;
+};
+
+class MainFormLogic {
+  public:
+    MainFormLogic(Workspace& ws, Messages& msg, FileDialogs& dialogs, Progress& progress,
+                  MainView& view);
+
+    // Unattended runs (no display) exit with a non-zero status when a script fails
+    // instead of staying open.
+    void setUnattended(bool on) { unattended_ = on; }
+    void setScriptCommands(ScriptCommands commands) { commands_ = std::move(commands); }
+    const ScriptCommands& scriptCommands() const { return commands_; }
+
+    // Initialisation before any window: the settings file beside the executable is read,
+    // or created with its defaults.
+    void loadSettings(const std::string& executablePath);
+    // Creation of the main window: StartupDir, current directory to the program's folder,
+    // default region name and minDel from the settings, the default region.
+    void FormCreate(const std::string& executablePath);
+    // First showing: the command line, the menus, the first child window.
+    StartOutcome FormShow(const CommandLine& cmd);
+
+    // Loading. Both close every child window first, rebuild the menus on success and
+    // leave the menus disabled when the load fails; failures throw (FileError).
+    void loadRegionFile(const std::string& path);
+    void readFieldFile(const std::string& path);
+
+    // File menu.
+    void FileOpen();
+    void FileSave();
+    void SaveForOrvaneModel();
+    void SetWorkingDirectory();
+    void ChangeArea();
+    void SetCurrentAreaAsDefault();
+    FileMenuState fileMenuOpening() const { return quorlen::fileMenuOpening(ws_.model); }
+
+    // Layers and Fields menus.
+    const std::vector<MenuItem>& layerItems() const { return layerItems_; }
+    const std::vector<MenuItem>& fieldItems() const { return fieldItems_; }
+    void LayerItemClick(int tag);
+    void FieldItemClick(int tag);
+    void rebuildFieldAndLayerMenus();
+
+    // Menu enabling.
+    const MenuState& menuState() const { return menu_; }
+    void UpdateMenuItems();
+    void EnableMenuItems(bool OnOff);
+
+    // A child window with this caption, only when a region is loaded.
+    void newChildWindow(const std::string& caption);
+    // The caption of the current field's menu item, with the current layer's for fields
+    // below 205 when `withLayer`; every "&" removed.
+    std::string currentFieldCaption(bool withLayer) const;
+    // "Quorlen (name.fld) " after a field file was opened.
+    void showFileInCaption(const std::string& path);
+
+    // Runs a command script (relative paths in it resolve against StartupDir).
+    bool runScriptFile(const std::string& path);
+
+    bool IsDatabaseOpen = false;
+
+    Workspace& workspace() { return ws_; }
+    Messages& messages() { return msg_; }
+    Progress& progress() { return progress_; }
+    MainView& view() { return view_; }
+
+  private:
+    // Runs `action` and turns any exception into an error message.
+    void reportingErrors(const std::function<void()>& action);
+
+    Workspace& ws_;
+    Messages& msg_;
+    FileDialogs& dialogs_;
+    Progress& progress_;
+    MainView& view_;
+    ScriptCommands commands_;
+    bool unattended_ = false;
+    MenuState menu_;
+    std::vector<MenuItem> layerItems_, fieldItems_;
+};
+
+} // namespace quorlen

@@ -1,0 +1,31 @@
+// What the main window's logic asks of the window that shows it: child windows, caption,
+// menus and status bar. The Qt main window implements it; tests use a recording fake.
+#pragma once
+
+#include <string>
+
+namespace quorlen {
+
+class MainView {
+  public:
+    virtual ~MainView() = default;
+
+    // Closes every child window, from the last to the first.
+    virtual void closeAllChildren() = 0;
+    virtual int childCount() const = 0;
+    // Creates a child window with this caption and makes it the active one.
+    virtual void createChild(const std::string& caption) = 0;
+    // The active child window draws its default drawing ("Draw (default)").
+    virtual void drawDefaultInActiveChild() = 0;
+
+    virtual void setCaption(const std::string& caption) = 0;
+    // The Layers and Fields items were rebuilt: recreate them from the logic.
+    virtual void menuItemsChanged() = 0;
+    // Enabling or checks changed: refresh them from the logic.
+    virtual void menuStateChanged() = 0;
+    // Status bar panel 0 (hint), 1 (centre) or 2.
+    virtual void setStatusText(int panel, const std::string& text) = 0;
+    virtual void minimize() = 0;
+};
+
+} // namespace quorlen

@@ -1,0 +1,49 @@
+// Script commands of the application shell: saving fields and model input, loading regions
+// and field files, and messages.
+#include "app/MainFormLogic.h"
+#include "app/ScriptCommands.h"
+#include "core/FieldFile.h"
+#include "core/ModelInput.h"
+
+namespace quorlen {
+
+namespace {
+
+void requireRegion(const ScriptContext& ctx, const ScriptLine& line) {
+    if (!ctx.ws.model.RegionLoaded)
+        line.fail("\"" + line.command() + "\": Region is not defined! Use File Change Area item");
+}
+
+} // namespace
+
+void addShellScriptCommands(ScriptCommands& t) {
+    t.add({"save", "FILE NAME1 NAME2",
+           "Write the fields as a text field file with time stamp 0; NAME1 names the "
+           "temperature column, NAME2 the salinity column.",
+           3, [](ScriptContext& ctx, const ScriptLine& line) {
+               requireRegion(ctx, line);
+               BusyScope busy(ctx.progress);
+               writeFields(ctx.ws, line.path(1), 0, line.text(2), line.text(3));
+           }});
+    t.add({"message", "TEXT", "Show TEXT as an information message.", 1,
+           [](ScriptContext& ctx, const ScriptLine& line) { ctx.msg.information(line.text(1)); }});
+    t.add({"region", "FILE", "Load a region file (.rgn).", 1,
+           [](ScriptContext& ctx, const ScriptLine& line) {
+               ctx.main.loadRegionFile(line.path(1));
+           }});
+    t.add({"open", "FILE", "Read a field file, text (.fld) or binary (.ufld).", 1,
+           [](ScriptContext& ctx, const ScriptLine& line) {
+               std::string path = line.path(1);
+               ctx.main.readFieldFile(path);
+               ctx.main.showFileInCaption(path);
+           }});
+    t.add({"savemodel", "FILE",
+           "Write temperature and salinity as input for the Orvane ocean model.", 1,
+           [](ScriptContext& ctx, const ScriptLine& line) {
+               requireRegion(ctx, line);
+               BusyScope busy(ctx.progress);
+               writeModelInput(ctx.ws, line.path(1));
+           }});
+}
+
+} // namespace quorlen

@@ -1,0 +1,310 @@
+// Main window logic: start-up, command line, File menu, menus and captions, shell script
+// commands — driven through the scripted seams and a recording view.
+#include "app/AppInfo.h"
+#include "app/MainFormLogic.h"
+#include "tests/app/FakeMainView.h"
+#include "tests/support/TestSupport.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace quorlen {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 2 x 1 field file of the ordinary text form: layers 0-10 and below, two wet cells.
+const char* SmallFieldFile =
+    "     0.0     1     2     1     1    2  1852.0  5512.0  1430.0 'Temp&erature'  'Salinity' \r\n"
+    "  10.00\r\n"
+    "     1     1  15.00\r\n"
+    "     2     1  15.00\r\n"
+    "     3     2   0.50\r\n"
+    "     1     1   2   0.000   14.500000   55.200000\r\n"
+    "   5.00    7.00\r\n"
+    "   4.00    7.50\r\n"
+    "     2     1   2   0.000   14.533333   55.200000\r\n"
+    "   5.50    7.10\r\n"
+    "   4.50    7.60\r\n"
+    " 99999 99999 99999  99.900\r\n";
+
+class MainFormLogicTest : public ::testing::Test {
+  protected:
+    MainFormLogicTest() : oldDir(fs::current_path()) {
+        exe = dir.file("quorlen");
+        test::writeFile(exe, "");
+    }
+    ~MainFormLogicTest() override { fs::current_path(oldDir); }
+
+    void start(const CommandLine& cmd = {}) {
+        logic.loadSettings(exe);
+        logic.FormCreate(exe);
+        outcome = logic.FormShow(cmd);
+    }
+    void placeDefaultRegion() { fs::copy_file(test::bundledData("tiny.rgn"), dir.file("bs9260.rgn")); }
+    std::string settingsFile() const { return dir.file("quorlen.ini"); }
+
+    fs::path oldDir;
+    test::TempDir dir;
+    std::string exe;
+    Workspace ws;
+    test::ScriptedMessages msg;
+    test::ScriptedFileDialogs dialogs;
+    NoProgress progress;
+    test::FakeMainView view;
+    MainFormLogic logic{ws, msg, dialogs, progress, view};
+    StartOutcome outcome;
+};
+
+TEST_F(MainFormLogicTest, FirstStartWritesSettingsAndRunsWithoutARegion) {
+    start();
+    EXPECT_EQ(test::readFile(settingsFile()).substr(0, 34), "DefaultRegionFileName=bs9260.rgn\r\n");
+    EXPECT_TRUE(msg.has("warning", "Region is not defined! Use File Change Area item"));
+    EXPECT_FALSE(ws.model.RegionLoaded);
+    EXPECT_EQ(fs::current_path(), dir.path());
+    EXPECT_EQ(ws.StartupDir, oldDir.string());
+    EXPECT_EQ(ws.WorkDir, dir.path().string());
+    const MenuState& s = logic.menuState();
+    EXPECT_FALSE(s.layers || s.fields || s.options || s.window || s.databases || s.save);
+    EXPECT_TRUE(view.children.empty()); // no child without a region
+    logic.newChildWindow(" ");
+    EXPECT_TRUE(view.children.empty());
+    EXPECT_FALSE(outcome.exit);
+}
+
+TEST_F(MainFormLogicTest, MinDelComesFromTheSettings) {
+    const std::string unexpected = std::string("Unexpected error. Please report it to ") +
+                                   SupportAddress;
+    struct Case {
+        const char* line;
+        double minDel;
+        bool error;
+    } cases[] = {{"minDel=0.5", 0.5, false},
+                 {"MINDEL=0.5", 0.5, false},
+                 {"minDel=0.05", 0.1, false},
+                 {"minDel=abc", 0.1, true},
+                 {"minDel=", 0.1, true},
+                 {"other=1", 0.1, true}};
+    for (const auto& c : cases) {
+        Workspace w;
+        test::ScriptedMessages m;
+        test::FakeMainView v;
+        MainFormLogic l(w, m, dialogs, progress, v);
+        test::writeFile(settingsFile(), std::string(c.line) + "\r\n");
+        l.loadSettings(exe);
+        l.FormCreate(exe);
+        EXPECT_DOUBLE_EQ(w.model.minDel, c.minDel) << c.line;
+        EXPECT_EQ(m.has("error", unexpected), c.error) << c.line;
+        EXPECT_TRUE(m.has("warning", "Region is not defined! Use File Change Area item"));
+    }
+}
+
+TEST_F(MainFormLogicTest, DefaultRegionBesideTheProgramIsLoaded) {
+    placeDefaultRegion();
+    start();
+    EXPECT_TRUE(ws.model.RegionLoaded);
+    EXPECT_EQ(ws.RegionFileName, dir.file("bs9260.rgn"));
+    EXPECT_EQ(view.caption, ApplicationTitle);
+    ASSERT_EQ(logic.fieldItems().size(), 9u);
+    for (const auto& it : logic.fieldItems()) EXPECT_EQ(it.visible, it.tag == fDepth);
+    EXPECT_EQ(ws.model.CurField, fDepth);
+    EXPECT_EQ(logic.layerItems().size(), std::size_t(ws.model.nLayers + 1));
+    EXPECT_EQ(logic.layerItems()[2].caption, "10.00 - 20.00m");
+    EXPECT_TRUE(logic.menuState().layers && logic.menuState().save);
+    EXPECT_EQ(view.children, std::vector<std::string>{" "});
+    EXPECT_EQ(view.defaultDrawings, 0); // no temperature yet
+    EXPECT_EQ(logic.currentFieldCaption(true), "Depth");
+
+    logic.LayerItemClick(0);
+    EXPECT_EQ(ws.model.CurLayer, 0);
+    EXPECT_TRUE(logic.layerItems()[0].checked);
+    EXPECT_FALSE(logic.layerItems()[1].checked);
+}
+
+TEST_F(MainFormLogicTest, OneFileArgumentOpensFieldsOrRegion) {
+    fs::create_directory(dir.path() / "in");
+    test::writeFile(dir.file("in/small.FLD"), SmallFieldFile);
+    fs::copy_file(test::bundledData("tiny.rgn"), dir.file("in/other.rgn"));
+
+    start({CommandLine::Kind::OpenField, dir.file("in/small.FLD"), false});
+    EXPECT_TRUE(ws.model.RegionLoaded);
+    EXPECT_EQ(ws.FieldFileName, dir.file("in/small.FLD"));
+    EXPECT_EQ(ws.WorkDir, dir.file("in"));
+    EXPECT_EQ(view.caption, "Quorlen (small.FLD) ");
+    EXPECT_EQ(view.children.size(), 1u);
+    EXPECT_EQ(view.defaultDrawings, 1); // temperature present
+    EXPECT_EQ(ws.model.CurField, fSalinity);
+    logic.FieldItemClick(fTemperature);
+    EXPECT_EQ(logic.currentFieldCaption(true), "Temperature 0.00 - 10.00m");
+    EXPECT_EQ(logic.currentFieldCaption(false), "Temperature");
+    logic.FieldItemClick(fDepth);
+    EXPECT_EQ(logic.currentFieldCaption(true), "Depth");
+
+    Workspace w2;
+    test::FakeMainView v2;
+    MainFormLogic l2(w2, msg, dialogs, progress, v2);
+    l2.loadSettings(exe);
+    l2.FormCreate(exe);
+    l2.FormShow({CommandLine::Kind::OpenRegion, dir.file("in/other.rgn"), false});
+    EXPECT_EQ(w2.RegionFileName, dir.file("in/other.rgn"));
+    EXPECT_TRUE(w2.model.RegionLoaded);
+}
+
+TEST_F(MainFormLogicTest, FileDialogsStartInWorkDirWithTheirTitlesAndFilters) {
+    placeDefaultRegion();
+    start();
+    const auto messagesBefore = msg.log.size();
+    ws.WorkDir = "/some/where";
+    dialogs.choices = {"", "", "", ""};
+    logic.FileOpen();
+    logic.FileSave();
+    logic.SaveForOrvaneModel();
+    logic.ChangeArea();
+    ASSERT_EQ(dialogs.calls.size(), 4u);
+    const test::ScriptedFileDialogs::Call expected[] = {
+        {"Read field", "Fields|*.fld;*.ufld|All files|*.*", "/some/where", ""},
+        {"Save fields", "Field|*.fld|All files|*.*", "/some/where", "fld"},
+        {"Save fields", "Field|*.fld|All files|*.*", "/some/where", "fld"},
+        {"Read region's bathymetry", "Regions|*.rgn|All files|*.*", "/some/where", "rgn"},
+    };
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(dialogs.calls[k].title, expected[k].title);
+        EXPECT_EQ(dialogs.calls[k].filter, expected[k].filter);
+        EXPECT_EQ(dialogs.calls[k].dir, expected[k].dir);
+        EXPECT_EQ(dialogs.calls[k].defaultExt, expected[k].defaultExt);
+    }
+    // Cancelling changed nothing.
+    EXPECT_TRUE(ws.model.RegionLoaded);
+    EXPECT_EQ(view.closedAll, 0u);
+    EXPECT_EQ(msg.log.size(), messagesBefore);
+}
+
+TEST_F(MainFormLogicTest, OpenSaveAndChangeAreaThroughTheDialogs) {
+    placeDefaultRegion();
+    start();
+    test::writeFile(dir.file("small.fld"), SmallFieldFile);
+    dialogs.choices = {dir.file("small.fld"), dir.file("saved.fld"), dir.file("model.fld")};
+    logic.FileOpen();
+    EXPECT_EQ(view.caption, "Quorlen (small.fld) ");
+    EXPECT_EQ(view.children.size(), 1u);
+    EXPECT_EQ(ws.WorkDir, dir.path().string()); // "&Open" keeps the working directory
+    logic.FileSave();
+    // The names are the captions of the Temperature and Salinity items.
+    std::string saved = test::readFile(dir.file("saved.fld"));
+    EXPECT_NE(saved.find(" 'Temp&erature'  'Salinity' \r\n"), std::string::npos) << saved;
+    logic.SaveForOrvaneModel();
+    EXPECT_NE(test::readFile(dir.file("model.fld")).find("'Temperature' 'Salinity' 'Velocity'"),
+              std::string::npos);
+
+    dialogs.choices = {dir.file("bs9260.rgn")};
+    logic.ChangeArea();
+    EXPECT_EQ(view.caption, ApplicationTitle);
+    EXPECT_EQ(view.children.size(), 1u);
+    EXPECT_FALSE(ws.model.holdsData(fTemperature));
+}
+
+TEST_F(MainFormLogicTest, AFailedLoadLeavesTheMenusDisabledAndSaysWhy) {
+    placeDefaultRegion();
+    start();
+    test::writeFile(dir.file("bad.rgn"), "12 10 x\r\n");
+    dialogs.choices = {dir.file("bad.rgn"), dir.file("missing.fld")};
+    logic.ChangeArea();
+    EXPECT_FALSE(ws.model.RegionLoaded);
+    EXPECT_FALSE(logic.menuState().layers || logic.menuState().save);
+    EXPECT_TRUE(view.children.empty());
+    ASSERT_FALSE(msg.log.empty());
+    EXPECT_EQ(msg.log.back().kind, "error");
+    EXPECT_NE(msg.log.back().text.find("bad.rgn"), std::string::npos);
+    msg.log.clear();
+    logic.FileOpen();
+    ASSERT_EQ(msg.log.size(), 1u);
+    EXPECT_NE(msg.log[0].text.find("missing.fld"), std::string::npos);
+    EXPECT_TRUE(view.children.empty());
+    // Model input needs a region.
+    dialogs.choices = {dir.file("model.fld")};
+    logic.SaveForOrvaneModel();
+    EXPECT_TRUE(msg.has("error", "Region is not defined! Use File Change Area item"));
+    EXPECT_FALSE(fs::exists(dir.file("model.fld")));
+}
+
+TEST_F(MainFormLogicTest, WorkingDirectoryAndDefaultArea) {
+    placeDefaultRegion();
+    test::writeFile(settingsFile(), "minDel=0.9\r\nkeep=me\r\n");
+    start();
+    EXPECT_FALSE(ws.model.RegionLoaded); // the settings name no default region
+
+    ws.WorkDir = "/w";
+    dialogs.choices = {dir.path().string(), "", dir.file("bs9260.rgn")};
+    logic.SetWorkingDirectory();
+    EXPECT_EQ(dialogs.calls.back().title, "Current working directory: /w");
+    EXPECT_EQ(dialogs.calls.back().dir, "/w");
+    EXPECT_EQ(ws.WorkDir, dir.path().string());
+    logic.SetWorkingDirectory(); // cancelled
+    EXPECT_EQ(ws.WorkDir, dir.path().string());
+
+    logic.ChangeArea();
+    logic.SetCurrentAreaAsDefault();
+    EXPECT_EQ(test::readFile(settingsFile()),
+              "minDel=0.9\r\nkeep=me\r\nDefaultRegionFileName=" + dir.file("bs9260.rgn") + "\r\n");
+}
+
+TEST_F(MainFormLogicTest, BatchModeRunsTheScriptAndExits) {
+    placeDefaultRegion();
+    fs::path startup = dir.path() / "start";
+    fs::create_directory(startup);
+    fs::current_path(startup);
+    test::writeFile(dir.file("start/run.qs"), "save out.fld T S\nmessage \"done, all\"\n");
+    logic.setScriptCommands(programScriptCommands());
+    start({CommandLine::Kind::RunScript, dir.file("start/run.qs"), true});
+    EXPECT_TRUE(view.minimized);
+    EXPECT_TRUE(outcome.exit);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(fs::current_path(), startup); // back where it started
+    EXPECT_TRUE(fs::exists(startup / "out.fld")); // relative to the starting folder
+    EXPECT_TRUE(msg.has("information", "done, all"));
+    EXPECT_TRUE(view.children.empty());
+}
+
+TEST_F(MainFormLogicTest, AFailedScriptExitsOnlyWhenUnattended) {
+    placeDefaultRegion();
+    test::writeFile(dir.file("run.qs"), "region missing.rgn\nmessage never\n");
+    logic.setScriptCommands(programScriptCommands());
+    start({CommandLine::Kind::RunScript, dir.file("run.qs"), true});
+    EXPECT_FALSE(outcome.exit); // a person sees the error; the window stays
+    EXPECT_FALSE(msg.has("information", "never"));
+    ASSERT_FALSE(msg.log.empty());
+    EXPECT_NE(msg.log.back().text.find("run.qs, line 1: \"region\" failed: "), std::string::npos)
+        << msg.log.back().text;
+
+    logic.setUnattended(true);
+    outcome = logic.FormShow({CommandLine::Kind::RunScript, dir.file("run.qs"), true});
+    EXPECT_TRUE(outcome.exit);
+    EXPECT_EQ(outcome.exitCode, 1);
+    outcome = logic.FormShow({CommandLine::Kind::Terminate, "", true});
+    EXPECT_TRUE(outcome.exit);
+    EXPECT_NE(outcome.exitCode, 0);
+}
+
+TEST_F(MainFormLogicTest, ShellScriptCommandsLoadAndWriteFiles) {
+    start();
+    logic.setScriptCommands(programScriptCommands());
+    fs::copy_file(test::bundledData("tiny.rgn"), dir.file("t.rgn"));
+    test::writeFile(dir.file("s.fld"), SmallFieldFile);
+    test::writeFile(dir.file("a.qs"), "save early.fld a b\nmessage no\n");
+    EXPECT_FALSE(logic.runScriptFile(dir.file("a.qs")));
+    EXPECT_NE(msg.log.back().text.find("Region is not defined!"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir.file("early.fld")));
+
+    ws.StartupDir = dir.path().string();
+    test::writeFile(dir.file("b.qs"), "region t.rgn\nsavemodel m.fld\nopen s.fld\n"
+                                      "save \"o u t.fld\" \"T, 1\" S\n");
+    EXPECT_TRUE(logic.runScriptFile(dir.file("b.qs")));
+    EXPECT_EQ(ws.RegionFileName, dir.file("t.rgn"));
+    EXPECT_TRUE(fs::exists(dir.file("m.fld")));
+    EXPECT_EQ(ws.FieldFileName, dir.file("s.fld"));
+    EXPECT_EQ(view.caption, "Quorlen (s.fld) ");
+    EXPECT_NE(test::readFile(dir.file("o u t.fld")).find(" 'T, 1'  'S' \r\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace quorlen

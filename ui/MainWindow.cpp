@@ -1,0 +1,270 @@
+// Main window: menu bar, status bar panels, child windows.
+#include "ui/MainWindow.h"
+
+#include "app/AppInfo.h"
+#include "ui/AboutBox.h"
+#include "ui/TMDIChild.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <algorithm>
+
+namespace quorlen {
+
+MainWindow::MainWindow(Workspace& ws, Messages& msg, FileDialogs& dialogs, Progress& progress,
+                       QWidget* parent)
+    : QMainWindow(parent) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QString::fromLatin1(ApplicationTitle));
+    mdi_ = new QMdiArea(this);
+    setCentralWidget(mdi_);
+
+    // Panel 0 (the hint) takes the bar's width less the two fixed panels.
+    const int widths[3] = {300, 300, 100};
+    for (int k = 0; k < 3; ++k) {
+        panels_[k] = new QLabel(this);
+        panels_[k]->setObjectName(QStringLiteral("panel%1").arg(k));
+        panels_[k]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panels_[k]->setMinimumWidth(k == 0 ? 0 : widths[k]);
+        if (k > 0) panels_[k]->setFixedWidth(widths[k]);
+        panels_[k]->setAlignment(Qt::AlignVCenter | (k == 1 ? Qt::AlignHCenter : Qt::AlignLeft));
+        statusBar()->addWidget(panels_[k], k == 0 ? 1 : 0);
+    }
+    statusBar()->setSizeGripEnabled(false);
+
+    logic_ = std::make_unique<MainFormLogic>(ws, msg, dialogs, progress, *this);
+    buildMenus();
+    resize(1100, 760);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenus() {
+    auto* bar = menuBar();
+    auto& L = *logic_;
+
+    fileMenu_ = bar->addMenu(QStringLiteral("&File"));
+    openAct_ = fileMenu_->addAction(QStringLiteral("&Open"), [&L] { L.FileOpen(); });
+    saveAct_ = fileMenu_->addAction(QStringLiteral("&Save"), [&L] { L.FileSave(); });
+    orvaneAct_ = fileMenu_->addAction(QStringLiteral("Save for Orvane model"),
+                                      [&L] { L.SaveForOrvaneModel(); });
+    workDirAct_ = fileMenu_->addAction(QStringLiteral("Set working &directory"),
+                                       [&L] { L.SetWorkingDirectory(); });
+    batchAct_ = fileMenu_->addAction(QStringLiteral("&Batch drawing"), [this] {
+        if (batchDrawing_) batchDrawing_();
+    });
+    supersedeAct_ = fileMenu_->addAction(QStringLiteral("Supersede &field"), [this] {
+        if (supersede_) supersede_();
+    });
+    changeAreaAct_ = fileMenu_->addAction(QStringLiteral("Change &area"), [&L] { L.ChangeArea(); });
+    defaultAreaAct_ = fileMenu_->addAction(QStringLiteral("Set current area as default"),
+                                           [&L] { L.SetCurrentAreaAsDefault(); });
+    exitAct_ = fileMenu_->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    connect(fileMenu_, &QMenu::aboutToShow, this, &MainWindow::fileMenuAboutToShow);
+
+    layersMenu_ = bar->addMenu(QStringLiteral("&Layers"));
+    fieldsMenu_ = bar->addMenu(QStringLiteral("F&ields"));
+    optionsAct_ = bar->addAction(QStringLiteral("&Options"), [this] {
+        if (options_) options_();
+    });
+
+    windowMenu_ = bar->addMenu(QStringLiteral("&Window"));
+    windowMenu_->addAction(QStringLiteral("C&reate"), [&L] { L.newChildWindow(" "); });
+    windowMenu_->addAction(QStringLiteral("&Cascade"), mdi_, &QMdiArea::cascadeSubWindows);
+    windowMenu_->addAction(QStringLiteral("&Tile"), this, &MainWindow::tileVertically);
+    windowMenu_->addAction(QStringLiteral("&Arrange Icons"), this, &MainWindow::arrangeIcons);
+
+    databasesAct_ = bar->addAction(QStringLiteral("&Databases"), [this] {
+        if (databases_) databases_();
+    });
+    helpMenu_ = bar->addMenu(QStringLiteral("&Help"));
+    helpMenu_->addAction(QStringLiteral("A&bout"), [this] {
+        AboutBox box(this);
+        box.exec();
+    });
+    stopAct_ = bar->addAction(QStringLiteral("&Stop"), this, &MainWindow::stop);
+
+    menuItemsChanged();
+    menuStateChanged();
+}
+
+void MainWindow::menuItemsChanged() {
+    auto fill = [this](QMenu* menu, const std::vector<MenuItem>& items, bool fields) {
+        // Rebuilt after loads only, never from inside a click on one of these items.
+        for (auto* g : menu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly))
+            delete g;
+        menu->clear();
+        auto* group = new QActionGroup(menu);
+        group->setExclusive(true);
+        for (const auto& it : items) {
+            QAction* a = menu->addAction(QString::fromStdString(it.caption));
+            a->setObjectName(QString::fromStdString(it.name));
+            a->setData(it.tag);
+            a->setCheckable(true);
+            a->setChecked(it.checked);
+            a->setVisible(it.visible);
+            a->setStatusTip(QString::fromStdString(it.hint));
+            group->addAction(a);
+            const int tag = it.tag;
+            connect(a, &QAction::triggered, this, [this, tag, fields] {
+                if (fields)
+                    logic_->FieldItemClick(tag);
+                else
+                    logic_->LayerItemClick(tag);
+            });
+        }
+    };
+    fill(layersMenu_, logic_->layerItems(), false);
+    fill(fieldsMenu_, logic_->fieldItems(), true);
+}
+
+void MainWindow::menuStateChanged() {
+    const MenuState& s = logic_->menuState();
+    fileMenu_->menuAction()->setEnabled(s.file);
+    layersMenu_->menuAction()->setEnabled(s.layers);
+    fieldsMenu_->menuAction()->setEnabled(s.fields);
+    optionsAct_->setEnabled(s.options && bool(options_));
+    windowMenu_->menuAction()->setEnabled(s.window);
+    databasesAct_->setEnabled(s.databases && bool(databases_));
+    helpMenu_->menuAction()->setEnabled(s.help);
+    stopAct_->setEnabled(s.stopEnabled);
+    stopAct_->setVisible(s.stopVisible);
+    saveAct_->setEnabled(s.save);
+    auto sync = [](QMenu* menu, const std::vector<MenuItem>& items) {
+        for (QAction* a : menu->actions()) {
+            const MenuItem* it = itemWithTag(items, a->data().toInt());
+            if (it) a->setChecked(it->checked);
+        }
+    };
+    sync(layersMenu_, logic_->layerItems());
+    sync(fieldsMenu_, logic_->fieldItems());
+}
+
+void MainWindow::fileMenuAboutToShow() {
+    FileMenuState s = logic_->fileMenuOpening();
+    saveAct_->setEnabled(s.save);
+    batchAct_->setEnabled(s.batchDrawing && bool(batchDrawing_));
+    supersedeAct_->setEnabled(s.supersede && bool(supersede_));
+}
+
+void MainWindow::setBatchDrawingAction(std::function<void()> a) {
+    batchDrawing_ = std::move(a);
+}
+void MainWindow::setSupersedeAction(std::function<void()> a) {
+    supersede_ = std::move(a);
+}
+
+void MainWindow::setOptionsAction(std::function<void()> a) {
+    options_ = std::move(a);
+    menuStateChanged();
+}
+
+void MainWindow::setDatabasesAction(std::function<void()> a) {
+    databases_ = std::move(a);
+    menuStateChanged();
+}
+
+TMDIChild* MainWindow::activeChild() const {
+    return qobject_cast<TMDIChild*>(mdi_->activeSubWindow());
+}
+
+QList<TMDIChild*> MainWindow::children() const {
+    QList<TMDIChild*> list;
+    for (QMdiSubWindow* w : mdi_->subWindowList())
+        if (auto* c = qobject_cast<TMDIChild*>(w); c && !c->isHidden()) list << c;
+    return list;
+}
+
+void MainWindow::closeAllChildren() {
+    QList<TMDIChild*> list = children();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        (*it)->close();
+        delete *it; // gone now: the load that follows must not find it
+    }
+}
+
+int MainWindow::childCount() const {
+    return int(children().size());
+}
+
+void MainWindow::createChild(const std::string& caption) {
+    TMDIChild* c = childFactory_ ? childFactory_() : new TMDIChild;
+    mdi_->addSubWindow(c);
+    c->setWindowTitle(QString::fromStdString(caption));
+    c->show();
+    mdi_->setActiveSubWindow(c);
+}
+
+void MainWindow::drawDefaultInActiveChild() {
+    if (TMDIChild* c = activeChild()) c->Default1Click();
+}
+
+void MainWindow::setCaption(const std::string& caption) {
+    setWindowTitle(QString::fromStdString(caption));
+}
+
+void MainWindow::setStatusText(int panel, const std::string& text) {
+    if (panel >= 0 && panel < 3) panels_[panel]->setText(QString::fromStdString(text));
+}
+
+void MainWindow::minimize() {
+    setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void MainWindow::stop() {
+    if (TMDIChild* c = activeChild()) c->Stop();
+}
+
+void MainWindow::tileVertically() {
+    QList<TMDIChild*> list;
+    for (TMDIChild* c : children())
+        if (!c->isMinimized()) list << c;
+    if (list.isEmpty()) return;
+    const QRect area = mdi_->viewport()->rect();
+    const int n = int(list.size());
+    for (int k = 0; k < n; ++k) {
+        list[k]->showNormal();
+        int x0 = area.width() * k / n, x1 = area.width() * (k + 1) / n;
+        list[k]->setGeometry(x0, 0, x1 - x0, area.height());
+    }
+}
+
+void MainWindow::arrangeIcons() {
+    const QRect area = mdi_->viewport()->rect();
+    int x = 0, y = area.height();
+    for (TMDIChild* c : children()) {
+        if (!c->isMinimized()) continue;
+        QSize s = c->size();
+        if (x > 0 && x + s.width() > area.width()) {
+            x = 0;
+            y -= s.height();
+        }
+        c->move(x, y - s.height());
+        x += s.width();
+    }
+}
+
+bool MainWindow::event(QEvent* e) {
+    if (e->type() == QEvent::StatusTip) {
+        // A hint goes to panel 0 and clears the panels the child windows write.
+        QString tip = static_cast<QStatusTipEvent*>(e)->tip();
+        panels_[0]->setText(tip);
+        if (!tip.isEmpty()) {
+            panels_[1]->clear();
+            panels_[2]->clear();
+        }
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    closeAllChildren();
+    logic_->workspace().model.release();
+    e->accept();
+}
+
+} // namespace quorlen
