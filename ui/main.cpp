@@ -73,10 +73,13 @@ int main(int argc, char** argv) {
     const std::string exe = QCoreApplication::applicationFilePath().toStdString();
     logic.loadSettings(exe);
     logic.FormCreate(exe);
-    if (cmd.BatchMode)
-        window.showMinimized();
-    else
-        window.show();
+    // Unattended runs show no window: the offscreen platform has no one to show it to.
+    if (!unattended) {
+        if (cmd.BatchMode)
+            window.showMinimized();
+        else
+            window.show();
+    }
     StartOutcome outcome = logic.FormShow(cmd);
     if (outcome.exit) return outcome.exitCode;
     return QApplication::exec();

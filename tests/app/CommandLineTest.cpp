@@ -41,7 +41,9 @@ TEST(CommandLine, ChoosesWhatToDoFromTheArguments) {
         CommandLine cl = parseCommandLine(c.args, base);
         EXPECT_EQ(cl.kind, c.kind) << label;
         EXPECT_EQ(cl.BatchMode, c.batch) << label;
-        if (!c.file.empty()) EXPECT_EQ(cl.path, dir.file(c.file)) << label;
+        if (!c.file.empty()) {
+            EXPECT_EQ(cl.path, dir.file(c.file)) << label;
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 // Main window logic: start-up, command line, File menu, menus and captions, shell script
 // commands — driven through the scripted seams and a recording view.
-#include "app/AppInfo.h"
 #include "app/MainFormLogic.h"
+
+#include "app/AppInfo.h"
 #include "tests/app/FakeMainView.h"
 #include "tests/support/TestSupport.h"
 
@@ -41,7 +42,9 @@ class MainFormLogicTest : public ::testing::Test {
         logic.FormCreate(exe);
         outcome = logic.FormShow(cmd);
     }
-    void placeDefaultRegion() { fs::copy_file(test::bundledData("tiny.rgn"), dir.file("bs9260.rgn")); }
+    void placeDefaultRegion() {
+        fs::copy_file(test::bundledData("tiny.rgn"), dir.file("bs9260.rgn"));
+    }
     std::string settingsFile() const { return dir.file("quorlen.ini"); }
 
     fs::path oldDir;
@@ -73,18 +76,15 @@ TEST_F(MainFormLogicTest, FirstStartWritesSettingsAndRunsWithoutARegion) {
 }
 
 TEST_F(MainFormLogicTest, MinDelComesFromTheSettings) {
-    const std::string unexpected = std::string("Unexpected error. Please report it to ") +
-                                   SupportAddress;
+    const std::string unexpected =
+        std::string("Unexpected error. Please report it to ") + SupportAddress;
     struct Case {
         const char* line;
         double minDel;
         bool error;
-    } cases[] = {{"minDel=0.5", 0.5, false},
-                 {"MINDEL=0.5", 0.5, false},
-                 {"minDel=0.05", 0.1, false},
-                 {"minDel=abc", 0.1, true},
-                 {"minDel=", 0.1, true},
-                 {"other=1", 0.1, true}};
+    } cases[] = {{"minDel=0.5", 0.5, false},  {"MINDEL=0.5", 0.5, false},
+                 {"minDel=0.05", 0.1, false}, {"minDel=abc", 0.1, true},
+                 {"minDel=", 0.1, true},      {"other=1", 0.1, true}};
     for (const auto& c : cases) {
         Workspace w;
         test::ScriptedMessages m;
@@ -106,7 +106,8 @@ TEST_F(MainFormLogicTest, DefaultRegionBesideTheProgramIsLoaded) {
     EXPECT_EQ(ws.RegionFileName, dir.file("bs9260.rgn"));
     EXPECT_EQ(view.caption, ApplicationTitle);
     ASSERT_EQ(logic.fieldItems().size(), 9u);
-    for (const auto& it : logic.fieldItems()) EXPECT_EQ(it.visible, it.tag == fDepth);
+    for (const auto& it : logic.fieldItems())
+        EXPECT_EQ(it.visible, it.tag == fDepth);
     EXPECT_EQ(ws.model.CurField, fDepth);
     EXPECT_EQ(logic.layerItems().size(), std::size_t(ws.model.nLayers + 1));
     EXPECT_EQ(logic.layerItems()[2].caption, "10.00 - 20.00m");
@@ -259,7 +260,7 @@ TEST_F(MainFormLogicTest, BatchModeRunsTheScriptAndExits) {
     EXPECT_TRUE(view.minimized);
     EXPECT_TRUE(outcome.exit);
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(fs::current_path(), startup); // back where it started
+    EXPECT_EQ(fs::current_path(), startup);       // back where it started
     EXPECT_TRUE(fs::exists(startup / "out.fld")); // relative to the starting folder
     EXPECT_TRUE(msg.has("information", "done, all"));
     EXPECT_TRUE(view.children.empty());

@@ -8,7 +8,8 @@ namespace {
 
 std::vector<std::string> captions(const std::vector<MenuItem>& items) {
     std::vector<std::string> v;
-    for (const auto& it : items) v.push_back(it.caption);
+    for (const auto& it : items)
+        v.push_back(it.caption);
     return v;
 }
 
@@ -19,9 +20,8 @@ TEST(MenuModel, LayerItemsReadAsDepthRanges) {
     m.LayerDepth[2] = 20;
     m.CurLayer = 0;
     auto items = buildLayerItems(m);
-    EXPECT_EQ(captions(items),
-              (std::vector<std::string>{" Bottom layer", "0.00 - 10.00m", "10.00 - 20.00m",
-                                        "20.00 - Bottom"}));
+    EXPECT_EQ(captions(items), (std::vector<std::string>{" Bottom layer", "0.00 - 10.00m",
+                                                         "10.00 - 20.00m", "20.00 - Bottom"}));
     EXPECT_EQ(items[0].hint, " Bottom layer");
     EXPECT_EQ(items[2].hint, " #2");
     EXPECT_EQ(items[3].name, "Layer3");
@@ -76,8 +76,7 @@ TEST(MenuModel, EnablingFollowsRegionAndDrawing) {
     EXPECT_TRUE(s.layers && s.fields && s.options && s.window && s.databases && s.save);
 
     s.EnableMenuItems(false); // a drawing runs
-    EXPECT_FALSE(s.file || s.layers || s.fields || s.options || s.window || s.databases ||
-                 s.help);
+    EXPECT_FALSE(s.file || s.layers || s.fields || s.options || s.window || s.databases || s.help);
     EXPECT_TRUE(s.stopEnabled && s.stopVisible);
     s.EnableMenuItems(true);
     EXPECT_TRUE(s.file && s.layers && s.fields && s.options && s.window && s.databases && s.help);

@@ -1,6 +1,7 @@
 // Script running: dispatch through the command table, skipping, failure stops.
-#include "app/MainFormLogic.h"
 #include "app/ScriptRunner.h"
+
+#include "app/MainFormLogic.h"
 #include "app/UnattendedMessages.h"
 #include "tests/app/FakeMainView.h"
 #include "tests/support/TestSupport.h"
@@ -14,20 +15,20 @@ class ScriptRunnerTest : public ::testing::Test {
   protected:
     ScriptRunnerTest() {
         // A command that records its arguments read in each of the typed ways.
-        table.add({"rec", "A [N] [R] [B] [D]", "records", 1,
-                   [this](ScriptContext&, const ScriptLine& l) {
-                       std::string s = l.text(1);
-                       if (l.argCount() >= 2) s += " n=" + std::to_string(l.integer(2));
-                       if (l.argCount() >= 3) s += " r=" + std::to_string(l.real(3));
-                       if (l.argCount() >= 4) s += l.boolean(4) ? " true" : " false";
-                       if (l.argCount() >= 5) {
-                           auto d = l.date(5);
-                           s += " " + std::to_string(int(d.year())) + "/" +
-                                std::to_string(unsigned(d.month())) + "/" +
-                                std::to_string(unsigned(d.day()));
-                       }
-                       seen.push_back(s);
-                   }});
+        table.add(
+            {"rec", "A [N] [R] [B] [D]", "records", 1, [this](ScriptContext&, const ScriptLine& l) {
+                 std::string s = l.text(1);
+                 if (l.argCount() >= 2) s += " n=" + std::to_string(l.integer(2));
+                 if (l.argCount() >= 3) s += " r=" + std::to_string(l.real(3));
+                 if (l.argCount() >= 4) s += l.boolean(4) ? " true" : " false";
+                 if (l.argCount() >= 5) {
+                     auto d = l.date(5);
+                     s += " " + std::to_string(int(d.year())) + "/" +
+                          std::to_string(unsigned(d.month())) + "/" +
+                          std::to_string(unsigned(d.day()));
+                 }
+                 seen.push_back(s);
+             }});
         table.add({"where", "FILE", "records a path", 1,
                    [this](ScriptContext&, const ScriptLine& l) { seen.push_back(l.path(1)); }});
         table.add({"boom", "", "fails like a writer", 0, [](ScriptContext&, const ScriptLine&) {
@@ -68,8 +69,8 @@ TEST_F(ScriptRunnerTest, RunsKnownCommandsAndSkipsTheRest) {
 
 TEST_F(ScriptRunnerTest, RelativePathsResolveAgainstTheBaseFolder) {
     ASSERT_TRUE(run("where out/a.fld\nwhere /abs/b.fld\nwhere \"with blank.fld\"").ok);
-    EXPECT_EQ(seen, (std::vector<std::string>{"/base/out/a.fld", "/abs/b.fld",
-                                              "/base/with blank.fld"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"/base/out/a.fld", "/abs/b.fld", "/base/with blank.fld"}));
 }
 
 TEST_F(ScriptRunnerTest, ABadLineStopsTheScriptNamingTheLine) {

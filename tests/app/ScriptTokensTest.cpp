@@ -34,7 +34,8 @@ TEST(ScriptTokens, SplitsLikeTheScriptLanguageSays) {
          {"a", "b"}},
         {"DRAW 1", {"DRAW", "1"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(tokeniseScriptLine(c.line), c.tokens) << c.line;
+    for (const auto& c : cases)
+        EXPECT_EQ(tokeniseScriptLine(c.line), c.tokens) << c.line;
 }
 
 } // namespace

@@ -1,0 +1,236 @@
+// The main window under the offscreen platform: menus and their captions, enabling during
+// start-up and drawings, status bar panels, child windows, the about box.
+#include "ui/MainWindow.h"
+
+#include "app/AppInfo.h"
+#include "tests/support/TestSupport.h"
+#include "ui/AboutBox.h"
+#include "ui/QtFileDialogs.h"
+#include "ui/TMDIChild.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace quorlen {
+namespace {
+
+namespace fs = std::filesystem;
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "tests_ui";
+    static char* argv[] = {name, nullptr};
+    static QApplication a(argc, argv);
+    return a;
+}
+
+QStringList texts(const QList<QAction*>& actions) {
+    QStringList s;
+    for (QAction* a : actions)
+        s << a->text();
+    return s;
+}
+
+QAction* top(MainWindow& w, const QString& text) {
+    for (QAction* a : w.menuBar()->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    MainWindowTest() : oldDir(fs::current_path()) {
+        exe = dir.file("quorlen");
+        test::writeFile(exe, "");
+    }
+    ~MainWindowTest() override { fs::current_path(oldDir); }
+
+    void start(bool withRegion) {
+        if (withRegion) fs::copy_file(test::bundledData("tiny.rgn"), dir.file("bs9260.rgn"));
+        w.logic().loadSettings(exe);
+        w.logic().FormCreate(exe);
+        w.show();
+        w.logic().FormShow({});
+    }
+
+    QApplication& application = app(); // before any widget
+    fs::path oldDir;
+    test::TempDir dir;
+    std::string exe;
+    Workspace ws;
+    test::ScriptedMessages msg;
+    test::ScriptedFileDialogs dialogs;
+    NoProgress progress;
+    MainWindow w{ws, msg, dialogs, progress};
+};
+
+TEST_F(MainWindowTest, MenusCarryTheirCaptionsInOrder) {
+    start(true);
+    EXPECT_EQ(texts(w.menuBar()->actions()),
+              (QStringList{"&File", "&Layers", "F&ields", "&Options", "&Window", "&Databases",
+                           "&Help", "&Stop"}));
+    EXPECT_EQ(texts(top(w, "&File")->menu()->actions()),
+              (QStringList{"&Open", "&Save", "Save for Orvane model", "Set working &directory",
+                           "&Batch drawing", "Supersede &field", "Change &area",
+                           "Set current area as default", "E&xit"}));
+    EXPECT_EQ(texts(top(w, "&Window")->menu()->actions()),
+              (QStringList{"C&reate", "&Cascade", "&Tile", "&Arrange Icons"}));
+    EXPECT_EQ(texts(top(w, "&Help")->menu()->actions()), QStringList{"A&bout"});
+
+    QList<QAction*> layers = top(w, "&Layers")->menu()->actions();
+    ASSERT_EQ(layers.size(), 5); // tiny.rgn has 4 layers
+    EXPECT_EQ(layers[0]->text(), " Bottom layer");
+    EXPECT_EQ(layers[1]->text(), "0.00 - 10.00m");
+    EXPECT_EQ(layers[4]->text(), "50.00 - Bottom");
+    EXPECT_EQ(layers[2]->statusTip(), " #2");
+    EXPECT_TRUE(layers[1]->isChecked());
+    layers[3]->trigger();
+    EXPECT_EQ(ws.model.CurLayer, 3);
+    EXPECT_TRUE(layers[3]->isChecked());
+    EXPECT_FALSE(layers[1]->isChecked());
+
+    QStringList visibleFields;
+    for (QAction* a : top(w, "F&ields")->menu()->actions())
+        if (a->isVisible()) visibleFields << a->text();
+    EXPECT_EQ(visibleFields, QStringList{"Depth"});
+}
+
+TEST_F(MainWindowTest, EnablingWithoutRegionWithRegionAndDuringADrawing) {
+    start(false);
+    auto enabled = [&](const char* t) { return top(w, t)->isEnabled(); };
+    EXPECT_TRUE(enabled("&File") && enabled("&Help"));
+    for (const char* t : {"&Layers", "F&ields", "&Options", "&Window", "&Databases"})
+        EXPECT_FALSE(enabled(t)) << t;
+    EXPECT_FALSE(top(w, "&Stop")->isVisible());
+    EXPECT_EQ(w.childCount(), 0);
+
+    dialogs.choices = {dir.file("tiny.rgn")};
+    fs::copy_file(test::bundledData("tiny.rgn"), dir.file("tiny.rgn"));
+    w.logic().ChangeArea();
+    EXPECT_EQ(w.childCount(), 1);
+    for (const char* t : {"&Layers", "F&ields", "&Window"})
+        EXPECT_TRUE(enabled(t)) << t;
+    // Not yet built: their items stay disabled until their commands are plugged in.
+    EXPECT_FALSE(enabled("&Options"));
+    EXPECT_FALSE(enabled("&Databases"));
+    bool opened = false;
+    w.setOptionsAction([&] { opened = true; });
+    EXPECT_TRUE(enabled("&Options"));
+    top(w, "&Options")->trigger();
+    EXPECT_TRUE(opened);
+
+    QMenu* file = top(w, "&File")->menu();
+    emit file->aboutToShow();
+    EXPECT_TRUE(file->actions()[1]->isEnabled());  // &Save
+    EXPECT_FALSE(file->actions()[4]->isEnabled()); // &Batch drawing: no temperature
+
+    w.logic().EnableMenuItems(false);
+    for (QAction* a : w.menuBar()->actions()) {
+        if (a->text() == "&Stop") {
+            EXPECT_TRUE(a->isEnabled() && a->isVisible());
+        } else {
+            EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        }
+    }
+    TMDIChild* child = w.activeChild();
+    ASSERT_NE(child, nullptr);
+    EXPECT_FALSE(child->StopDrawing());
+    top(w, "&Stop")->trigger();
+    EXPECT_TRUE(child->StopDrawing());
+    w.logic().EnableMenuItems(true);
+    EXPECT_FALSE(top(w, "&Stop")->isVisible());
+    EXPECT_TRUE(enabled("&File") && enabled("&Layers"));
+}
+
+TEST_F(MainWindowTest, ChildWindowsAreCreatedClosedAndArranged) {
+    TMDIChild fresh;
+    EXPECT_EQ(fresh.windowTitle(), "MDI Child");
+    EXPECT_EQ(fresh.PBox1()->palette().color(QPalette::Window), QColor(Qt::white));
+
+    start(true);
+    ASSERT_EQ(w.childCount(), 1);
+    EXPECT_EQ(w.activeChild()->windowTitle(), " ");
+    w.logic().newChildWindow(" ");
+    w.logic().newChildWindow(" ");
+    EXPECT_EQ(w.childCount(), 3);
+    w.resize(900, 700);
+    w.tileVertically();
+    auto kids = w.children();
+    EXPECT_EQ(kids[0]->geometry().left(), 0);
+    EXPECT_EQ(kids[0]->width(), kids[1]->width());
+    EXPECT_EQ(kids[1]->geometry().left(), kids[0]->geometry().right() + 1);
+    EXPECT_EQ(kids[2]->height(), w.mdiArea()->viewport()->height());
+    kids[1]->close();
+    EXPECT_EQ(w.childCount(), 2);
+    w.closeAllChildren();
+    EXPECT_EQ(w.childCount(), 0);
+}
+
+TEST_F(MainWindowTest, StatusBarPanelsAndHints) {
+    start(true);
+    w.resize(1000, 600);
+    QApplication::processEvents();
+    QLabel* p0 = w.statusPanel(0);
+    QLabel* p1 = w.statusPanel(1);
+    QLabel* p2 = w.statusPanel(2);
+    EXPECT_EQ(p1->width(), 300);
+    EXPECT_EQ(p2->width(), 100);
+    EXPECT_TRUE(p0->alignment() & Qt::AlignLeft);
+    EXPECT_TRUE(p1->alignment() & Qt::AlignHCenter);
+    const int before = p0->width();
+    w.resize(1200, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(p0->width() - before, 200); // panel 0 takes what the bar gains
+    EXPECT_EQ(p1->width(), 300);
+
+    w.setStatusText(1, "55.2N 14.5E");
+    w.setStatusText(2, "12.5");
+    QStatusTipEvent hint(" #2");
+    QApplication::sendEvent(&w, &hint);
+    EXPECT_EQ(p0->text(), " #2");
+    EXPECT_TRUE(p1->text().isEmpty());
+    EXPECT_TRUE(p2->text().isEmpty());
+}
+
+TEST(AboutBoxTest, ShowsTitleVersionLinkAndClosesOnAnyClick) {
+    app();
+    auto* box = new AboutBox;
+    auto* title = box->findChild<QLabel*>("title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "Quorlen");
+    EXPECT_TRUE(title->font().bold());
+    EXPECT_EQ(box->findChild<QLabel*>("version")->text().toStdString(),
+              versionLine(builtVersion()));
+    EXPECT_TRUE(box->findChild<QLabel*>("link")->text().contains(WebAddress));
+    ASSERT_NE(box->findChild<QPushButton*>(), nullptr);
+    EXPECT_EQ(box->findChild<QPushButton*>()->text(), "Close");
+
+    box->show();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(box->isVisible());
+    box->show();
+    box->findChild<QPushButton*>()->click();
+    EXPECT_FALSE(box->isVisible());
+    delete box;
+
+    EXPECT_EQ(versionLine(std::nullopt), "Version: 5.0");
+    EXPECT_EQ(versionLine(VersionRecord{5, 1, true, true}), "Version 5.1 Beta Debug");
+    EXPECT_EQ(versionLine(VersionRecord{6, 0, false, false}), "Version 6.0");
+}
+
+TEST(QtFileDialogsTest, FiltersBecomeQtFilters) {
+    EXPECT_EQ(QtFileDialogs::toQtFilter("Fields|*.fld;*.ufld|All files|*.*"),
+              "Fields (*.fld *.ufld);;All files (*)");
+    EXPECT_EQ(QtFileDialogs::toQtFilter("Regions|*.rgn"), "Regions (*.rgn)");
+}
+
+} // namespace
+} // namespace quorlen

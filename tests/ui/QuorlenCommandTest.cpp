@@ -1,0 +1,178 @@
+// The real executable run headless: command line, scripts, exit statuses, standard error
+// lines and the files a script writes, byte for byte.
+#include "tests/support/TestSupport.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace quorlen {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+// A copy of the program in a folder of its own, so that its settings file is private.
+class QuorlenCommandTest : public ::testing::Test {
+  protected:
+    QuorlenCommandTest() {
+        exe = dir.file("quorlen");
+        fs::copy_file(std::string(QUORLEN_BIN) + "/quorlen", exe);
+        fs::create_directory(dir.path() / "rt");
+        fs::permissions(dir.path() / "rt", fs::perms::owner_all);
+        fs::create_directory(dir.path() / "work");
+    }
+
+    // Runs in the folder "work" with no display in the environment.
+    Outcome run(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(v);
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir.file("rt")));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QString::fromStdString(dir.file("work")));
+        p.start(QString::fromStdString(exe), args);
+        Outcome r;
+        // A generous limit only so that a hang fails the test instead of blocking the suite.
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+            ADD_FAILURE() << "quorlen did not finish";
+            return r;
+        }
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+        r.out = p.readAllStandardOutput().toStdString();
+        r.err = p.readAllStandardError().toStdString();
+        return r;
+    }
+    Outcome script(const std::string& text) {
+        test::writeFile(dir.file("work/run.qs"), text);
+        return run({"-b", "run.qs"});
+    }
+    std::string work(const std::string& name) const { return dir.file("work/" + name); }
+
+    test::TempDir dir;
+    std::string exe;
+};
+
+// 2 x 2 cells at 55 deg 12' N 14 deg 30' E, one land cell, layers 0-10 m and below.
+const char* SmallRegion = "2 2 2 1852 5512 1430\r\n10\r\n12.0 0\r\n15.5 30\r\n";
+
+const char* SavedFields =
+    "     0.0     1     2     1     2    2  1852.0  5512.0  1430.0 'T 1'  'S,2' \r\n"
+    "  10.00\r\n"
+    "     1     1  15.50\r\n"
+    "     1     2  12.00\r\n"
+    "     2     1  30.00\r\n"
+    "     3     3   0.90\r\n"
+    "     1     1   2  0.000   14.500000   55.200000\r\n"
+    "   0.00    0.00\r\n"
+    "   0.00    0.00\r\n"
+    "     1     2   2  0.000   14.500000   55.216667\r\n"
+    "   0.00    0.00\r\n"
+    "   0.00    0.00\r\n"
+    "     2     1   2  0.000   14.533332   55.200000\r\n"
+    "   0.00    0.00\r\n"
+    "   0.00    0.00\r\n"
+    " 99999 99999 99999 99.900\r\n";
+
+const char* ModelInput =
+    "     0.0     1     2     1     2    2  1852.0 5512.00 1430.00 'Temperature' 'Salinity' "
+    "'Velocity' \r\n"
+    "  10.00\r\n"
+    "     1     1  15.50\r\n"
+    "     1     2  12.00\r\n"
+    "     2     1  30.00\r\n"
+    "     3     3   0.90\r\n"
+    "     1     1   2  0.000    0.00  0.00   0.000\r\n"
+    "   0.00   0.00    0.00    0.00   0.00\r\n"
+    "   0.00   0.00    0.00    0.00   0.00\r\n"
+    "     1     2   2  0.000    0.00  0.00   0.000\r\n"
+    "   0.00   0.00    0.00    0.00   0.00\r\n"
+    "   0.00   0.00    0.00    0.00   0.00\r\n"
+    "     2     1   2  0.000    0.00  0.00   0.000\r\n"
+    "   0.00   0.00    0.00    0.00   0.00\r\n"
+    "   0.00   0.00    0.00    0.00   0.00\r\n"
+    " 99999 99999 99999 99.900   99.90 99.90  99.900\r\n";
+
+TEST_F(QuorlenCommandTest, HeadlessScriptWritesFieldsAndModelInput) {
+    test::writeFile(work("small.rgn"), SmallRegion);
+    fs::create_directory(work("out dir"));
+    Outcome r = script("remark: a line that is no command\r\n"
+                       "\r\n"
+                       "Region small.rgn\r\n"
+                       "SAVE \"out dir/fields.fld\",\"T 1\",\"S,2\"\r\n"
+                       "savemodel \"out dir/model.fld\"\r\n"
+                       "message \"All \"\"done\"\", bye\"\r\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // No default region beside this copy of the program: the start-up says so.
+    EXPECT_EQ(r.err, "warning: Region is not defined! Use File Change Area item\n"
+                     "information: All \"done\", bye\n");
+    EXPECT_EQ(test::readFile(work("out dir/fields.fld")), SavedFields);
+    EXPECT_EQ(test::readFile(work("out dir/model.fld")), ModelInput);
+    // First start: the settings file was created beside the executable.
+    EXPECT_EQ(test::readFile(dir.file("quorlen.ini"))
+                  .rfind("DefaultRegionFileName=bs9260.rgn\r\n"
+                         "minDel=0.9\r\n",
+                         0),
+              0u);
+}
+
+TEST_F(QuorlenCommandTest, AFailingLineStopsTheScriptWithAnErrorStatus) {
+    fs::copy_file(test::bundledData("tiny.rgn"), dir.file("bs9260.rgn"));
+    struct Case {
+        std::string script, says;
+    } cases[] = {
+        {"message one\nsave only.fld\nmessage never\n",
+         "run.qs, line 2: \"save\" needs 3 arguments"},
+        {"message one\nsave /no/such/folder/x.fld T S\nmessage never\n",
+         "run.qs, line 2: \"save\" failed: "},
+        {"message one\nopen missing.fld\nmessage never\n", "run.qs, line 2: \"open\" failed: "},
+    };
+    for (const auto& c : cases) {
+        Outcome r = script(c.script);
+        EXPECT_EQ(r.exitCode, 1) << c.script;
+        EXPECT_EQ(r.err.rfind("information: Min thickness of a layer (minDel) got new value\n"
+                              "information: one\nerror: ",
+                              0),
+                  0u)
+            << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("never"), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(QuorlenCommandTest, CommandLineCases) {
+    Outcome help = run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* s : {"Usage: quorlen", "-b SCRIPT", "  save FILE NAME1 NAME2",
+                          "  message TEXT", "  region FILE", "  open FILE", "  savemodel FILE"})
+        EXPECT_NE(help.out.find(s), std::string::npos) << s;
+    EXPECT_FALSE(fs::exists(dir.file("quorlen.ini"))); // help starts nothing
+
+    test::writeFile(work("run.qs"), "message hi\n");
+    Outcome upper = run({"-B", "run.qs"});
+    EXPECT_EQ(upper.exitCode, 0);
+    EXPECT_NE(upper.err.find("information: hi\n"), std::string::npos);
+
+    for (QStringList args : {QStringList{"-b", "missing.qs"}, QStringList{"-x", "run.qs"}}) {
+        Outcome r = run(args);
+        EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_EQ(r.err.find("information:"), std::string::npos);
+    }
+    // Without a display only scripts make sense; nothing waits for a person.
+    for (QStringList args : {QStringList{}, QStringList{"run.qs"}}) {
+        Outcome r = run(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find("-b SCRIPT"), std::string::npos) << r.err;
+    }
+}
+
+} // namespace
+} // namespace quorlen
