@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
     QtProgress progress;
 
     MainWindow window(ws, messages, dialogs, progress);
-    qtMessages.setParentWidget(&window);
+    // A script's message boxes stand on their own: the main window is minimized then.
+    if (!cmd.BatchMode) qtMessages.setParentWidget(&window);
     dialogs.setParentWidget(&window);
     MainFormLogic& logic = window.logic();
     logic.setUnattended(unattended);
