@@ -24,12 +24,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// One application for the whole run, never destroyed: tearing it down at exit would race
+// Qt's own global objects.
 QApplication& app() {
     static int argc = 1;
     static char name[] = "tests_ui";
     static char* argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
-    return a;
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
 }
 
 QStringList texts(const QList<QAction*>& actions) {
