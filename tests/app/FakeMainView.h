@@ -1,7 +1,10 @@
-// A main window that records what the logic asks of it, for tests without widgets.
+// A main window that records what the logic asks of it, and the logic wired to it with
+// scripted seams, for tests without widgets.
 #pragma once
 
+#include "app/MainFormLogic.h"
 #include "app/MainView.h"
+#include "tests/support/TestSupport.h"
 
 #include <string>
 #include <vector>
@@ -28,6 +31,16 @@ class FakeMainView final : public MainView {
     int defaultDrawings = 0, itemRebuilds = 0;
     std::string caption;
     bool minimized = false;
+};
+
+// The main window's logic over scripted seams and a recording view.
+struct ScriptedShell {
+    Workspace ws;
+    ScriptedMessages msg;
+    ScriptedFileDialogs dialogs;
+    NoProgress progress;
+    FakeMainView view;
+    MainFormLogic logic{ws, msg, dialogs, progress, view};
 };
 
 } // namespace quorlen::test

@@ -29,14 +29,8 @@ const char* SmallFieldFile =
     "   4.50    7.60\r\n"
     " 99999 99999 99999  99.900\r\n";
 
-class MainFormLogicTest : public ::testing::Test {
+class MainFormLogicTest : public ::testing::Test, protected test::ScriptedShell {
   protected:
-    MainFormLogicTest() : oldDir(fs::current_path()) {
-        exe = dir.file("quorlen");
-        test::writeFile(exe, "");
-    }
-    ~MainFormLogicTest() override { fs::current_path(oldDir); }
-
     void start(const CommandLine& cmd = {}) {
         logic.loadSettings(exe);
         logic.FormCreate(exe);
@@ -47,15 +41,8 @@ class MainFormLogicTest : public ::testing::Test {
     }
     std::string settingsFile() const { return dir.file("quorlen.ini"); }
 
-    fs::path oldDir;
-    test::TempDir dir;
-    std::string exe;
-    Workspace ws;
-    test::ScriptedMessages msg;
-    test::ScriptedFileDialogs dialogs;
-    NoProgress progress;
-    test::FakeMainView view;
-    MainFormLogic logic{ws, msg, dialogs, progress, view};
+    test::ProgramFolder dir;
+    const std::string& exe = dir.exe;
     StartOutcome outcome;
 };
 
@@ -64,9 +51,9 @@ TEST_F(MainFormLogicTest, FirstStartWritesSettingsAndRunsWithoutARegion) {
     EXPECT_EQ(test::readFile(settingsFile()).substr(0, 34), "DefaultRegionFileName=bs9260.rgn\r\n");
     EXPECT_TRUE(msg.has("warning", "Region is not defined! Use File Change Area item"));
     EXPECT_FALSE(ws.model.RegionLoaded);
-    EXPECT_EQ(fs::current_path(), dir.path());
-    EXPECT_EQ(ws.StartupDir, oldDir.string());
-    EXPECT_EQ(ws.WorkDir, dir.path().string());
+    EXPECT_EQ(fs::current_path(), dir.dir.path());
+    EXPECT_EQ(ws.StartupDir, dir.startDir.string());
+    EXPECT_EQ(ws.WorkDir, dir.dir.path().string());
     const MenuState& s = logic.menuState();
     EXPECT_FALSE(s.layers || s.fields || s.options || s.window || s.databases || s.save);
     EXPECT_TRUE(view.children.empty()); // no child without a region
@@ -86,16 +73,13 @@ TEST_F(MainFormLogicTest, MinDelComesFromTheSettings) {
                  {"minDel=0.05", 0.1, false}, {"minDel=abc", 0.1, true},
                  {"minDel=", 0.1, true},      {"other=1", 0.1, true}};
     for (const auto& c : cases) {
-        Workspace w;
-        test::ScriptedMessages m;
-        test::FakeMainView v;
-        MainFormLogic l(w, m, dialogs, progress, v);
+        test::ScriptedShell s;
         test::writeFile(settingsFile(), std::string(c.line) + "\r\n");
-        l.loadSettings(exe);
-        l.FormCreate(exe);
-        EXPECT_DOUBLE_EQ(w.model.minDel, c.minDel) << c.line;
-        EXPECT_EQ(m.has("error", unexpected), c.error) << c.line;
-        EXPECT_TRUE(m.has("warning", "Region is not defined! Use File Change Area item"));
+        s.logic.loadSettings(exe);
+        s.logic.FormCreate(exe);
+        EXPECT_DOUBLE_EQ(s.ws.model.minDel, c.minDel) << c.line;
+        EXPECT_EQ(s.msg.has("error", unexpected), c.error) << c.line;
+        EXPECT_TRUE(s.msg.has("warning", "Region is not defined! Use File Change Area item"));
     }
 }
 
@@ -123,7 +107,7 @@ TEST_F(MainFormLogicTest, DefaultRegionBesideTheProgramIsLoaded) {
 }
 
 TEST_F(MainFormLogicTest, OneFileArgumentOpensFieldsOrRegion) {
-    fs::create_directory(dir.path() / "in");
+    fs::create_directory(dir.dir.path() / "in");
     test::writeFile(dir.file("in/small.FLD"), SmallFieldFile);
     fs::copy_file(test::bundledData("tiny.rgn"), dir.file("in/other.rgn"));
 
@@ -141,14 +125,12 @@ TEST_F(MainFormLogicTest, OneFileArgumentOpensFieldsOrRegion) {
     logic.FieldItemClick(fDepth);
     EXPECT_EQ(logic.currentFieldCaption(true), "Depth");
 
-    Workspace w2;
-    test::FakeMainView v2;
-    MainFormLogic l2(w2, msg, dialogs, progress, v2);
-    l2.loadSettings(exe);
-    l2.FormCreate(exe);
-    l2.FormShow({CommandLine::Kind::OpenRegion, dir.file("in/other.rgn"), false});
-    EXPECT_EQ(w2.RegionFileName, dir.file("in/other.rgn"));
-    EXPECT_TRUE(w2.model.RegionLoaded);
+    test::ScriptedShell s;
+    s.logic.loadSettings(exe);
+    s.logic.FormCreate(exe);
+    s.logic.FormShow({CommandLine::Kind::OpenRegion, dir.file("in/other.rgn"), false});
+    EXPECT_EQ(s.ws.RegionFileName, dir.file("in/other.rgn"));
+    EXPECT_TRUE(s.ws.model.RegionLoaded);
 }
 
 TEST_F(MainFormLogicTest, FileDialogsStartInWorkDirWithTheirTitlesAndFilters) {
@@ -188,7 +170,7 @@ TEST_F(MainFormLogicTest, OpenSaveAndChangeAreaThroughTheDialogs) {
     logic.FileOpen();
     EXPECT_EQ(view.caption, "Quorlen (small.fld) ");
     EXPECT_EQ(view.children.size(), 1u);
-    EXPECT_EQ(ws.WorkDir, dir.path().string()); // "&Open" keeps the working directory
+    EXPECT_EQ(ws.WorkDir, dir.dir.path().string()); // "&Open" keeps the working directory
     logic.FileSave();
     // The names are the captions of the Temperature and Salinity items.
     std::string saved = test::readFile(dir.file("saved.fld"));
@@ -235,13 +217,13 @@ TEST_F(MainFormLogicTest, WorkingDirectoryAndDefaultArea) {
     EXPECT_FALSE(ws.model.RegionLoaded); // the settings name no default region
 
     ws.WorkDir = "/w";
-    dialogs.choices = {dir.path().string(), "", dir.file("bs9260.rgn")};
+    dialogs.choices = {dir.dir.path().string(), "", dir.file("bs9260.rgn")};
     logic.SetWorkingDirectory();
     EXPECT_EQ(dialogs.calls.back().title, "Current working directory: /w");
     EXPECT_EQ(dialogs.calls.back().dir, "/w");
-    EXPECT_EQ(ws.WorkDir, dir.path().string());
+    EXPECT_EQ(ws.WorkDir, dir.dir.path().string());
     logic.SetWorkingDirectory(); // cancelled
-    EXPECT_EQ(ws.WorkDir, dir.path().string());
+    EXPECT_EQ(ws.WorkDir, dir.dir.path().string());
 
     logic.ChangeArea();
     logic.SetCurrentAreaAsDefault();
@@ -251,7 +233,7 @@ TEST_F(MainFormLogicTest, WorkingDirectoryAndDefaultArea) {
 
 TEST_F(MainFormLogicTest, BatchModeRunsTheScriptAndExits) {
     placeDefaultRegion();
-    fs::path startup = dir.path() / "start";
+    fs::path startup = dir.dir.path() / "start";
     fs::create_directory(startup);
     fs::current_path(startup);
     test::writeFile(dir.file("start/run.qs"), "save out.fld T S\nmessage \"done, all\"\n");
@@ -296,7 +278,7 @@ TEST_F(MainFormLogicTest, ShellScriptCommandsLoadAndWriteFiles) {
     EXPECT_NE(msg.log.back().text.find("Region is not defined!"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir.file("early.fld")));
 
-    ws.StartupDir = dir.path().string();
+    ws.StartupDir = dir.dir.path().string();
     test::writeFile(dir.file("b.qs"), "region t.rgn\nsavemodel m.fld\nopen s.fld\n"
                                       "save \"o u t.fld\" \"T, 1\" S\n");
     EXPECT_TRUE(logic.runScriptFile(dir.file("b.qs")));

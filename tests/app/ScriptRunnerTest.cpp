@@ -11,7 +11,7 @@
 namespace quorlen {
 namespace {
 
-class ScriptRunnerTest : public ::testing::Test {
+class ScriptRunnerTest : public ::testing::Test, protected test::ScriptedShell {
   protected:
     ScriptRunnerTest() {
         // A command that records its arguments read in each of the typed ways.
@@ -44,12 +44,6 @@ class ScriptRunnerTest : public ::testing::Test {
     }
 
     test::TempDir dir;
-    Workspace ws;
-    test::ScriptedMessages msg;
-    test::ScriptedFileDialogs dialogs;
-    NoProgress progress;
-    test::FakeMainView view;
-    MainFormLogic logic{ws, msg, dialogs, progress, view};
     ScriptCommands table;
     std::vector<std::string> seen;
 };

@@ -28,6 +28,16 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
+ProgramFolder::ProgramFolder()
+    : startDir(std::filesystem::current_path()), exe(dir.file("quorlen")) {
+    writeFile(exe, "");
+}
+
+ProgramFolder::~ProgramFolder() {
+    std::error_code ec;
+    std::filesystem::current_path(startDir, ec);
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     if (!f) throw std::runtime_error("cannot read " + path);
@@ -42,8 +52,12 @@ void writeFile(const std::string& path, const std::string& content) {
     if (!f) throw std::runtime_error("cannot write " + path);
 }
 
-std::string testData(const std::string& name) { return std::string(QUORLEN_TEST_DATA) + "/" + name; }
-std::string bundledData(const std::string& name) { return std::string(QUORLEN_DATA) + "/" + name; }
+std::string testData(const std::string& name) {
+    return std::string(QUORLEN_TEST_DATA) + "/" + name;
+}
+std::string bundledData(const std::string& name) {
+    return std::string(QUORLEN_DATA) + "/" + name;
+}
 
 Answer ScriptedMessages::confirm(const std::string& text, Answer unattended) {
     log.push_back({"confirm", text});

@@ -25,6 +25,21 @@ class TempDir {
     std::filesystem::path path_;
 };
 
+// A fresh folder standing in for the program's own, with a stand-in executable path in it.
+// Start-up moves the current directory there; it is restored at the end.
+class ProgramFolder {
+  public:
+    ProgramFolder();
+    ~ProgramFolder();
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
+    std::string file(const std::string& name) const { return dir.file(name); }
+
+    const std::filesystem::path startDir;
+    TempDir dir;
+    const std::string exe;
+};
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 // Path of a file in tests/data or in the repository's data/ folder.
@@ -52,13 +67,15 @@ class ScriptedMessages final : public Messages {
 class ScriptedFileDialogs final : public FileDialogs {
   public:
     std::optional<std::string> openFile(const std::string& title, const std::string& filter,
-                                        const std::string& dir, const std::string& defaultExt) override;
+                                        const std::string& dir,
+                                        const std::string& defaultExt) override;
     std::vector<std::string> openFiles(const std::string& title, const std::string& filter,
                                        const std::string& dir) override;
     std::optional<std::string> saveFile(const std::string& title, const std::string& filter,
                                         const std::string& dir, const std::string& defaultExt,
                                         const std::string& fileName, bool askOverwrite) override;
-    std::optional<std::string> chooseFolder(const std::string& title, const std::string& dir) override;
+    std::optional<std::string> chooseFolder(const std::string& title,
+                                            const std::string& dir) override;
 
     // Each dialog takes the next queued choice; an empty string stands for Cancel.
     std::deque<std::string> choices;

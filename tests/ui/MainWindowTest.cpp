@@ -49,12 +49,6 @@ QAction* top(MainWindow& w, const QString& text) {
 
 class MainWindowTest : public ::testing::Test {
   protected:
-    MainWindowTest() : oldDir(fs::current_path()) {
-        exe = dir.file("quorlen");
-        test::writeFile(exe, "");
-    }
-    ~MainWindowTest() override { fs::current_path(oldDir); }
-
     void start(bool withRegion) {
         if (withRegion) fs::copy_file(test::bundledData("tiny.rgn"), dir.file("bs9260.rgn"));
         w.logic().loadSettings(exe);
@@ -64,9 +58,8 @@ class MainWindowTest : public ::testing::Test {
     }
 
     QApplication& application = app(); // before any widget
-    fs::path oldDir;
-    test::TempDir dir;
-    std::string exe;
+    test::ProgramFolder dir;
+    const std::string& exe = dir.exe;
     Workspace ws;
     test::ScriptedMessages msg;
     test::ScriptedFileDialogs dialogs;
