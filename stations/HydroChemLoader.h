@@ -1,0 +1,23 @@
+// The row loader: turns station text lines (names line, types line, data lines in the
+// column order of HydroChem) into rows of a station store.
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+#include <string>
+#include <vector>
+
+namespace quorlen {
+
+// Inserts lines[first..last] as HydroChem rows in one transaction and returns how many were
+// inserted. A line that does not split into at least 32 fields, or whose numbers do not
+// parse, stops the load with a FileError naming `source` and the line (index + 1); the rows
+// before it are committed. An empty value field is stored as null (an absent value).
+long insertHydroChemLines(SQLite::Database& db, const std::vector<std::string>& lines, long first,
+                          long last, const std::string& source);
+
+// Lines 0 and 1 (names and types) must exist; lines 2..iEnd are inserted, then the five
+// indexes are created. Nothing is deleted first. After a bad line no index is made.
+void consumeHTTPdata(SQLite::Database& db, const std::vector<std::string>& lines, long iEnd,
+                     const std::string& source = "station data");
+
+} // namespace quorlen

@@ -1,0 +1,57 @@
+// The station store: the three-table schema shared by the embedded store and local station
+// files, the SQL functions every station connection needs, and the embedded store's life.
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+#include <memory>
+#include <string>
+
+namespace quorlen {
+
+extern const char* const HydroChemCreateSql;
+extern const char* const HydroChemInsertSql;
+extern const char* const QualityCodeCreateSql;
+extern const char* const QualityCodeInsertSql;
+extern const char* const UnitCreateSql;
+extern const char* const UnitInsertSql;
+
+// Registers the two-argument floating-point remainder `Mod` on a connection.
+void registerStationFunctions(SQLite::Database& db);
+// Opens a station file (or any SQLite file) with `Mod` registered. `flags` are SQLiteCpp's
+// open flags; read-only by default.
+SQLite::Database openStationFile(const std::string& path, int flags = SQLite::OPEN_READONLY);
+// Creates the three tables of an empty station file and fills QualityCode and Unit.
+void createStationTables(SQLite::Database& db);
+// (Re)creates the five single-column indexes of HydroChem ("if not exists").
+void createStationIndexes(SQLite::Database& db);
+
+// Folder of the embedded store: USERPROFILE when that variable is set, otherwise
+// $XDG_CACHE_HOME/quorlen or $HOME/.cache/quorlen. Null arguments stand for unset
+// variables. The folder is created when missing (throws FileError when it cannot be).
+std::string storeFolder(const char* userProfile, const char* xdgCacheHome, const char* home);
+std::string storeFolder(); // from the process environment
+// "embed" + milliseconds since midnight + ".sqlite" inside `folder`.
+std::string storeFileName(const std::string& folder, long msSinceMidnight);
+long msSinceMidnight(); // local time
+
+// The embedded store of one station window: created empty (tables, no indexes) in its
+// folder, deleted with its connection when the object goes.
+class EmbeddedStore {
+  public:
+    // Store in the default folder, named after the current time of day.
+    EmbeddedStore();
+    // Store at `path`; a leftover file of that name is deleted first, never reused.
+    explicit EmbeddedStore(const std::string& path);
+    ~EmbeddedStore();
+    EmbeddedStore(const EmbeddedStore&) = delete;
+    EmbeddedStore& operator=(const EmbeddedStore&) = delete;
+
+    SQLite::Database& embedConnection() { return *db_; }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+    std::unique_ptr<SQLite::Database> db_;
+};
+
+} // namespace quorlen
