@@ -1,0 +1,137 @@
+// libcurl easy-interface GET.
+#include "stations/HttpClient.h"
+
+#include "core/Format.h"
+#include "stations/PortalRequest.h"
+
+#include <chrono>
+#include <curl/curl.h>
+#include <memory>
+
+namespace quorlen {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Transfer {
+    std::string body;
+    const HttpClient::ProgressFn* progress = nullptr;
+    std::atomic<bool>* cancelled = nullptr;
+    bool stoppedByUs = false;
+    // The read limit is the longest wait for the next byte, measured here because the
+    // library's low-speed check averages over a window and lets a stall pass.
+    long readTimeoutSeconds = 0;
+    bool timedOut = false;
+    curl_off_t lastCount = 0;
+    Clock::time_point lastData = Clock::now();
+};
+
+std::size_t onData(char* data, std::size_t size, std::size_t n, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    t->body.append(data, size * n);
+    return size * n;
+}
+
+int onProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    auto now = Clock::now();
+    if (dlNow != t->lastCount) {
+        t->lastCount = dlNow;
+        t->lastData = now;
+    } else if (t->readTimeoutSeconds > 0 &&
+               now - t->lastData > std::chrono::seconds(t->readTimeoutSeconds)) {
+        t->timedOut = true;
+        return 1;
+    }
+    bool go = !*t->cancelled;
+    if (go && *t->progress && (dlNow > 0 || dlTotal > 0))
+        go = (*t->progress)(std::uint64_t(dlNow), std::uint64_t(dlTotal > 0 ? dlTotal : 0));
+    if (!go) t->stoppedByUs = true;
+    return go ? 0 : 1;
+}
+
+long positive(const std::string& text) {
+    auto v = parseInt(text);
+    return v && *v > 0 ? long(*v) : 0;
+}
+
+std::string firstLine(const std::string& body) {
+    std::string s = body.substr(0, body.find_first_of("\r\n"));
+    if (s.size() > 200) s = s.substr(0, 200) + "...";
+    return s;
+}
+
+struct CurlDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+
+} // namespace
+
+HttpOptions httpOptionsFrom(const PortalOptions& o) {
+    HttpOptions h;
+    if (o.useProxy && !o.proxyAddress.empty()) {
+        h.proxyHost = o.proxyAddress;
+        h.proxyPort = positive(o.proxyPort);
+    }
+    if (o.setTimeout) {
+        h.connectTimeoutSeconds = positive(o.connectTimeout);
+        h.readTimeoutSeconds = positive(o.readTimeout);
+    }
+    return h;
+}
+
+std::string HttpClient::get(const std::string& url, const std::string& userAgent,
+                            const ProgressFn& progress) {
+    cancelled_ = false;
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) throw HttpError("The HTTP library could not be started");
+    CURL* c = curl.get();
+    Transfer t;
+    t.progress = &progress;
+    t.cancelled = &cancelled_;
+    char error[CURL_ERROR_SIZE] = "";
+
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &onData);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    if (!userAgent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, userAgent.c_str());
+    // An explicit empty proxy also keeps proxies named in the environment out.
+    curl_easy_setopt(c, CURLOPT_PROXY, options_.proxyHost.c_str());
+    if (!options_.proxyHost.empty() && options_.proxyPort > 0)
+        curl_easy_setopt(c, CURLOPT_PROXYPORT, options_.proxyPort);
+    if (options_.connectTimeoutSeconds > 0)
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options_.connectTimeoutSeconds);
+    t.readTimeoutSeconds = options_.readTimeoutSeconds;
+
+    CURLcode rc = curl_easy_perform(c);
+    if (rc == CURLE_ABORTED_BY_CALLBACK && t.stoppedByUs) throw HttpCancelled();
+    if (rc == CURLE_ABORTED_BY_CALLBACK && t.timedOut)
+        throw HttpError("Cannot get " + maskPasswords(url) + ": no data came for " +
+                        std::to_string(t.readTimeoutSeconds) + " s (read timeout)");
+    if (rc != CURLE_OK) {
+        std::string reason = error[0] ? error : curl_easy_strerror(rc);
+        throw HttpError("Cannot get " + maskPasswords(url) + ": " + reason);
+    }
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 400) {
+        std::string line = firstLine(t.body);
+        throw HttpError("The data portal answered HTTP " + std::to_string(status) +
+                            (line.empty() ? std::string() : ": " + line),
+                        status);
+    }
+    return std::move(t.body);
+}
+
+} // namespace quorlen

@@ -1,0 +1,62 @@
+// Plain HTTP GET for the data portal through libcurl: the answer is read whole, the proxy
+// and time limits of the portal options apply when switched on, progress is reported and a
+// running request can be cancelled. URLs in error texts have their passwords masked.
+#pragma once
+
+#include "stations/PortalOptions.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace quorlen {
+
+class HttpError : public std::runtime_error {
+  public:
+    explicit HttpError(const std::string& what, long status = 0)
+        : std::runtime_error(what), status_(status) {}
+    long status() const { return status_; } // HTTP status, 0 when no answer came
+  private:
+    long status_;
+};
+
+class HttpCancelled : public HttpError {
+  public:
+    HttpCancelled() : HttpError("The request was cancelled") {}
+};
+
+struct HttpOptions {
+    std::string proxyHost; // empty: no proxy (also none from the environment)
+    long proxyPort = 0;
+    long connectTimeoutSeconds = 0; // 0: the library's default
+    long readTimeoutSeconds = 0;    // 0: none; else the longest wait for the next byte
+};
+
+// Proxy when "Use proxy" is on and an address is given; time limits when "Set timeout" is
+// on and the texts are positive numbers.
+HttpOptions httpOptionsFrom(const PortalOptions& o);
+
+class HttpClient {
+  public:
+    // Bytes received so far and expected in all (0 when unknown); false cancels.
+    using ProgressFn = std::function<bool(std::uint64_t received, std::uint64_t total)>;
+
+    explicit HttpClient(HttpOptions options = {}) : options_(std::move(options)) {}
+
+    // The body of a GET of `url` (http or https only). Sends `userAgent` when not empty; no
+    // other header is set. A status of 400 or more throws HttpError with the status and the
+    // answer's first line; no answer throws HttpError with the library's reason; cancel()
+    // or a false from `progress` throws HttpCancelled.
+    std::string get(const std::string& url, const std::string& userAgent = {},
+                    const ProgressFn& progress = {});
+    // May be called from any thread while get() runs; the next get() starts afresh.
+    void cancel() { cancelled_ = true; }
+
+  private:
+    HttpOptions options_;
+    std::atomic<bool> cancelled_{false};
+};
+
+} // namespace quorlen

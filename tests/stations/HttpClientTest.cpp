@@ -1,0 +1,144 @@
+#include "stations/HttpClient.h"
+
+#include "stations/PortalRequest.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <thread>
+
+using namespace quorlen;
+
+namespace {
+
+// A loopback HTTP server on a free port, running in its own thread for one test.
+class LoopbackServer {
+  public:
+    httplib::Server svr;
+    int port = 0;
+
+    void start() {
+        port = svr.bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port, 0);
+        thread_ = std::thread([this] { svr.listen_after_bind(); });
+        for (int i = 0; i < 500 && !svr.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(svr.is_running());
+    }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
+    ~LoopbackServer() {
+        svr.stop();
+        if (thread_.joinable()) thread_.join();
+    }
+
+  private:
+    std::thread thread_;
+};
+
+} // namespace
+
+TEST(HttpClient, GetsTheWholeBodyWithTheGivenUserAgentOnly) {
+    LoopbackServer s;
+    std::string big(3 << 20, 'x');
+    std::vector<std::string> agents;
+    s.svr.Get("/getStations", [&](const httplib::Request& req, httplib::Response& res) {
+        agents.push_back(req.has_header("User-Agent") ? req.get_header_value("User-Agent") : "-");
+        res.set_content(big, "text/plain");
+    });
+    s.start();
+    HttpClient client;
+    std::uint64_t lastSeen = 0;
+    std::string body = client.get(s.url("/getStations?listOfDatabases"), PortalUserAgent,
+                                  [&](std::uint64_t now, std::uint64_t) {
+                                      lastSeen = now;
+                                      return true;
+                                  });
+    EXPECT_EQ(body, big);
+    EXPECT_EQ(lastSeen, big.size());
+    client.get(s.url("/getStations"));
+    EXPECT_EQ(agents, (std::vector<std::string>{"Mozilla/7.0 (Windows; Quorlen actually)", "-"}));
+}
+
+TEST(HttpClient, ErrorsCarryTheStatusAndNoPassword) {
+    LoopbackServer s;
+    s.svr.Get("/getStations", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 400;
+        res.set_content("latBegin is not a number: x\nmore", "text/plain");
+    });
+    s.start();
+    HttpClient client;
+    try {
+        client.get(s.url("/getStations?latBegin=x&database=1,ann,s3cret"));
+        ADD_FAILURE() << "no error";
+    } catch (const HttpError& e) {
+        EXPECT_EQ(e.status(), 400);
+        EXPECT_STREQ(e.what(), "The data portal answered HTTP 400: latBegin is not a number: x");
+    }
+    // Nobody listens on a port of a stopped server.
+    int deadPort = s.port;
+    s.svr.stop();
+    try {
+        client.get("http://127.0.0.1:" + std::to_string(deadPort) +
+                   "/getStations?database=1,ann,s3cret");
+        ADD_FAILURE() << "no error";
+    } catch (const HttpError& e) {
+        std::string what = e.what();
+        EXPECT_EQ(e.status(), 0);
+        EXPECT_EQ(what.find("s3cret"), std::string::npos) << what;
+        EXPECT_NE(what.find("database=1,ann,*****"), std::string::npos) << what;
+    }
+    EXPECT_THROW(client.get("file:///etc/passwd"), HttpError);
+}
+
+TEST(HttpClient, CancelledAndStalledRequestsEnd) {
+    LoopbackServer s;
+    s.svr.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider(
+            "text/plain", [](std::size_t offset, httplib::DataSink& sink) {
+                if (offset > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+                sink.write("chunk", 5);
+                if (offset > 0) sink.done();
+                return true;
+            });
+    });
+    s.start();
+    HttpClient client;
+    EXPECT_THROW(client.get(s.url("/slow"), {}, [](std::uint64_t, std::uint64_t) { return false; }),
+                 HttpCancelled);
+
+    HttpOptions o;
+    o.readTimeoutSeconds = 1;
+    HttpClient stalled(o);
+    EXPECT_THROW(stalled.get(s.url("/slow")), HttpError);
+    // Without a time limit the same request completes.
+    EXPECT_EQ(client.get(s.url("/slow")), "chunkchunk");
+}
+
+TEST(HttpClient, ProxyIsUsedOnlyWhenSwitchedOn) {
+    LoopbackServer proxy;
+    std::string seen;
+    proxy.svr.Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
+        seen = req.get_header_value("Host") + " " + req.path;
+        res.set_content("via proxy", "text/plain");
+    });
+    proxy.start();
+
+    PortalOptions o;
+    o.useProxy = true;
+    o.proxyAddress = "127.0.0.1";
+    o.proxyPort = std::to_string(proxy.port);
+    o.setTimeout = true;
+    o.connectTimeout = "5";
+    o.readTimeout = "abc";
+    HttpOptions h = httpOptionsFrom(o);
+    EXPECT_EQ(h.connectTimeoutSeconds, 5);
+    EXPECT_EQ(h.readTimeoutSeconds, 0);
+    EXPECT_EQ(HttpClient(h).get("http://portal.invalid/getStations?listOfDatabases"), "via proxy");
+    EXPECT_EQ(seen, "portal.invalid http://portal.invalid/getStations");
+
+    o.useProxy = false;
+    EXPECT_TRUE(httpOptionsFrom(o).proxyHost.empty());
+    o.setTimeout = false;
+    EXPECT_EQ(httpOptionsFrom(o).connectTimeoutSeconds, 0);
+}
