@@ -3,8 +3,10 @@
 
 #include "core/Format.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <cstdio>
+#include <fmt/format.h>
 
 namespace quorlen {
 
@@ -151,17 +153,17 @@ int Model::LayerOfDepth(double z, int lo, int hi) const {
 }
 
 std::string Model::timeStampText() const {
-    double a = TimeStamp;
-    long long year = (long long)std::trunc(a / 1000000);
-    a -= double(year) * 1000000;
-    long long month = (long long)std::trunc(a / 10000);
-    a -= double(month) * 10000;
-    long long day = (long long)std::trunc(a / 100);
-    a -= double(day) * 100;
-    long long hour = (long long)std::trunc(a);
-    double f = a - std::trunc(a);
-    long long minute = (long long)std::trunc(f * 60);
-    long long second = (long long)roundHalfEven((f * 60 - double(minute)) * 60);
+    double a = std::isfinite(TimeStamp) ? TimeStamp : 0;
+    double year = std::trunc(a / 1000000);
+    a -= year * 1000000;
+    double month = std::trunc(a / 10000);
+    a -= month * 10000;
+    double day = std::trunc(a / 100);
+    a -= day * 100;
+    double hour = std::trunc(a);
+    double f = a - hour;
+    double minute = std::trunc(f * 60);
+    double second = roundHalfEven((f * 60 - minute) * 60);
     if (second == 60) {
         second = 0;
         ++minute;
@@ -172,12 +174,23 @@ std::string Model::timeStampText() const {
     }
     if (hour == 24) {
         hour = 0;
-        ++day;
+        // A carry past the last day of a month goes on into the next month and year, so
+        // 23:59:59.9 on 31 December reads as midnight of 1 January.
+        using namespace std::chrono;
+        year_month_day date{std::chrono::year(int(std::clamp(year, -30000.0, 30000.0))),
+                            std::chrono::month(unsigned(std::clamp(month, 0.0, 13.0))),
+                            std::chrono::day(unsigned(std::clamp(day, 0.0, 32.0)))};
+        if (date.ok() && date.year() == std::chrono::year(int(year))) {
+            year_month_day next{sys_days(date) + days(1)};
+            year = int(next.year());
+            month = unsigned(next.month());
+            day = unsigned(next.day());
+        } else {
+            ++day;
+        }
     }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", year, month, day,
-                  hour, minute, second);
-    return buf;
+    return fmt::format("{:04.0f}-{:02.0f}-{:02.0f} {:02.0f}:{:02.0f}:{:02.0f}", year, month, day,
+                       hour, minute, second);
 }
 
 void Model::selectDefaults() {

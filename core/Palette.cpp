@@ -72,7 +72,7 @@ Colour colourOf(const Palette& p, double x) {
     double slack = 8 * DBL_EPSILON * std::max({std::fabs(p.min), std::fabs(p.max), 1.0});
     if (r < 1e-6 - slack) return 0;
     double t = x - p.min;
-    if (t < 0) return p.table[0];
+    if (t < 0 || std::isnan(t)) return p.table[0]; // NaN would index nowhere
     if (t > r) return p.table[255];
     double e = roundHalfEven(t * 255.0 / r);
     return p.table[std::size_t(std::clamp(e, 0.0, 255.0))];
