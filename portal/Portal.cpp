@@ -1,0 +1,229 @@
+// Station answers of the portal: credentials, coastal stations, duplicates and streaming.
+#include "portal/Portal.h"
+
+#include "portal/AnswerWriter.h"
+#include "stations/Duplicates.h"
+#include "stations/PortalAnswer.h"
+#include "stations/StationDate.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <algorithm>
+#include <fmt/format.h>
+#include <numeric>
+#include <unordered_set>
+
+namespace quorlen {
+
+namespace {
+
+constexpr std::size_t ChunkBytes = 64 * 1024;
+
+std::string rowsSql() {
+    return std::string("select * from HydroChem ") + stationFilterWhere() + " and server_id = ?8";
+}
+
+std::string stationsSql() {
+    return std::string("select id, Latitude, Longitude, ObsDate, count(*), max(ObsDep) from "
+                       "HydroChem ") +
+           stationFilterWhere() + " and server_id = ?8 group by id, Latitude, Longitude, ObsDate";
+}
+
+// A user name as it may appear in the log: printable, bounded.
+std::string printable(const std::string& s) {
+    std::string out;
+    for (char c : s.substr(0, 64))
+        out.push_back(static_cast<unsigned char>(c) < 32 ? '?' : c);
+    return out;
+}
+
+std::string countLine(long stations, long rows, const std::string& name) {
+    return fmt::format("{:>10}/{} from {}", stations, rows, name);
+}
+
+} // namespace
+
+Portal::Portal(PortalConfig config, PortalLog& log) : config_(std::move(config)), log_(log) {
+    checkPortalConfig(config_);
+    for (const auto& d : config_.databases)
+        if (!sources_.count(d.file))
+            sources_[d.file] = std::make_unique<StationSource>(d.file, config_.threads);
+}
+
+const DatabaseConfig* Portal::database(int id) const {
+    for (const auto& d : config_.databases)
+        if (d.id == id) return &d;
+    return nullptr;
+}
+
+std::string Portal::databaseList() const {
+    std::string out;
+    for (const auto& d : config_.databases)
+        appendDatabaseLine(out, d);
+    return out;
+}
+
+std::unique_ptr<StationAnswer> Portal::answer(const StationQuery& q, const std::string& client) {
+    auto a = std::make_unique<StationAnswer>();
+    a->portal_ = this;
+    a->client_ = client;
+    a->filter_ = q.filter;
+    std::vector<std::string> logLines;
+    for (const auto& r : q.databases) {
+        const DatabaseConfig* d = database(r.id);
+        if (!d) {
+            logLines.push_back("Database " + std::to_string(r.id) + " is not served here");
+            log_.line(client + " asked for database " + std::to_string(r.id) +
+                      ", which is not served");
+            continue;
+        }
+        if (!d->user.empty() &&
+            !accounts_.accepts(d->id, d->user, d->passwordHash, r.user, r.password)) {
+            logLines.push_back("Access to database " + std::to_string(d->id) + " (" + d->name +
+                               ") refused");
+            log_.line(client + " refused for database " + std::to_string(d->id) + " as user \"" +
+                      printable(r.user) + "\"");
+            continue;
+        }
+        a->parts_.push_back({d, {}, 0, 0, 0, {}});
+    }
+    if (q.verbose || q.excludeCoastal || q.removeDuplicates) findLeftOut(q, *a, logLines);
+    if (q.verbose)
+        for (const auto& l : logLines)
+            a->head_ += l + "\r\n";
+    a->head_ += std::string(EndMarker) + "\r\n";
+    appendNamesLine(a->head_);
+    if (q.printTypes) appendTypesLine(a->head_);
+    return a;
+}
+
+void Portal::findLeftOut(const StationQuery& q, StationAnswer& a,
+                         std::vector<std::string>& logLines) {
+    struct Group {
+        std::size_t part;
+        std::string id, obsDate;
+        double lat, lon;
+        long rows;
+    };
+    std::vector<Group> groups;
+    // Per part and station: rows and deepest sample.
+    std::vector<std::map<std::string, std::pair<long, double>>> stations(a.parts_.size());
+    for (std::size_t i = 0; i < a.parts_.size(); ++i) {
+        const DatabaseConfig& d = *a.parts_[i].db;
+        auto lease = source(d).acquire();
+        SQLite::Statement s(lease.db(), stationsSql());
+        bindStationFilter(s, q.filter);
+        s.bind(8, d.sourceId());
+        while (s.executeStep()) {
+            Group g{i,
+                    s.getColumn(0).getText(""),
+                    s.getColumn(3).getText(""),
+                    s.getColumn(1).getDouble(),
+                    s.getColumn(2).getDouble(),
+                    long(s.getColumn(4).getInt64())};
+            auto& st = stations[i][g.id];
+            double deepest = s.getColumn(5).getDouble();
+            st.second = st.first == 0 ? deepest : std::max(st.second, deepest);
+            st.first += g.rows;
+            groups.push_back(std::move(g));
+        }
+    }
+    long coastal = 0;
+    if (q.excludeCoastal)
+        for (std::size_t i = 0; i < stations.size(); ++i)
+            for (const auto& [id, st] : stations[i])
+                if (st.second < config_.coastalDepth) {
+                    a.parts_[i].leftOut.insert(id);
+                    ++coastal;
+                }
+    long duplicates = 0;
+    if (q.removeDuplicates) {
+        std::vector<std::size_t> order;
+        std::vector<TStation> list;
+        HorizonCounts counts;
+        std::vector<std::size_t> byTime(groups.size());
+        std::iota(byTime.begin(), byTime.end(), 0);
+        std::stable_sort(byTime.begin(), byTime.end(), [&](std::size_t x, std::size_t y) {
+            return groups[x].obsDate < groups[y].obsDate;
+        });
+        for (std::size_t k : byTime) {
+            const Group& g = groups[k];
+            auto seconds = parseTimeStampSeconds(g.obsDate);
+            if (!seconds || a.parts_[g.part].leftOut.count(g.id)) continue;
+            int serverId = a.parts_[g.part].db->id;
+            list.push_back({serverId, g.id, g.lat, g.lon, dateTimeOfSeconds(*seconds)});
+            counts.set(serverId, g.id, stations[g.part][g.id].first);
+            order.push_back(g.part);
+        }
+        for (std::size_t r : findDuplicates(list, counts, q.diffTimeMinutes,
+                                            q.diffCoordinatesMinutes * MetresPerArcMinute)) {
+            if (a.parts_[order[r]].leftOut.insert(list[r].id).second) ++duplicates;
+        }
+    }
+    for (std::size_t i = 0; i < a.parts_.size(); ++i) {
+        long n = 0, rows = 0;
+        for (const auto& [id, st] : stations[i])
+            if (!a.parts_[i].leftOut.count(id)) {
+                ++n;
+                rows += st.first;
+            }
+        logLines.push_back(countLine(n, rows, a.parts_[i].db->name));
+    }
+    if (q.excludeCoastal)
+        logLines.push_back(fmt::format("Left out {} coastal stations (deepest sample above {} m)",
+                                       coastal, config_.coastalDepth));
+    if (q.removeDuplicates)
+        logLines.push_back(fmt::format("Removed {} duplicate stations", duplicates));
+}
+
+bool StationAnswer::next(std::string& out) {
+    if (!headSent_) {
+        headSent_ = true;
+        out += head_;
+        return true;
+    }
+    while (current_ < parts_.size() && out.size() < ChunkBytes) {
+        Part& p = parts_[current_];
+        if (!rows_) {
+            lease_.emplace(portal_->source(*p.db).acquire());
+            rows_ = std::make_unique<SQLite::Statement>(lease_->db(), rowsSql());
+            bindStationFilter(*rows_, filter_);
+            rows_->bind(8, p.db->sourceId());
+        }
+        std::string lastId;
+        while (out.size() < ChunkBytes) {
+            if (!rows_->executeStep()) {
+                rows_.reset();
+                lease_.reset();
+                ++current_;
+                break;
+            }
+            const char* id = rows_->getColumn(1).getText("");
+            if (!p.leftOut.empty() && p.leftOut.count(id)) {
+                ++p.rowsSkipped;
+                continue;
+            }
+            if (!appendRowLine(out, *rows_, p.db->id)) {
+                ++p.rowsSkipped;
+                continue;
+            }
+            ++p.rowsSent;
+            if (lastId != id) {
+                lastId = id;
+                p.idsSent.insert(lastId);
+            }
+        }
+    }
+    if (!out.empty()) return true;
+    if (done_) return false;
+    done_ = true;
+    out += std::string(EndMarker) + "\r\n";
+    return true;
+}
+
+void StationAnswer::logSent() {
+    for (const Part& p : parts_)
+        portal_->log().line(fmt::format("{} sent database {} \"{}\": {} stations, {} rows", client_,
+                                        p.db->id, p.db->name, p.idsSent.size(), p.rowsSent));
+}
+
+} // namespace quorlen

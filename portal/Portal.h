@@ -1,0 +1,79 @@
+// The data portal's work, apart from HTTP: the database list, and for a station request
+// the answer as a stream of text chunks (log lines, marker, names and types, the rows of
+// each allowed database, marker) with coastal stations and duplicates left out on request.
+#pragma once
+
+#include "portal/AccountCheck.h"
+#include "portal/PortalConfig.h"
+#include "portal/PortalLog.h"
+#include "portal/PortalQuery.h"
+#include "portal/StationSource.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quorlen {
+
+class Portal;
+
+// One station answer, produced piece by piece so that a large answer never sits whole in
+// memory. Runs on one thread at a time.
+class StationAnswer {
+  public:
+    // Appends the next piece (about 64 KiB) to `out`; false once the answer is complete.
+    // SQL errors throw; the caller then ends the transfer as failed.
+    bool next(std::string& out);
+    // Server log lines of what was sent, one per database.
+    void logSent();
+
+  private:
+    friend class Portal;
+    struct Part {
+        const DatabaseConfig* db = nullptr;
+        std::set<std::string> leftOut; // station ids not sent (coastal, duplicates)
+        long stationsSent = 0, rowsSent = 0, rowsSkipped = 0;
+        std::set<std::string> idsSent;
+    };
+    Portal* portal_ = nullptr;
+    std::string client_;
+    StationFilter filter_;
+    std::string head_; // log part, marker, names and types lines
+    std::vector<Part> parts_;
+    std::size_t current_ = 0;
+    std::optional<StationSource::Lease> lease_;
+    std::unique_ptr<SQLite::Statement> rows_;
+    bool headSent_ = false, done_ = false;
+};
+
+class Portal {
+  public:
+    // Opens every station file once; throws std::runtime_error naming a file that is not a
+    // station file.
+    Portal(PortalConfig config, PortalLog& log);
+
+    // Request 1: one line per database.
+    std::string databaseList() const;
+    // Request 2: checks the credentials and, when asked for, finds coastal stations and
+    // duplicates; refusals and unknown numbers give log lines and no rows.
+    std::unique_ptr<StationAnswer> answer(const StationQuery& q, const std::string& client);
+
+    const PortalConfig& config() const { return config_; }
+    PortalLog& log() { return log_; }
+
+  private:
+    friend class StationAnswer;
+    const DatabaseConfig* database(int id) const;
+    StationSource& source(const DatabaseConfig& d) { return *sources_.at(d.file); }
+    void findLeftOut(const StationQuery& q, StationAnswer& a, std::vector<std::string>& logLines);
+
+    PortalConfig config_;
+    PortalLog& log_;
+    AccountCheck accounts_;
+    std::map<std::string, std::unique_ptr<StationSource>> sources_; // by file
+};
+
+} // namespace quorlen

@@ -1,0 +1,33 @@
+// The portal on HTTP: GET <any prefix>/getStations answers the database list or a station
+// request; every request is logged with its passwords masked; malformed requests get a
+// status 400 and a one-line reason. A bounded pool of threads serves connections.
+#pragma once
+
+#include "portal/Portal.h"
+
+#include <memory>
+#include <string>
+
+namespace httplib {
+class Server;
+}
+
+namespace quorlen {
+
+class PortalServer {
+  public:
+    explicit PortalServer(Portal& portal);
+    ~PortalServer();
+    // Binds HOST:PORT (port 0: any free port); returns the port or throws std::runtime_error.
+    int bind(const std::string& host, int port);
+    // Serves until stop(); returns false when serving failed.
+    bool serve();
+    // Thread-safe; serve() returns soon after.
+    void stop();
+
+  private:
+    Portal& portal_;
+    std::unique_ptr<httplib::Server> svr_;
+};
+
+} // namespace quorlen
