@@ -10,8 +10,8 @@
 namespace quorlen {
 
 double roundHalfEven(double x) {
-    return std::nearbyint(x);
-} // default mode: to nearest even
+    return std::nearbyint(x); // the default rounding mode goes to the nearest even
+}
 
 void appendWD(std::string& out, double v, int w, int d) {
     std::size_t start = out.size();

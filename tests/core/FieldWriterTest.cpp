@@ -10,7 +10,7 @@ using namespace quorlen;
 
 namespace {
 
-struct Session {
+struct Instance {
     Workspace ws;
     test::ScriptedMessages msg;
     NoProgress progress;
@@ -45,7 +45,7 @@ void expectSameFields(const Model& a, const Model& b) {
 } // namespace
 
 TEST(FieldWriter, WritesTheTextLayoutByteForByte) {
-    Session s;
+    Instance s;
     s.open(test::testData("small.fld"));
     std::string out = s.dir.file("out.fld");
     writeFields(s.ws, out, 0, "Temp", "Sal");
@@ -57,7 +57,7 @@ TEST(FieldWriter, WritesTheTextLayoutByteForByte) {
 }
 
 TEST(FieldWriter, SaveThenOpenGivesTheSameFields) {
-    Session a;
+    Instance a;
     loadRegion(a.ws, test::bundledData("bs9260.rgn"), a.msg);
     Model& m = a.ws.model;
     for (int i = 1; i <= m.iEnd; ++i)
@@ -77,7 +77,7 @@ TEST(FieldWriter, SaveThenOpenGivesTheSameFields) {
               "   5.00  10.00  15.00  20.00  25.00  30.00  40.00  50.00  60.00  70.00  80.00 "
               "100.00\r\n 125.00 150.00\r\n");
 
-    Session b;
+    Instance b;
     b.open(f);
     expectSameFields(m, b.ws.model);
     EXPECT_EQ(b.ws.model.fieldName(fTemperature), "Temperature");
@@ -97,7 +97,7 @@ TEST(FieldWriter, GridKindsSurviveASave) {
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.name);
-        Session a;
+        Instance a;
         std::string src = a.dir.file("a.fld");
         test::writeFile(src, std::string("0.0 1 3 1 2 2") + k.header +
                                  "\n10\n1 1 20\n3 2 15\n4 3 99.9\n1 1 2 0\n1 2\n3 4\n3 2 1 0\n5 6\n"
@@ -105,7 +105,7 @@ TEST(FieldWriter, GridKindsSurviveASave) {
         a.open(src);
         std::string f = a.dir.file("b.fld");
         writeFields(a.ws, f, 0, "T", "S");
-        Session b;
+        Instance b;
         b.open(f);
         expectSameFields(a.ws.model, b.ws.model);
         EXPECT_EQ(b.ws.model.HasOffsets, true);
@@ -117,7 +117,7 @@ TEST(FieldWriter, GridKindsSurviveASave) {
 }
 
 TEST(FieldWriter, ModelInputReadsBackAsModelResults) {
-    Session a;
+    Instance a;
     // Two layers: the boundary line holds one value.
     std::string src = a.dir.file("two.fld");
     test::writeFile(src, "0.0 1 3 1 2 2 1852 5512 1430 'T' 'S'\n10\n1 1 25\n3 2 5\n4 3 99.9\n"
@@ -131,7 +131,7 @@ TEST(FieldWriter, ModelInputReadsBackAsModelResults) {
               "'Temperature' 'Salinity' 'Velocity' ");
     EXPECT_EQ(text.substr(text.find("\r\n") + 2, 9), "  10.00\r\n");
 
-    Session b;
+    Instance b;
     b.open(f);
     const Model& m = b.ws.model;
     EXPECT_TRUE(b.msg.log.empty());
@@ -146,7 +146,7 @@ TEST(FieldWriter, ModelInputReadsBackAsModelResults) {
 }
 
 TEST(FieldWriter, ModelInputOriginIsTheFirstCellInDegreesAndMinutes) {
-    Session s;
+    Instance s;
     loadRegion(s.ws, test::bundledData("bs9260.rgn"), s.msg);
     std::string f = s.dir.file("o.fld");
     writeModelInput(s.ws, f);
@@ -155,18 +155,18 @@ TEST(FieldWriter, ModelInputOriginIsTheFirstCellInDegreesAndMinutes) {
 }
 
 TEST(FieldWriter, NamesCannotBreakTheHeader) {
-    Session s;
+    Instance s;
     s.open(test::testData("small.fld"));
     std::string f = s.dir.file("n.fld");
     writeFields(s.ws, f, 0, "O'Brien's", "line\nbreak");
-    Session b;
+    Instance b;
     b.open(f);
     EXPECT_EQ(b.ws.model.fieldName(fTemperature), "O Brien s");
     EXPECT_EQ(b.ws.model.fieldName(fSalinity), "line break");
 }
 
 TEST(FieldWriter, AFailedSaveKeepsThePreviousFile) {
-    Session s;
+    Instance s;
     s.open(test::testData("small.fld"));
     // A folder that cannot exist: its parent is a file.
     std::string blocker = s.dir.file("plain");
