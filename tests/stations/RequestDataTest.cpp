@@ -1,0 +1,174 @@
+// The data request against real station files and a scripted portal: the seasonal
+// selection, merging, counts and removal in the log, and what the store holds after each
+// kind of failure.
+#include "stations/RequestData.h"
+
+#include "core/FileError.h"
+#include "stations/HttpClient.h"
+#include "stations/HydroChemLoader.h"
+#include "stations/StationStore.h"
+#include "tests/stations/StationFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <gtest/gtest.h>
+
+namespace quorlen {
+namespace {
+
+using test::rowLine;
+using test::TempDir;
+
+void makeStationFile(const std::string& path, const std::vector<std::string>& rows) {
+    SQLite::Database db = openStationFile(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    createStationTables(db);
+    std::vector<std::string> lines = {test::namesLine(), test::typesLine()};
+    lines.insert(lines.end(), rows.begin(), rows.end());
+    insertHydroChemLines(db, lines, 2, long(lines.size()) - 1, path);
+}
+
+long scalar(SQLite::Database& db, const std::string& sql) {
+    SQLite::Statement q(db, sql);
+    q.executeStep();
+    return long(q.getColumn(0).getInt64());
+}
+
+struct Fixture {
+    TempDir dir;
+    EmbeddedStore store{dir.file("embed.sqlite")};
+    std::string local = dir.file("local.sqlite");
+    RequestInput in;
+    std::vector<std::string> log;
+    std::vector<std::string> urls;
+    std::string answer;
+    PortalFetch fetch = [this](const std::string& url) {
+        urls.push_back(url);
+        return answer;
+    };
+    SQLite::Database& db() { return store.embedConnection(); }
+
+    Fixture() {
+        // Period 1 Nov 1996 .. 28 Feb 1998: the window wraps round the year end (119 days).
+        in = {54, 56, 12, 15, *parseDate("1996-11-01"), *parseDate("1998-02-28"), true, {}, {}};
+        makeStationFile(
+            local, {rowLine(1, "A", 55, 13, "1996-11-15 12:00:00", 5),
+                    rowLine(1, "B", 55.1, 13, "1997-12-15 06:00:00", 5, 11, "\"Ma\"\"ria, II\""),
+                    rowLine(1, "C", 55, 13, "1997-06-15 12:00:00", 5), // outside the window
+                    rowLine(1, "D", 55, 13, "1998-02-28 10:00:00", 5), // last day, after 0:00
+                    rowLine(1, "E", 57, 13, "1996-11-15 12:00:00", 5), // north of the area
+                    rowLine(7, "F", 54.5, 14, "1997-01-10 00:00:00", 5)});
+    }
+};
+
+const std::string portalAnswer =
+    "portal log line 1\r\nportal log line 2\r\n*** The end ***\r\n" + test::namesLine() + "\r\n" +
+    test::typesLine() + "\r\n" + rowLine(2, "R1", 55.5, 14, "1997-01-20 08:00:00", 10) + "\r\n" +
+    rowLine(2, "R2", 55.6, 14, "1997-02-20 08:00:00", 10) + "\r\n*** The end ***\r\n";
+
+TEST(RequestData, LocalFileSelectionCountsAndLog) {
+    Fixture f;
+    f.in.sources.localFiles = {{1, f.local}};
+    RequestData(f.db(), f.in, f.fetch, f.log);
+    EXPECT_TRUE(f.urls.empty()); // no remote database: the portal is not asked
+    EXPECT_EQ(scalar(f.db(), "select count(*) from HydroChem"), 3);
+    EXPECT_EQ(scalar(f.db(), "select count(*) from HydroChem where id in ('A','B','F')"), 3);
+    SQLite::Statement ship(f.db(), "select Ship, ObsDate from HydroChem where id='B'");
+    ASSERT_TRUE(ship.executeStep());
+    EXPECT_EQ(ship.getColumn(0).getString(), "Ma\"ria, II");
+    EXPECT_EQ(ship.getColumn(1).getString(), "1997-12-15 06:00:00");
+    // Server 7's row is loaded but counted under no entry.
+    EXPECT_EQ(f.log, (std::vector<std::string>{"         2/2 from " + f.local,
+                                               "Locally removed 0 stations"}));
+
+    // The same file under two entries: every row twice, one station each, nothing removed.
+    f.in.sources.localFiles = {{1, f.local}, {1, f.local}};
+    RequestData(f.db(), f.in, f.fetch, f.log);
+    EXPECT_EQ(scalar(f.db(), "select count(*) from HydroChem"), 6);
+    EXPECT_EQ(scalar(f.db(), "select count(*) from (select distinct server_id, id from "
+                             "HydroChem)"),
+              3);
+    EXPECT_EQ(f.log.back(), "Locally removed 0 stations");
+}
+
+TEST(RequestData, PortalAloneAndMergedWithLocalFiles) {
+    Fixture f;
+    f.answer = portalAnswer;
+    f.in.sources.remote = {{2, "user", "pw"}};
+    RequestData(f.db(), f.in, f.fetch, f.log);
+    ASSERT_EQ(f.urls.size(), 1u);
+    EXPECT_NE(f.urls[0].find("&database=2,user,pw"), std::string::npos);
+    EXPECT_EQ(scalar(f.db(), "select count(*) from HydroChem"), 2);
+    EXPECT_EQ(f.log, (std::vector<std::string>{"portal log line 1", "portal log line 2",
+                                               "Locally removed 0 stations"}));
+
+    f.in.sources.localFiles = {{1, f.local}};
+    RequestData(f.db(), f.in, f.fetch, f.log);
+    EXPECT_EQ(scalar(f.db(), "select count(*) from HydroChem"), 5);
+    EXPECT_EQ(f.log.size(), 4u);
+    EXPECT_EQ(f.log[2], "         2/2 from " + f.local);
+}
+
+TEST(RequestData, FailuresKeepOrEmptyTheStoreAsTheyShould) {
+    struct Case {
+        const char* what;
+        std::function<void(Fixture&)> setUp;
+        long rowsAfter; // -1: the previous rows stay
+    };
+    const std::vector<Case> cases = {
+        {"portal down",
+         [](Fixture& f) {
+             f.in.sources.remote = {{2, "", ""}};
+             f.fetch = [](const std::string&) -> std::string {
+                 throw HttpError("Couldn't connect to server");
+             };
+         },
+         -1},
+        {"portal answers garbage",
+         [](Fixture& f) {
+             f.in.sources.remote = {{2, "", ""}};
+             f.answer = "<html>\r\nnot here\r\n</html>\r\n";
+         },
+         -1},
+        {"file without a station table",
+         [](Fixture& f) {
+             SQLite::Database other(f.dir.file("other.sqlite"),
+                                    SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+             other.exec("create table Something (a integer)");
+             f.in.sources.localFiles = {{1, f.dir.file("other.sqlite")}};
+         },
+         -1},
+        {"29 February after a common year",
+         [](Fixture& f) {
+             f.in.sources.localFiles = {{1, f.local}};
+             f.in.DateBegin = *parseDate("1997-06-01");
+             f.in.DateEnd = *parseDate("2000-02-29");
+         },
+         -1},
+        {"nothing checked", [](Fixture&) {}, 0},
+        {"malformed data line",
+         [](Fixture& f) {
+             f.in.sources.remote = {{2, "", ""}};
+             std::string bad = portalAnswer;
+             bad.replace(bad.find("\"R2\",55.6"), 9, "\"R2\",north");
+             f.answer = bad;
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.in.sources.localFiles = {{1, f.local}};
+        RequestData(f.db(), f.in, f.fetch, f.log); // three rows to lose
+        f.in.sources = {};
+        f.log = {"old"};
+        c.setUp(f);
+        EXPECT_ANY_THROW(RequestData(f.db(), f.in, f.fetch, f.log)) << c.what;
+        long rows = scalar(f.db(), "select count(*) from HydroChem");
+        EXPECT_EQ(rows, c.rowsAfter < 0 ? 3 : c.rowsAfter) << c.what;
+        EXPECT_EQ(std::count(f.log.begin(), f.log.end(), std::string("Locally removed 0 stations")),
+                  0)
+            << c.what;
+    }
+}
+
+} // namespace
+} // namespace quorlen
