@@ -32,6 +32,7 @@ std::string ScriptCommands::usage() const {
 ScriptCommands programScriptCommands() {
     ScriptCommands t;
     addShellScriptCommands(t);
+    addStationScriptCommands(t);
     return t;
 }
 

@@ -51,6 +51,8 @@ class ScriptCommands {
 
 // The commands of the application shell: "save", "message", "region", "open", "savemodel".
 void addShellScriptCommands(ScriptCommands& table);
+// "build": stations requested into a station session's store, then interpolated.
+void addStationScriptCommands(ScriptCommands& table);
 
 // Every command the program knows; later subsystems register theirs here.
 ScriptCommands programScriptCommands();

@@ -56,7 +56,7 @@ bool ScriptLine::boolean(int n) const {
 
 std::chrono::year_month_day ScriptLine::date(int n) const {
     const std::string& t = text(n);
-    auto d = parseDate(t);
+    auto d = parseScriptDate(t);
     if (!d)
         fail("argument " + fmtW(n, 0) + " of \"" + command_ + "\": '" + t +
              "' is not a valid date");
@@ -69,7 +69,7 @@ std::string ScriptLine::path(int n) const {
     return (std::filesystem::path(baseDir_) / p).lexically_normal().string();
 }
 
-std::optional<std::chrono::year_month_day> parseDate(std::string_view s) {
+std::optional<std::chrono::year_month_day> parseScriptDate(std::string_view s) {
     while (!s.empty() && s.front() == ' ')
         s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ')

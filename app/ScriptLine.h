@@ -47,6 +47,6 @@ class ScriptLine {
 };
 
 // Parses "yyyy-MM-dd" (month and day may have one digit); nullopt when not a valid date.
-std::optional<std::chrono::year_month_day> parseDate(std::string_view s);
+std::optional<std::chrono::year_month_day> parseScriptDate(std::string_view s);
 
 } // namespace quorlen

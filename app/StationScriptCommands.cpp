@@ -1,0 +1,87 @@
+// The script command "build": the station session of the run (created by the first
+// "build") requests the stations of an area and period, and one or two parameters are
+// interpolated into the temperature and salinity slots.
+#include "analysis/Interpolation.h"
+#include "app/MainFormLogic.h"
+#include "app/ScriptCommands.h"
+#include "core/Palette.h"
+#include "stations/Parameters.h"
+#include "stations/StationSession.h"
+
+#include <memory>
+
+namespace quorlen {
+
+namespace {
+
+Date dateArgument(const ScriptLine& line, int n) {
+    auto d = line.date(n);
+    return {int(d.year()), int(unsigned(d.month())), int(unsigned(d.day()))};
+}
+
+void build(std::shared_ptr<StationSession>& session, ScriptContext& ctx, const ScriptLine& line) {
+    Workspace& ws = ctx.ws;
+    if (!ws.model.RegionLoaded)
+        line.fail("\"build\": Region is not defined! Use File Change Area item");
+    // Every argument is checked before anything is requested.
+    const double lat1 = line.real(1), lat2 = line.real(2), lon1 = line.real(3), lon2 = line.real(4);
+    const Date first = dateArgument(line, 5), last = dateArgument(line, 6);
+    const std::string tempCode = line.text(7), salCode = line.text(8);
+    for (const std::string* code : {&tempCode, &salCode})
+        if (!code->empty() && !parameterIndex(*code))
+            line.fail("\"" + *code +
+                      "\" is not a station parameter (TEMP, SALIN, TOTOXY, PO4P, "
+                      "TOTP, SIO4, NO3N, NO2N, NO23N, NH4N, TOTN or CHL)");
+    InterpolParams p;
+    p.withQuestion = line.boolean(9);
+    const bool coastal = line.boolean(10);
+    p.distances = {line.real(11), line.real(12), line.real(13), line.real(14)};
+    p.AveragingCellSize = line.real(15);
+    if (!(lat1 < lat2 && lon1 < lon2 && first <= last)) line.fail("Wrong values");
+
+    if (!session) {
+        session = std::make_shared<StationSession>(ws, ctx.msg);
+        session->CellDataFileName = DefaultCellDataFileName;
+        ctx.main.IsDatabaseOpen = true;
+    }
+    BusyScope busy(ctx.progress);
+    StationSession& s = *session;
+    s.LatBegin = lat1;
+    s.LatEnd = lat2;
+    s.LonBegin = lon1;
+    s.LonEnd = lon2;
+    s.DateBegin = first;
+    s.DateEnd = last;
+    s.includeCoastalStations = coastal;
+    s.RequestData();
+
+    struct Target {
+        const std::string& code;
+        int field;
+    };
+    for (Target t : {Target{tempCode, fTemperature}, Target{salCode, fSalinity}}) {
+        if (t.code.empty()) continue;
+        InterpolField(ws, s.store(), s.requestArea, *ws.model.field3D(t.field), t.code, p,
+                      s.CellDataFileName, ctx.msg, ctx.progress);
+        ws.model.fieldName(t.field) = ParamLong[std::size_t(*parameterIndex(t.code))];
+    }
+    SetMinMaxPalette(ws.model, ws.display);
+    ctx.main.rebuildFieldAndLayerMenus();
+    ctx.main.UpdateMenuItems();
+}
+
+} // namespace
+
+void addStationScriptCommands(ScriptCommands& t) {
+    auto session = std::make_shared<std::shared_ptr<StationSession>>();
+    t.add({"build",
+           "LAT1 LAT2 LON1 LON2 FIRST LAST TEMP SALIN QUESTIONABLE COASTAL INTERPOL EXTRAPOL "
+           "VINTERPOL VEXTRAPOL AVERAGING",
+           "Request the stations of the area (degrees) and period (yyyy-MM-dd) from the checked "
+           "databases and interpolate parameter TEMP into the temperature slot and SALIN into "
+           "the salinity slot (either may be \"\"); distances in metres.",
+           15,
+           [session](ScriptContext& ctx, const ScriptLine& line) { build(*session, ctx, line); }});
+}
+
+} // namespace quorlen
