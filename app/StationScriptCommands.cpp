@@ -8,6 +8,7 @@
 #include "stations/Parameters.h"
 #include "stations/StationSession.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace quorlen {
@@ -41,7 +42,8 @@ void build(std::shared_ptr<StationSession>& session, ScriptContext& ctx, const S
 
     if (!session) {
         session = std::make_shared<StationSession>(ws, ctx.msg);
-        session->CellDataFileName = DefaultCellDataFileName;
+        // Absolute, so that the session finds it again after the current folder changed.
+        session->CellDataFileName = std::filesystem::absolute(DefaultCellDataFileName).string();
         ctx.main.IsDatabaseOpen = true;
     }
     BusyScope busy(ctx.progress);

@@ -1,5 +1,7 @@
 // The real executable run headless: command line, scripts, exit statuses, standard error
 // lines and the files a script writes, byte for byte.
+#include "core/Settings.h"
+#include "tests/portal/PortalProcess.h"
 #include "tests/support/TestSupport.h"
 
 #include <QProcess>
@@ -172,6 +174,57 @@ TEST_F(QuorlenCommandTest, CommandLineCases) {
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_NE(r.err.find("-b SCRIPT"), std::string::npos) << r.err;
     }
+}
+
+// "build" from the bundled demo stations, once from the station file checked locally and
+// once served by the real portal on loopback; then the portal is gone.
+TEST_F(QuorlenCommandTest, BuildFromLocalStationsAndFromThePortal) {
+    const std::string region = test::bundledData("bs9260.rgn");
+    const std::string build =
+        "build 53.8 66 9.3 30.6 1985-05-01 2004-09-30 TEMP SALIN 0 1 100000 30000 50 20 20000\r\n";
+    const std::string lines =
+        "region \"" + region + "\"\r\n" + build + "save built.fld Temperature Salinity\r\n";
+    auto valuesIn = [](const std::string& fld) {
+        long values = 0, empty = 0;
+        for (std::size_t p = 0; (p = fld.find("\r\n", p)) != std::string::npos; p += 2) {
+            std::size_t q = fld.find("\r\n", p + 2);
+            if (q == std::string::npos) break;
+            std::string line = fld.substr(p + 2, q - p - 2);
+            if (line.size() != 15) continue; // the two-value layer lines
+            (line.find("-999.9") != std::string::npos ? empty : values)++;
+        }
+        return std::pair{values, empty};
+    };
+
+    test::writeFile(dir.file("quorlen.servers"),
+                    "5,FF8C00,true," + test::bundledData("stations.sqlite") + ",,\r\n");
+    Outcome local = script(lines);
+    ASSERT_EQ(local.exitCode, 0) << local.err;
+    std::string fld = test::readFile(work("built.fld"));
+    EXPECT_NE(fld.find("'Temperature'  'Salinity'"), std::string::npos);
+    auto [values, empty] = valuesIn(fld);
+    EXPECT_GT(values, 20000); // most of the Baltic's water filled from 800 stations
+    EXPECT_LT(empty, values / 10);
+    EXPECT_FALSE(fs::exists(dir.file("ruvodata.txt"))); // the session removes it at the end
+
+    test::PortalProcess portal({test::bundledData("stations.sqlite")}, dir.file("portal.log"));
+    Settings settings;
+    settings.loadFile(dir.file("quorlen.ini"), dir.file("quorlen.servers"));
+    settings.setValue("dataPortal", portal.url());
+    settings.save();
+    test::writeFile(dir.file("quorlen.servers"),
+                    "1,4682B4,true,Demo cruises A,,\r\n2,FF8C00,true,Demo cruises B,,\r\n");
+    fs::remove(work("built.fld"));
+    Outcome remote = script(lines);
+    ASSERT_EQ(remote.exitCode, 0) << remote.err << portal.log();
+    EXPECT_EQ(valuesIn(test::readFile(work("built.fld"))), valuesIn(fld));
+
+    portal.stop();
+    fs::remove(work("built.fld"));
+    Outcome down = script(lines);
+    EXPECT_NE(down.exitCode, 0);
+    EXPECT_NE(down.err.find("run.qs"), std::string::npos) << down.err;
+    EXPECT_FALSE(fs::exists(work("built.fld"))); // the script stopped at "build"
 }
 
 } // namespace
