@@ -33,10 +33,97 @@ int cellsOf(double metres, double cellSize) {
     return int(std::min(c, 1e7));
 }
 
+// Where the fills work, worked out once per run of the engine: the flat indices of the
+// cells of every run of two or more water cells for steps I and J, run after run in sweep
+// order, and the wet columns for step K. A sweep then touches only water.
+struct SweepPlan {
+    struct Runs {
+        std::vector<std::size_t> cells;   // flat indices, run after run
+        std::vector<std::size_t> runEnd;  // end of each run in `cells`
+        std::vector<std::size_t> lineEnd; // end of each grid line's runs in `runEnd`
+    };
+    struct Column {
+        std::size_t offset;
+        int n;
+        int i, j;
+    };
+    Runs I, J;
+    std::vector<Column> columns;     // i outer, j inner
+    std::vector<std::size_t> rowEnd; // end of each i row in `columns`
+
+    SweepPlan(const Model& m, const RequestArea& a) {
+        for (int i = a.iB; i <= a.iE; ++i) {
+            for (int j = a.jB; j <= a.jE; ++j)
+                if (int n = m.LayerCount(i, j); n > 0)
+                    columns.push_back({m.layout->offset(i, j), n, i, j});
+            rowEnd.push_back(columns.size());
+        }
+        std::size_t wet = 0;
+        for (const Column& c : columns)
+            wet += std::size_t(c.n);
+        I.cells.reserve(wet);
+        J.cells.reserve(wet);
+        addRuns(m, I, a.jB, a.jE, a.iB, a.iE, [](int line, int t) { return std::pair{t, line}; });
+        addRuns(m, J, a.iB, a.iE, a.jB, a.jE, [](int line, int t) { return std::pair{line, t}; });
+    }
+
+  private:
+    // Runs for layers 1..nLayers (outer), lines `lineFrom..lineTo`, positions `from..to`
+    // along each line; cellAt(line, position) is the cell. Each line's water cells are
+    // listed once, so the layers scan water only.
+    template <class CellAt>
+    static void addRuns(const Model& m, Runs& r, int lineFrom, int lineTo, int from, int to,
+                        CellAt cellAt) {
+        struct Wet {
+            int pos, n;
+            std::size_t offset;
+        };
+        std::vector<Wet> wet;
+        std::vector<std::size_t> lineStart{0};
+        std::vector<int> deepest;
+        for (int line = lineFrom; line <= lineTo; ++line) {
+            int most = 0;
+            for (int t = from; t <= to; ++t) {
+                auto [i, j] = cellAt(line, t);
+                if (int n = m.LayerCount(i, j); n > 0) {
+                    wet.push_back({t, n, m.layout->offset(i, j)});
+                    most = std::max(most, n);
+                }
+            }
+            lineStart.push_back(wet.size());
+            deepest.push_back(most);
+        }
+        for (int k = 1; k <= m.nLayers; ++k)
+            for (std::size_t L = 0; L + 1 < lineStart.size(); ++L) {
+                if (deepest[L] < k) continue;
+                const std::size_t before = r.runEnd.size();
+                std::size_t s = 0, len = 0; // current run: wet[s .. s + len)
+                auto close = [&] {
+                    if (len >= 2) {
+                        for (std::size_t w = s; w < s + len; ++w)
+                            r.cells.push_back(wet[w].offset + std::size_t(k));
+                        r.runEnd.push_back(r.cells.size());
+                    }
+                    len = 0;
+                };
+                for (std::size_t w = lineStart[L]; w < lineStart[L + 1]; ++w) {
+                    if (wet[w].n < k) {
+                        close();
+                        continue;
+                    }
+                    if (len > 0 && wet[w].pos != wet[w - 1].pos + 1) close();
+                    if (len == 0) s = w;
+                    ++len;
+                }
+                close();
+                if (r.runEnd.size() > before) r.lineEnd.push_back(r.runEnd.size());
+            }
+    }
+};
+
 struct Sweeper {
-    const Model& m;
-    Field3D& F;
-    RequestArea a;
+    const SweepPlan& plan;
+    float* F; // the field's flat block
     int Ri, Re;
     double VI, VE;
     Progress* progress;
@@ -48,62 +135,55 @@ struct Sweeper {
         if (progress) progress->step();
     }
 
-    // The runs of water at layer k along one grid line; cellAt(t) maps the position along
-    // the line to the cell.
-    template <class CellAt> void fillLine(int k, int from, int to, CellAt cellAt) {
-        int t = from;
-        while (t <= to) {
-            while (t <= to && m.LayerCount(cellAt(t).first, cellAt(t).second) < k)
-                ++t;
-            int s = t;
-            line.clear();
-            while (t <= to) {
-                auto [i, j] = cellAt(t);
-                if (m.LayerCount(i, j) < k) break;
-                line.push_back(F(i, j, k));
-                ++t;
-            }
-            if (t - s < 2) continue;
-            lineFill(line, Ri, Re, known);
-            for (int x = s; x < t; ++x) {
-                auto [i, j] = cellAt(x);
-                F(i, j, k) = line[std::size_t(x - s)];
-            }
-        }
-    }
+    // Filling only ever turns empty cells into known ones, so a run or column found full
+    // stays full: later sweeps of the pass skip it.
+    std::vector<char> fullI, fullJ, fullK;
 
-    void stepI() {
-        for (int k = 1; k <= m.nLayers; ++k)
-            for (int j = a.jB; j <= a.jE; ++j) {
-                fillLine(k, a.iB, a.iE, [j](int i) { return std::pair{i, j}; });
-                tick();
-            }
-    }
-    void stepJ() {
-        for (int k = 1; k <= m.nLayers; ++k)
-            for (int i = a.iB; i <= a.iE; ++i) {
-                fillLine(k, a.jB, a.jE, [i](int j) { return std::pair{i, j}; });
-                tick();
-            }
-    }
-    void stepK() {
-        for (int i = a.iB; i <= a.iE; ++i) {
-            for (int j = a.jB; j <= a.jE; ++j) {
-                int n = m.LayerCount(i, j);
-                if (n > 0) columnFill(F.column(i, j), n, mid.data(), VI, VE);
+    void lines(const SweepPlan::Runs& r, std::vector<char>& full) {
+        std::size_t run = 0;
+        for (std::size_t lineEnd : r.lineEnd) {
+            for (; run < lineEnd; ++run) {
+                if (full[run]) continue;
+                const std::size_t c0 = run ? r.runEnd[run - 1] : 0, c1 = r.runEnd[run];
+                line.clear();
+                bool anyKnown = false, anyEmpty = false;
+                for (std::size_t c = c0; c < c1; ++c) {
+                    float v = F[r.cells[c]];
+                    (isKnown(v) ? anyKnown : anyEmpty) = true;
+                    line.push_back(v);
+                }
+                if (!anyEmpty) full[run] = 1;
+                if (!anyKnown || !anyEmpty) continue; // nothing to spread, or nowhere to
+                lineFill(line, Ri, Re, known);
+                for (std::size_t c = c0; c < c1; ++c)
+                    F[r.cells[c]] = line[c - c0];
             }
             tick();
         }
     }
-    long emptyCount() const {
-        long c = 0;
-        for (int i = a.iB; i <= a.iE; ++i)
-            for (int j = a.jB; j <= a.jE; ++j) {
-                const float* col = F.column(i, j);
-                for (int k = 1, n = m.LayerCount(i, j); k <= n; ++k)
-                    if (double(col[k]) < double(KnownThreshold)) ++c;
-            }
-        return c;
+    void stepI() { lines(plan.I, fullI); }
+    void stepJ() { lines(plan.J, fullJ); }
+    void stepK() {
+        std::size_t c = 0;
+        for (std::size_t rowEnd : plan.rowEnd) {
+            for (; c < rowEnd; ++c)
+                if (!fullK[c])
+                    columnFill(F + plan.columns[c].offset, plan.columns[c].n, mid.data(), VI, VE);
+            tick();
+        }
+    }
+    long emptyCount() {
+        long n = 0;
+        for (std::size_t c = 0; c < plan.columns.size(); ++c) {
+            if (fullK[c]) continue;
+            const SweepPlan::Column& col = plan.columns[c];
+            long e = 0;
+            for (int k = 1; k <= col.n; ++k)
+                if (double(F[col.offset + std::size_t(k)]) < double(KnownThreshold)) ++e;
+            if (e == 0) fullK[c] = 1;
+            n += e;
+        }
+        return n;
     }
 };
 
@@ -130,14 +210,14 @@ RequestArea clipToRegion(const Model& m, RequestArea a) {
     return a;
 }
 
-int FillPass(const Model& m, Field3D& F, const CellData& data, const FillDistances& dist, int p,
-             Progress* progress) {
-    requireRegion(m);
-    if (p < 1 || p > nPasses) throw std::invalid_argument("pass number out of 1..6");
+namespace {
+
+int runPass(const Model& m, const SweepPlan& plan, Field3D& F, const CellData& data,
+            const FillDistances& dist, int p, Progress* progress) {
     ReadCellData(m, F, data);
-    Sweeper s{m,
-              F,
-              clipToRegion(m, data.area),
+    // Offset (0, 0) is 0 in every layout: the column of cell (0, 0) is the block's start.
+    Sweeper s{plan,
+              F.column(0, 0),
               cellsOf(dist.InterpolDistance, m.CellSize),
               cellsOf(dist.ExtrapolDistance, m.CellSize),
               dist.VertInterpolDistance,
@@ -145,7 +225,10 @@ int FillPass(const Model& m, Field3D& F, const CellData& data, const FillDistanc
               progress,
               midDepths(m),
               {},
-              {}};
+              {},
+              std::vector<char>(plan.I.runEnd.size()),
+              std::vector<char>(plan.J.runEnd.size()),
+              std::vector<char>(plan.columns.size())};
     long previous = 0;
     int sweeps = 0;
     for (;;) {
@@ -162,6 +245,15 @@ int FillPass(const Model& m, Field3D& F, const CellData& data, const FillDistanc
     return sweeps;
 }
 
+} // namespace
+
+int FillPass(const Model& m, Field3D& F, const CellData& data, const FillDistances& dist, int p,
+             Progress* progress) {
+    requireRegion(m);
+    if (p < 1 || p > nPasses) throw std::invalid_argument("pass number out of 1..6");
+    return runPass(m, SweepPlan(m, clipToRegion(m, data.area)), F, data, dist, p, progress);
+}
+
 FillResult FillField(const Model& m, Field3D& F, const std::string& cellDataPath,
                      const FillDistances& dist, Messages& msg, Progress& progress,
                      const FillOptions& options) {
@@ -173,50 +265,52 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
     requireRegion(m);
     const RequestArea a = clipToRegion(m, data.area);
 
-    // The six passes, each into its own field.
-    std::array<Field3D, nPasses> pass;
+    // The six passes in rounds of one per thread, each thread keeping its field from round
+    // to round; after every round the results are summed in single precision in pass order,
+    // so the sums do not depend on how many threads ran.
+    const SweepPlan plan(m, a);
     unsigned threads = options.threads;
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     threads = std::min<unsigned>(threads, nPasses);
-    std::atomic<int> next{0};
+    std::vector<Field3D> pass(threads);
     std::vector<std::exception_ptr> failures(threads);
-    auto work = [&](unsigned t, Progress* pr) {
-        try {
-            for (int p; (p = next.fetch_add(1)) < nPasses;)
-                FillPass(m, pass[std::size_t(p)], data, dist, p + 1, pr);
-        } catch (...) {
-            failures[t] = std::current_exception();
-        }
-    };
-    {
-        std::vector<std::jthread> workers;
-        for (unsigned t = 1; t < threads; ++t)
-            workers.emplace_back(work, t, nullptr);
-        work(0, &progress); // only the calling thread may let events run
-    }
-    for (auto& f : failures)
-        if (f) std::rethrow_exception(f);
-
-    // Sums in single precision, in pass order.
     Field3D sum;
     iField3D count;
     sum.allocate(m.layout);
     count.allocate(m.layout);
-    for (const Field3D& r : pass)
-        for (int i = a.iB; i <= a.iE; ++i)
-            for (int j = a.jB; j <= a.jE; ++j) {
-                const float* v = r.column(i, j);
-                const float* th = m.Thickness.column(i, j);
-                float* s = sum.column(i, j);
-                std::int32_t* c = count.column(i, j);
-                for (int k = 1, n = m.LayerCount(i, j); k <= n; ++k)
+    for (int first = 0; first < nPasses; first += int(threads)) {
+        const unsigned inRound = std::min<unsigned>(threads, unsigned(nPasses - first));
+        auto work = [&](unsigned t, Progress* pr) {
+            try {
+                runPass(m, plan, pass[t], data, dist, first + int(t) + 1, pr);
+            } catch (...) {
+                failures[t] = std::current_exception();
+            }
+        };
+        {
+            std::vector<std::jthread> workers;
+            for (unsigned t = 1; t < inRound; ++t)
+                workers.emplace_back(work, t, nullptr);
+            work(0, &progress); // only the calling thread may let events run
+        }
+        for (auto& f : failures)
+            if (f) std::rethrow_exception(f);
+        for (unsigned t = 0; t < inRound; ++t) {
+            const Field3D& r = pass[t];
+            for (const SweepPlan::Column& col : plan.columns) {
+                const float* v = r.column(0, 0) + col.offset;
+                const float* th = m.Thickness.column(0, 0) + col.offset;
+                float* sm = sum.column(0, 0) + col.offset;
+                std::int32_t* c = count.column(0, 0) + col.offset;
+                for (int k = 1; k <= col.n; ++k)
                     if (double(th[k]) > 1e-6 && isKnown(v[k])) {
-                        s[k] = float(double(s[k]) + double(v[k]));
+                        sm[k] = float(double(sm[k]) + double(v[k]));
                         ++c[k];
                     }
             }
-    for (Field3D& r : pass)
-        r.release();
+        }
+    }
+    pass.clear();
 
     // The whole region empty first, so nothing outside the area survives.
     if (!F.allocated()) F.allocate(m.layout);
@@ -230,29 +324,31 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
     bool keepAsking = true;
     Field2D buffer;
     buffer.allocate(m.iEnd, m.jEnd);
+    const float* th = m.Thickness.column(0, 0);
+    const float* sm = sum.column(0, 0);
+    const std::int32_t* cn = count.column(0, 0);
     for (int k = 1; k <= m.nLayers; ++k) {
         for (int i = a.iB; i <= a.iE; ++i)
-            for (int j = a.jB; j <= a.jE; ++j) {
-                float b = MissingValue;
-                if (m.LayerCount(i, j) >= k && double(m.Thickness(i, j, k)) > 1e-6 &&
-                    count(i, j, k) > 0)
-                    b = float(double(sum(i, j, k)) / double(count(i, j, k)));
-                buffer(i, j) = b;
-            }
+            std::fill(&buffer(i, a.jB), &buffer(i, a.jE) + 1, MissingValue);
+        for (const SweepPlan::Column& col : plan.columns) {
+            const std::size_t x = col.offset + std::size_t(k);
+            if (col.n >= k && double(th[x]) > 1e-6 && cn[x] > 0)
+                buffer(col.i, col.j) = float(double(sm[x]) / double(cn[x]));
+        }
         TukeyFilter(buffer, a.iB, a.iE, a.jB, a.jE, KnownThreshold);
-        for (int i = a.iB; i <= a.iE; ++i)
-            for (int j = a.jB; j <= a.jE; ++j) {
-                if (m.LayerCount(i, j) < k) continue;
-                F(i, j, k) = buffer(i, j);
-                if (double(buffer(i, j)) >= double(KnownThreshold)) continue;
-                ++result.emptyCells;
-                if (keepAsking)
-                    keepAsking = msg.confirm("Cell (" + std::to_string(i) + "," +
-                                                 std::to_string(j) + "," + std::to_string(k) +
-                                                 ") is empty. Would you like to receive such "
-                                                 "info for next empty cell?",
-                                             Answer::No) == Answer::Yes;
-            }
+        for (const SweepPlan::Column& col : plan.columns) {
+            if (col.n < k) continue;
+            const float b = buffer(col.i, col.j);
+            F(col.i, col.j, k) = b;
+            if (double(b) >= double(KnownThreshold)) continue;
+            ++result.emptyCells;
+            if (keepAsking)
+                keepAsking = msg.confirm("Cell (" + std::to_string(col.i) + "," +
+                                             std::to_string(col.j) + "," + std::to_string(k) +
+                                             ") is empty. Would you like to receive such "
+                                             "info for next empty cell?",
+                                         Answer::No) == Answer::Yes;
+        }
     }
     F.presence() = 0;
     if (result.emptyCells > 0 && !options.BatchMode)

@@ -1,0 +1,121 @@
+// Interpolation timings: the Baltic region filled from the bundled demo stations, and the
+// same block means on a grid four times finer in each direction, serial and with the
+// passes side by side. Also writes the fine grid's points and wet cells for scipy.
+#include "analysis/FillEngine.h"
+#include "analysis/Interpolation.h"
+#include "core/Format.h"
+#include "core/RegionFile.h"
+#include "core/Workspace.h"
+#include "stations/StationStore.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+using namespace quorlen;
+
+namespace {
+
+class Quiet final : public Messages {
+  public:
+    void warning(const std::string&) override {}
+    void error(const std::string& t) override { std::fprintf(stderr, "error: %s\n", t.c_str()); }
+    void information(const std::string&) override {}
+    Answer confirm(const std::string&, Answer a) override { return a; }
+};
+
+const FillDistances Dist{100000, 30000, 50, 20};
+
+// Best of `runs` engine runs; returns seconds.
+double timeFill(const Model& m, const CellData& d, unsigned threads, int runs) {
+    Quiet q;
+    NoProgress p;
+    double best = 1e30;
+    for (int r = 0; r < runs; ++r) {
+        Field3D F;
+        auto t0 = std::chrono::steady_clock::now();
+        FillField(m, F, d, Dist, q, p, {.BatchMode = true, .threads = threads});
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return best;
+}
+
+// Cell visits: sweeps of every pass times three directions times the wet layer-cells.
+double visits(const Model& m, const CellData& d) {
+    long wet = 0;
+    RequestArea a = clipToRegion(m, d.area);
+    for (int i = a.iB; i <= a.iE; ++i)
+        for (int j = a.jB; j <= a.jE; ++j)
+            wet += m.LayerCount(i, j);
+    long sweeps = 0;
+    for (int p = 1; p <= 6; ++p) {
+        Field3D F;
+        sweeps += FillPass(m, F, d, Dist, p);
+    }
+    return double(sweeps) * 3.0 * double(wet);
+}
+
+void finer(const Model& c, Model& f, int s) {
+    f.iBegin = f.jBegin = 1;
+    f.iEnd = c.iEnd * s;
+    f.jEnd = c.jEnd * s;
+    f.CellSize = c.CellSize / s;
+    f.nLayers = c.nLayers;
+    f.LayerDepth = c.LayerDepth;
+    f.minDel = c.minDel;
+    f.allocateDepth();
+    for (int i = 1; i <= f.iEnd; ++i)
+        for (int j = 1; j <= f.jEnd; ++j)
+            f.Depth(i, j) = c.Depth((i - 1) / s + 1, (j - 1) / s + 1);
+    f.setupRegion();
+    f.RegionLoaded = true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s REGION STATIONS OUTDIR\n", argv[0]);
+        return 2;
+    }
+    Workspace ws;
+    Quiet q;
+    loadRegion(ws, argv[1], q);
+    const Model& m = ws.model;
+    std::string out = argv[3];
+    {
+        SQLite::Database store = openStationFile(argv[2]);
+        PrepareCellData(ws, store, {m.iBegin, m.iEnd, m.jBegin, m.jEnd}, "TEMP", 3, false,
+                        out + "/ruvodata.txt");
+    }
+    CellData coarse = readCellDataFile(out + "/ruvodata.txt");
+    const int s = 4;
+    Model fine;
+    finer(m, fine, s);
+    CellData fd{{1, fine.iEnd, 1, fine.jEnd}, {}};
+    for (CellDataEntry e : coarse.entries) {
+        e.i = (e.i - 1) * s + 2;
+        e.j = (e.j - 1) * s + 2;
+        fd.entries.push_back(e);
+    }
+    // Points (i j k value) and wet targets (i j k) of the fine grid for griddata.
+    {
+        std::ofstream pts(out + "/points.txt"), wet(out + "/wet.txt");
+        for (const CellDataEntry& e : fd.entries)
+            pts << e.i << ' ' << e.j << ' ' << e.k << ' ' << fmtGeneral(e.value, 9) << '\n';
+        for (int i = 1; i <= fine.iEnd; ++i)
+            for (int j = 1; j <= fine.jEnd; ++j)
+                for (int k = 1; k <= fine.LayerCount(i, j); ++k)
+                    wet << i << ' ' << j << ' ' << k << '\n';
+    }
+    std::printf("block_means=%zu\n", coarse.entries.size());
+    std::printf("baltic_seconds=%.4f\n", timeFill(m, coarse, 0, 5));
+    std::printf("baltic_serial_seconds=%.4f\n", timeFill(m, coarse, 1, 5));
+    std::printf("fine_seconds=%.4f\n", timeFill(fine, fd, 0, 3));
+    std::printf("fine_serial_seconds=%.4f\n", timeFill(fine, fd, 1, 3));
+    std::printf("baltic_visits=%.0f\n", visits(m, coarse));
+    std::printf("fine_visits=%.0f\n", visits(fine, fd));
+    return 0;
+}
