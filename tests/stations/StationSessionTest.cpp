@@ -1,0 +1,73 @@
+// The station session without widgets: creation from the settings, the map page and the
+// request fields, the checks before a request and the request area it records.
+#include "stations/StationSession.h"
+
+#include "core/Coordinates.h"
+#include "core/RegionFile.h"
+#include "core/Workspace.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace quorlen {
+namespace {
+
+using test::ScriptedMessages;
+using test::TempDir;
+
+struct Session {
+    TempDir dir;
+    Workspace ws;
+    ScriptedMessages msg;
+    Session() {
+        ws.settings.loadFile(dir.file("quorlen.ini"), dir.file("quorlen.servers"));
+        loadRegion(ws, test::bundledData("tiny.rgn"), msg);
+    }
+};
+
+TEST(StationSession, RequestFieldsFollowTheMapAndAreCheckedBeforeARequest) {
+    Session t;
+    StationSession s(t.ws, t.msg, t.dir.file("embed.sqlite"));
+    EXPECT_TRUE(t.msg.has("error", "Problems with the file " + t.dir.file("quorlen.servers")));
+    EXPECT_EQ(s.DateBegin, (Date{1985, 8, 1}));
+    EXPECT_DOUBLE_EQ(s.LatBegin, latitudeOf(t.ws.model, t.ws.projection, 1, 1));
+    EXPECT_DOUBLE_EQ(s.LonEnd, longitudeOf(t.ws.model, t.ws.projection, 12, 10));
+    EXPECT_FALSE(s.getPutEnabled);
+    int x = s.MapPage.iPixel(5);
+    EXPECT_NEAR(s.MapPage.xCoord(x), 5, 1 / s.MapPage.Scale);
+
+    ScriptedMessages m;
+    NoProgress progress;
+    s.requestFieldsChanged();
+    EXPECT_FALSE(s.RequestBtnClick(m, progress));
+    EXPECT_TRUE(m.has("error", "Coordinates in the request panel don't match the map area!"));
+
+    EXPECT_FALSE(s.btnApplyClick(s.LatEnd, s.LatBegin, s.LonBegin, s.LonEnd, m));
+    EXPECT_TRUE(m.has("error", "Discordant values"));
+    const Model& g = t.ws.model;
+    ASSERT_TRUE(s.btnApplyClick(
+        latitudeOf(g, t.ws.projection, 3.2, 2.4), latitudeOf(g, t.ws.projection, 9.6, 7.5),
+        longitudeOf(g, t.ws.projection, 3.2, 2.4), longitudeOf(g, t.ws.projection, 9.6, 7.5), m));
+    EXPECT_FALSE(s.getPutEnabled);
+    EXPECT_EQ(s.MapPage.xB, 3);
+    EXPECT_EQ(s.MapPage.yE, 8); // 7.5 rounds to the even 8
+
+    s.DateEnd = {1985, 7, 1};
+    EXPECT_FALSE(s.RequestBtnClick(m, progress));
+    EXPECT_TRUE(m.has("error", "Wrong values"));
+
+    // Nothing checked: the request fails after emptying the store, yet records its area.
+    s.DateEnd = {1985, 8, 31};
+    EXPECT_FALSE(s.RequestBtnClick(m, progress));
+    EXPECT_EQ(s.requestArea, (RequestArea{3, 10, 2, 8}));
+    EXPECT_EQ(s.stationCount(), 0);
+}
+
+TEST(StationSession, ABadRequestDateInTheSettingsStopsTheCreation) {
+    Session t;
+    t.ws.settings.setValue("RequestDateEnd", "1985-02-30");
+    EXPECT_THROW(StationSession(t.ws, t.msg, t.dir.file("embed.sqlite")), std::invalid_argument);
+}
+
+} // namespace
+} // namespace quorlen
