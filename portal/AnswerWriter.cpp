@@ -3,9 +3,9 @@
 
 #include "stations/Parameters.h"
 
-#include <SQLiteCpp/Column.h>
+#include <charconv>
 #include <cmath>
-#include <fmt/format.h>
+#include <sqlite3.h>
 
 namespace quorlen {
 
@@ -13,12 +13,22 @@ namespace {
 
 // Shortest text that reads back as the same double.
 void appendReal(std::string& out, double v) {
-    fmt::format_to(std::back_inserter(out), "{}", v);
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
 }
 
-void appendText(std::string& out, SQLite::Statement& row, int column) {
-    const char* t = row.getColumn(column).getText("");
-    appendQuoted(out, t);
+void appendInt(std::string& out, long long v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+void appendText(std::string& out, sqlite3_stmt* row, int column) {
+    const unsigned char* t = sqlite3_column_text(row, column);
+    appendQuoted(out, t ? std::string_view(reinterpret_cast<const char*>(t),
+                                           std::size_t(sqlite3_column_bytes(row, column)))
+                        : std::string_view());
 }
 
 } // namespace
@@ -61,11 +71,12 @@ void appendTypesLine(std::string& out) {
     out += "\r\n";
 }
 
-bool appendRowLine(std::string& out, SQLite::Statement& row, int serverId) {
-    double lat = row.getColumn(2).getDouble(), lon = row.getColumn(3).getDouble();
-    double depth = row.getColumn(7).getDouble();
+bool appendRowLine(std::string& out, sqlite3_stmt* row, int serverId) {
+    double lat = sqlite3_column_double(row, 2), lon = sqlite3_column_double(row, 3);
+    double depth = sqlite3_column_double(row, 7);
     if (!std::isfinite(lat) || !std::isfinite(lon) || !std::isfinite(depth)) return false;
-    fmt::format_to(std::back_inserter(out), "{},", serverId);
+    appendInt(out, serverId);
+    out.push_back(',');
     appendText(out, row, 1);
     out.push_back(',');
     appendReal(out, lat);
@@ -78,15 +89,16 @@ bool appendRowLine(std::string& out, SQLite::Statement& row, int serverId) {
     out.push_back(',');
     appendReal(out, depth);
     for (int p = 0; p < nParams; ++p) {
-        auto value = row.getColumn(valueColumn(p));
-        long long flag = row.getColumn(flagColumn(p)).getInt64();
-        double v = value.isNull() ? 0.0 : value.getDouble();
+        long long flag = sqlite3_column_int64(row, flagColumn(p));
+        // A null value reads as 0, which is what an absent or flagged-null value is sent as.
+        double v = sqlite3_column_double(row, valueColumn(p));
         if (flag <= 0 || !std::isfinite(v)) {
             out += ",0,0";
         } else {
             out.push_back(',');
             appendReal(out, v);
-            fmt::format_to(std::back_inserter(out), ",{}", flag);
+            out.push_back(',');
+            appendInt(out, flag);
         }
     }
     out += "\r\n";

@@ -6,6 +6,9 @@
 
 #include <SQLiteCpp/Statement.h>
 #include <string>
+#include <string_view>
+
+struct sqlite3_stmt;
 
 namespace quorlen {
 
@@ -17,7 +20,7 @@ void appendNamesLine(std::string& out);
 void appendTypesLine(std::string& out);
 // The current row of a "select *" on HydroChem, as database `serverId`. Returns false (and
 // appends nothing) when the row has no finite position or depth.
-bool appendRowLine(std::string& out, SQLite::Statement& row, int serverId);
+bool appendRowLine(std::string& out, sqlite3_stmt* row, int serverId);
 // A text field in double quotes, inner quotes doubled, control characters made blanks.
 void appendQuoted(std::string& out, std::string_view text);
 

@@ -6,10 +6,10 @@
 #include "stations/PortalAnswer.h"
 #include "stations/StationDate.h"
 
-#include <SQLiteCpp/Statement.h>
 #include <algorithm>
 #include <fmt/format.h>
 #include <numeric>
+#include <sqlite3.h>
 #include <unordered_set>
 
 namespace quorlen {
@@ -34,6 +34,13 @@ std::string printable(const std::string& s) {
     for (char c : s.substr(0, 64))
         out.push_back(static_cast<unsigned char>(c) < 32 ? '?' : c);
     return out;
+}
+
+std::string_view text(sqlite3_stmt* row, int column) {
+    const unsigned char* t = sqlite3_column_text(row, column);
+    return t ? std::string_view(reinterpret_cast<const char*>(t),
+                                std::size_t(sqlite3_column_bytes(row, column)))
+             : std::string_view();
 }
 
 std::string countLine(long stations, long rows, const std::string& name) {
@@ -110,18 +117,17 @@ void Portal::findLeftOut(const StationQuery& q, StationAnswer& a,
     for (std::size_t i = 0; i < a.parts_.size(); ++i) {
         const DatabaseConfig& d = *a.parts_[i].db;
         auto lease = source(d).acquire();
-        SQLite::Statement s(lease.db(), stationsSql());
-        bindStationFilter(s, q.filter);
-        s.bind(8, d.sourceId());
-        while (s.executeStep()) {
+        RowCursor s(lease.db().getHandle(), stationsSql(), q.filter, d.sourceId());
+        while (s.step()) {
+            sqlite3_stmt* r = s.row();
             Group g{i,
-                    s.getColumn(0).getText(""),
-                    s.getColumn(3).getText(""),
-                    s.getColumn(1).getDouble(),
-                    s.getColumn(2).getDouble(),
-                    long(s.getColumn(4).getInt64())};
+                    std::string(text(r, 0)),
+                    std::string(text(r, 3)),
+                    sqlite3_column_double(r, 1),
+                    sqlite3_column_double(r, 2),
+                    long(sqlite3_column_int64(r, 4))};
             auto& st = stations[i][g.id];
-            double deepest = s.getColumn(5).getDouble();
+            double deepest = sqlite3_column_double(r, 5);
             st.second = st.first == 0 ? deepest : std::max(st.second, deepest);
             st.first += g.rows;
             groups.push_back(std::move(g));
@@ -185,24 +191,23 @@ bool StationAnswer::next(std::string& out) {
         Part& p = parts_[current_];
         if (!rows_) {
             lease_.emplace(portal_->source(*p.db).acquire());
-            rows_ = std::make_unique<SQLite::Statement>(lease_->db(), rowsSql());
-            bindStationFilter(*rows_, filter_);
-            rows_->bind(8, p.db->sourceId());
+            rows_ = std::make_unique<RowCursor>(lease_->db().getHandle(), rowsSql(), filter_,
+                                                p.db->sourceId());
         }
         std::string lastId;
         while (out.size() < ChunkBytes) {
-            if (!rows_->executeStep()) {
+            if (!rows_->step()) {
                 rows_.reset();
                 lease_.reset();
                 ++current_;
                 break;
             }
-            const char* id = rows_->getColumn(1).getText("");
+            std::string_view id = text(rows_->row(), 1);
             if (!p.leftOut.empty() && p.leftOut.count(id)) {
                 ++p.rowsSkipped;
                 continue;
             }
-            if (!appendRowLine(out, *rows_, p.db->id)) {
+            if (!appendRowLine(out, rows_->row(), p.db->id)) {
                 ++p.rowsSkipped;
                 continue;
             }

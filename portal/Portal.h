@@ -7,6 +7,7 @@
 #include "portal/PortalConfig.h"
 #include "portal/PortalLog.h"
 #include "portal/PortalQuery.h"
+#include "portal/RowCursor.h"
 #include "portal/StationSource.h"
 
 #include <map>
@@ -34,7 +35,7 @@ class StationAnswer {
     friend class Portal;
     struct Part {
         const DatabaseConfig* db = nullptr;
-        std::set<std::string> leftOut; // station ids not sent (coastal, duplicates)
+        std::set<std::string, std::less<>> leftOut; // station ids not sent (coastal, duplicates)
         long stationsSent = 0, rowsSent = 0, rowsSkipped = 0;
         std::set<std::string> idsSent;
     };
@@ -45,7 +46,7 @@ class StationAnswer {
     std::vector<Part> parts_;
     std::size_t current_ = 0;
     std::optional<StationSource::Lease> lease_;
-    std::unique_ptr<SQLite::Statement> rows_;
+    std::unique_ptr<RowCursor> rows_;
     bool headSent_ = false, done_ = false;
 };
 

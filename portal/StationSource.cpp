@@ -31,7 +31,9 @@ StationSource::StationSource(std::string path, int maxConnections)
 }
 
 std::unique_ptr<SQLite::Database> StationSource::open() const {
-    auto db = std::make_unique<SQLite::Database>(path_, SQLite::OPEN_READONLY);
+    // A connection serves one request at a time, so SQLite need not lock it per call.
+    auto db =
+        std::make_unique<SQLite::Database>(path_, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
     registerStationFunctions(*db);
     db->exec("PRAGMA query_only = 1");
     return db;

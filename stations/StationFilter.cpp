@@ -22,14 +22,21 @@ std::string localStationQuery() {
     return std::string("select * from Hydrochem ") + stationFilterWhere();
 }
 
+StationFilterValues stationFilterValues(const StationFilter& f) {
+    return {{fiveDecimals(f.LatBegin), fiveDecimals(f.LatEnd), fiveDecimals(f.LonBegin),
+             fiveDecimals(f.LonEnd)},
+            formatDate(f.DateBegin),
+            formatDate(f.DateEnd),
+            f.timeWindow};
+}
+
 void bindStationFilter(SQLite::Statement& q, const StationFilter& f) {
-    q.bind(1, fiveDecimals(f.LatBegin));
-    q.bind(2, fiveDecimals(f.LatEnd));
-    q.bind(3, fiveDecimals(f.LonBegin));
-    q.bind(4, fiveDecimals(f.LonEnd));
-    q.bind(5, formatDate(f.DateBegin));
-    q.bind(6, formatDate(f.DateEnd));
-    q.bind(7, f.timeWindow);
+    StationFilterValues v = stationFilterValues(f);
+    for (int i = 0; i < 4; ++i)
+        q.bind(i + 1, v.coordinates[i]);
+    q.bind(5, v.DateBegin);
+    q.bind(6, v.DateEnd);
+    q.bind(7, v.timeWindow);
 }
 
 } // namespace quorlen

@@ -21,8 +21,15 @@ struct StationFilter {
 const char* stationFilterWhere();
 // The query of a local station file: every column of the matching rows.
 std::string localStationQuery();
-// Binds parameters 1..7. Coordinates are rounded to five decimals first, so the condition
+// The values of parameters 1..7. Coordinates are rounded to five decimals, so the condition
 // selects what it would with the coordinates written as "%.5f" into it.
+struct StationFilterValues {
+    double coordinates[4];
+    std::string DateBegin, DateEnd;
+    int timeWindow;
+};
+StationFilterValues stationFilterValues(const StationFilter& f);
+// Binds parameters 1..7.
 void bindStationFilter(SQLite::Statement& q, const StationFilter& f);
 
 } // namespace quorlen
