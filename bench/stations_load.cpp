@@ -21,6 +21,7 @@ namespace {
 
 int usage() {
     std::fputs("usage: bench_stations_load make CSV ROWS\n"
+               "       bench_stations_load schema\n"
                "       bench_stations_load load CSV DB [REPEATS]\n",
                stderr);
     return 2;
@@ -56,36 +57,51 @@ int make(const std::string& path, long rows) {
     return out ? 0 : 1;
 }
 
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text(std::size_t(std::filesystem::file_size(path)), '\0');
+    in.read(text.data(), std::streamsize(text.size()));
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return text;
+}
+
+// The store is made as the station window makes its own (EmbeddedStore), so the figures are
+// those of the program; it is kept as a file for the shell's comparison.
 int load(const std::string& csv, const std::string& dbPath, int repeats) {
     using Clock = std::chrono::steady_clock;
-    double bestInsert = 1e30, bestIndex = 1e30;
+    double bestRead = 1e30, bestInsert = 1e30, bestIndex = 1e30;
     long rows = 0;
     for (int k = 0; k < repeats; ++k) {
-        std::filesystem::remove(dbPath);
-        auto db = openStationFile(dbPath, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        createStationTables(db);
+        EmbeddedStore store(dbPath);
+        auto& db = store.embedConnection();
         auto t0 = Clock::now();
-        std::ifstream in(csv, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
         std::vector<std::string> lines = {"names", "types"};
-        for (auto& l : splitLines(text.str()))
-            lines.push_back(std::move(l));
-        rows = insertHydroChemLines(db, lines, 2, long(lines.size()) - 1, csv);
+        {
+            std::string text = readWhole(csv);
+            for (auto& l : splitLines(text))
+                lines.push_back(std::move(l));
+        }
         auto t1 = Clock::now();
-        createStationIndexes(db);
+        rows = insertHydroChemLines(db, lines, 2, long(lines.size()) - 1, csv);
         auto t2 = Clock::now();
-        bestInsert = std::min(bestInsert, std::chrono::duration<double>(t1 - t0).count());
-        bestIndex = std::min(bestIndex, std::chrono::duration<double>(t2 - t1).count());
+        createStationIndexes(db);
+        auto t3 = Clock::now();
+        bestRead = std::min(bestRead, std::chrono::duration<double>(t1 - t0).count());
+        bestInsert = std::min(bestInsert, std::chrono::duration<double>(t2 - t0).count());
+        bestIndex = std::min(bestIndex, std::chrono::duration<double>(t3 - t2).count());
     }
-    fmt::print("rows={}\ninsert_seconds={:.3f}\nindex_seconds={:.3f}\n", rows, bestInsert,
-               bestIndex);
+    fmt::print("rows={}\nread_seconds={:.3f}\ninsert_seconds={:.3f}\nindex_seconds={:.3f}\n", rows,
+               bestRead, bestInsert, bestIndex);
     return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "schema") {
+        fmt::print("{}\n", HydroChemCreateSql);
+        return 0;
+    }
     if (argc < 3) return usage();
     std::string cmd = argv[1];
     try {

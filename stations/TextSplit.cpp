@@ -1,6 +1,9 @@
 // Field and line splitting of station text.
 #include "stations/TextSplit.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace quorlen {
 
 namespace {
@@ -102,14 +105,24 @@ std::vector<std::string> splitStrict(std::string_view line, char delimiter) {
 
 std::vector<std::string> splitLines(std::string_view text) {
     std::vector<std::string> lines;
-    std::size_t b = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n') continue;
-        lines.emplace_back(text.substr(b, i - b));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        b = i + 1;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    // The next CR and LF are found with memchr, each searched again only once passed.
+    auto next = [end](const char* from, char c) {
+        auto* p = static_cast<const char*>(std::memchr(from, c, std::size_t(end - from)));
+        return p ? p : end;
+    };
+    const char* b = begin;
+    const char* cr = next(b, '\r');
+    const char* lf = next(b, '\n');
+    while (b < end) {
+        if (cr < b) cr = next(b, '\r');
+        if (lf < b) lf = next(b, '\n');
+        const char* e = std::min(cr, lf);
+        lines.emplace_back(b, e);
+        if (e == end) break;
+        b = e + (e == cr && e + 1 < end && e[1] == '\n' ? 2 : 1);
     }
-    if (b < text.size()) lines.emplace_back(text.substr(b));
     return lines;
 }
 
