@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -38,7 +39,7 @@ int cellsOf(double metres, double cellSize) {
 // order, and the wet columns for step K. A sweep then touches only water.
 struct SweepPlan {
     struct Runs {
-        std::vector<std::size_t> cells;   // flat indices, run after run
+        std::vector<std::uint32_t> cells; // flat indices, run after run
         std::vector<std::size_t> runEnd;  // end of each run in `cells`
         std::vector<std::size_t> lineEnd; // end of each grid line's runs in `runEnd`
     };
@@ -52,6 +53,10 @@ struct SweepPlan {
     std::vector<std::size_t> rowEnd; // end of each i row in `columns`
 
     SweepPlan(const Model& m, const RequestArea& a) {
+        // Four-byte indices halve the plan's memory traffic; a region this large would not
+        // fit the six pass fields into memory anyway.
+        if (m.layout->size() > std::numeric_limits<std::uint32_t>::max())
+            throw std::runtime_error("The region is too large to interpolate");
         for (int i = a.iB; i <= a.iE; ++i) {
             for (int j = a.jB; j <= a.jE; ++j)
                 if (int n = m.LayerCount(i, j); n > 0)
@@ -68,9 +73,11 @@ struct SweepPlan {
     }
 
   private:
-    // Runs for layers 1..nLayers (outer), lines `lineFrom..lineTo`, positions `from..to`
+    // Runs of lines `lineFrom..lineTo` (outer) and their layers, positions `from..to`
     // along each line; cellAt(line, position) is the cell. Each line's water cells are
-    // listed once, so the layers scan water only.
+    // listed once, so the layers scan water only. Runs of one step never share a cell, so
+    // their order does not change the result; taking all layers of a line together keeps
+    // its columns in the cache.
     template <class CellAt>
     static void addRuns(const Model& m, Runs& r, int lineFrom, int lineTo, int from, int to,
                         CellAt cellAt) {
@@ -93,15 +100,14 @@ struct SweepPlan {
             lineStart.push_back(wet.size());
             deepest.push_back(most);
         }
-        for (int k = 1; k <= m.nLayers; ++k)
-            for (std::size_t L = 0; L + 1 < lineStart.size(); ++L) {
-                if (deepest[L] < k) continue;
+        for (std::size_t L = 0; L + 1 < lineStart.size(); ++L)
+            for (int k = 1; k <= deepest[L]; ++k) {
                 const std::size_t before = r.runEnd.size();
                 std::size_t s = 0, len = 0; // current run: wet[s .. s + len)
                 auto close = [&] {
                     if (len >= 2) {
                         for (std::size_t w = s; w < s + len; ++w)
-                            r.cells.push_back(wet[w].offset + std::size_t(k));
+                            r.cells.push_back(std::uint32_t(wet[w].offset + std::size_t(k)));
                         r.runEnd.push_back(r.cells.size());
                     }
                     len = 0;
@@ -327,18 +333,25 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
     const float* th = m.Thickness.column(0, 0);
     const float* sm = sum.column(0, 0);
     const std::int32_t* cn = count.column(0, 0);
+    for (int i = a.iB; i <= a.iE; ++i)
+        std::fill(&buffer(i, a.jB), &buffer(i, a.jE) + 1, MissingValue);
     for (int k = 1; k <= m.nLayers; ++k) {
-        for (int i = a.iB; i <= a.iE; ++i)
-            std::fill(&buffer(i, a.jB), &buffer(i, a.jE) + 1, MissingValue);
+        // Only cells with a value take part in the smoothing, so it runs over the box
+        // around them: the same result, without sweeping a mostly empty deep layer.
+        RequestArea box{a.iE + 1, a.iB - 1, a.jE + 1, a.jB - 1};
         for (const SweepPlan::Column& col : plan.columns) {
             const std::size_t x = col.offset + std::size_t(k);
-            if (col.n >= k && double(th[x]) > 1e-6 && cn[x] > 0)
+            if (col.n >= k && double(th[x]) > 1e-6 && cn[x] > 0) {
                 buffer(col.i, col.j) = float(double(sm[x]) / double(cn[x]));
+                box = {std::min(box.iB, col.i), std::max(box.iE, col.i), std::min(box.jB, col.j),
+                       std::max(box.jE, col.j)};
+            }
         }
-        TukeyFilter(buffer, a.iB, a.iE, a.jB, a.jE, KnownThreshold);
+        if (box.iB <= box.iE) TukeyFilter(buffer, box.iB, box.iE, box.jB, box.jE, KnownThreshold);
         for (const SweepPlan::Column& col : plan.columns) {
             if (col.n < k) continue;
             const float b = buffer(col.i, col.j);
+            buffer(col.i, col.j) = MissingValue; // empty again for the next layer
             F(col.i, col.j, k) = b;
             if (double(b) >= double(KnownThreshold)) continue;
             ++result.emptyCells;

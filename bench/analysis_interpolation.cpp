@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -27,19 +28,28 @@ class Quiet final : public Messages {
 
 const FillDistances Dist{100000, 30000, 50, 20};
 
-// Best of `runs` engine runs; returns seconds.
-double timeFill(const Model& m, const CellData& d, unsigned threads, int runs) {
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Best of `runs` engine runs: wall-clock seconds, and processor seconds of all threads
+// (steadier than wall-clock on a shared machine).
+std::pair<double, double> timeFill(const Model& m, const CellData& d, unsigned threads, int runs) {
     Quiet q;
     NoProgress p;
-    double best = 1e30;
+    double best = 1e30, bestCpu = 1e30;
     for (int r = 0; r < runs; ++r) {
         Field3D F;
         auto t0 = std::chrono::steady_clock::now();
+        double c0 = cpuSeconds();
         FillField(m, F, d, Dist, q, p, {.BatchMode = true, .threads = threads});
+        bestCpu = std::min(bestCpu, cpuSeconds() - c0);
         best = std::min(
             best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
-    return best;
+    return {best, bestCpu};
 }
 
 // Cell visits: sweeps of every pass times three directions times the wet layer-cells.
@@ -111,10 +121,11 @@ int main(int argc, char** argv) {
                     wet << i << ' ' << j << ' ' << k << '\n';
     }
     std::printf("block_means=%zu\n", coarse.entries.size());
-    std::printf("baltic_seconds=%.4f\n", timeFill(m, coarse, 0, 5));
-    std::printf("baltic_serial_seconds=%.4f\n", timeFill(m, coarse, 1, 5));
-    std::printf("fine_seconds=%.4f\n", timeFill(fine, fd, 0, 3));
-    std::printf("fine_serial_seconds=%.4f\n", timeFill(fine, fd, 1, 3));
+    std::printf("baltic_seconds=%.4f\n", timeFill(m, coarse, 0, 5).first);
+    std::printf("baltic_serial_seconds=%.4f\n", timeFill(m, coarse, 1, 5).first);
+    std::printf("fine_seconds=%.4f\n", timeFill(fine, fd, 0, 5).first);
+    auto [wall, cpu] = timeFill(fine, fd, 1, 5);
+    std::printf("fine_serial_seconds=%.4f\nfine_serial_cpu_seconds=%.4f\n", wall, cpu);
     std::printf("baltic_visits=%.0f\n", visits(m, coarse));
     std::printf("fine_visits=%.0f\n", visits(fine, fd));
     return 0;

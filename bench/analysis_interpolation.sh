@@ -17,19 +17,22 @@ from scipy.interpolate import griddata
 w = sys.argv[1]
 pts = np.loadtxt(w + "/points.txt")
 wet = np.loadtxt(w + "/wet.txt", dtype=np.int64)
-best = 1e30
-for _ in range(3):
-    total = 0.0
+best = best_cpu = 1e30
+for _ in range(5):
+    total = cpu = 0.0
     for k in np.unique(wet[:, 2]):
         p = pts[pts[:, 2] == k]
         t = wet[wet[:, 2] == k][:, :2].astype(float)
         if len(p) < 3:
             continue
-        t0 = time.perf_counter()
+        t0, c0 = time.perf_counter(), time.process_time()
         griddata(p[:, :2], p[:, 3], t, method="linear")
         total += time.perf_counter() - t0
+        cpu += time.process_time() - c0
     best = min(best, total)
+    best_cpu = min(best_cpu, cpu)
 print(f"seconds={best:.4f}")
+print(f"cpu_seconds={best_cpu:.4f}")
 print(f"targets={len(wet)}")
 PY
 )"
@@ -42,5 +45,7 @@ echo "Baltic 128 x 146:     $bs s (serial passes $bss s)"
 echo "finer 512 x 584:      $fs s (serial passes $fss s), $(get "$scipy" targets) wet layer-cells"
 echo "scipy griddata:       $sp s"
 awk -v q="$fs" -v p="$sp" 'BEGIN { printf "ratio:                quorlen takes %.2fx griddata'"'"'s time (target: at most 3x)\n", q / p }'
+awk -v q="$(get "$ours" fine_serial_cpu_seconds)" -v p="$(get "$scipy" cpu_seconds)" \
+  'BEGIN { printf "processor time:       %.3f s against %.3f s: %.2fx (serial passes)\n", q, p, q / p }'
 awk -v v="$(get "$ours" fine_visits)" -v t="$fss" 'BEGIN { printf "cell visits:          %.3g per second (serial, finer grid)\n", v / t }'
 awk -v a="$bs" -v b="$fs" 'BEGIN { printf "growth:               %.1fx the Baltic time for 16x the cells\n", b / a }'
