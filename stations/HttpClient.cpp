@@ -23,6 +23,8 @@ struct Transfer {
     // library's low-speed check averages over a window and lets a stall pass.
     long readTimeoutSeconds = 0;
     bool timedOut = false;
+    CURL* handle = nullptr;
+    bool connected = false; // the wait for data counts from the connection on
     curl_off_t lastCount = 0;
     Clock::time_point lastData = Clock::now();
 };
@@ -36,11 +38,18 @@ std::size_t onData(char* data, std::size_t size, std::size_t n, void* user) {
 int onProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
     auto now = Clock::now();
+    if (!t->connected) {
+        curl_off_t connectTime = 0;
+        long requestBytes = 0;
+        curl_easy_getinfo(t->handle, CURLINFO_CONNECT_TIME_T, &connectTime);
+        curl_easy_getinfo(t->handle, CURLINFO_REQUEST_SIZE, &requestBytes);
+        t->connected = connectTime > 0 || requestBytes > 0;
+        t->lastData = now;
+    }
     if (dlNow != t->lastCount) {
         t->lastCount = dlNow;
         t->lastData = now;
-    } else if (t->readTimeoutSeconds > 0 &&
-               now - t->lastData > std::chrono::seconds(t->readTimeoutSeconds)) {
+    } else if (now - t->lastData > std::chrono::seconds(t->readTimeoutSeconds)) {
         t->timedOut = true;
         return 1;
     }
@@ -89,6 +98,7 @@ std::string HttpClient::get(const std::string& url, const std::string& userAgent
     CURL* c = curl.get();
     Transfer t;
     t.progress = &progress;
+    t.handle = c;
     t.cancelled = &cancelled_;
     char error[CURL_ERROR_SIZE] = "";
 
@@ -112,7 +122,8 @@ std::string HttpClient::get(const std::string& url, const std::string& userAgent
         curl_easy_setopt(c, CURLOPT_PROXYPORT, options_.proxyPort);
     if (options_.connectTimeoutSeconds > 0)
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options_.connectTimeoutSeconds);
-    t.readTimeoutSeconds = options_.readTimeoutSeconds;
+    t.readTimeoutSeconds =
+        options_.readTimeoutSeconds > 0 ? options_.readTimeoutSeconds : StallLimitSeconds;
 
     CURLcode rc = curl_easy_perform(c);
     if (rc == CURLE_ABORTED_BY_CALLBACK && t.stoppedByUs) throw HttpCancelled();

@@ -27,11 +27,16 @@ class HttpCancelled : public HttpError {
     HttpCancelled() : HttpError("The request was cancelled") {}
 };
 
+// Without a read limit a request still ends when nothing at all arrives for this long, so
+// that an unattended run cannot hang on a portal that accepted the connection and went
+// silent.
+inline constexpr long StallLimitSeconds = 900;
+
 struct HttpOptions {
     std::string proxyHost; // empty: no proxy (also none from the environment)
     long proxyPort = 0;
     long connectTimeoutSeconds = 0; // 0: the library's default
-    long readTimeoutSeconds = 0;    // 0: none; else the longest wait for the next byte
+    long readTimeoutSeconds = 0;    // longest wait for the next byte; 0: StallLimitSeconds
 };
 
 // Proxy when "Use proxy" is on and an address is given; time limits when "Set timeout" is

@@ -26,6 +26,17 @@ bool endsWithSqlite(const std::string& name) {
     return ext == ".sqlite";
 }
 
+// A field of the servers file. Quotes inside are doubled, which the strict splitting reads
+// back as one quote: unescaped, a password with "Q" (rotated to a quote) would be cut short.
+std::string quoted(const std::string& v) {
+    std::string out = "\"";
+    for (char c : v) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
 } // namespace
 
 std::string rot47(std::string_view s) {
@@ -95,9 +106,9 @@ void AccountsLogic::writeServersFile(const std::string& path) const {
     AtomicFile f(path, 0600);
     for (const ServerItem& item : listOfServers) {
         const TServer& s = serverByID.at(std::size_t(item.id));
-        f.line(std::to_string(s.id) + ",\"" + s.color + "\",\"" +
-               (item.checked ? "true" : "false") + "\",\"" + s.name + "\",\"" + s.username +
-               "\",\"" + rot47(s.password) + "\"");
+        f.line(std::to_string(s.id) + "," + quoted(s.color) + "," +
+               quoted(item.checked ? "true" : "false") + "," + quoted(s.name) + "," +
+               quoted(s.username) + "," + quoted(rot47(s.password)));
     }
     f.commit();
 }

@@ -33,6 +33,32 @@ std::set<std::string> ids(SQLite::Database& db) {
     return s;
 }
 
+StationRequest requestFor(double lat1, double lat2, double lon1, double lon2, Date first, Date last,
+                          std::vector<RequestedDatabase> databases) {
+    StationRequest r;
+    r.LatBegin = lat1;
+    r.LatEnd = lat2;
+    r.LonBegin = lon1;
+    r.LonEnd = lon2;
+    r.DateBegin = first;
+    r.DateEnd = last;
+    r.timeWindow = seasonalWindow(first, last);
+    r.databases = std::move(databases);
+    return r;
+}
+
+// Loads a station answer as a request of the station window does; returns the log lines.
+std::vector<std::string> loadAnswer(const std::string& body, SQLite::Database& store) {
+    auto lines = splitLines(body);
+    std::vector<std::string> log;
+    EXPECT_TRUE(takeAnswerLog(lines, log));
+    long end = findEndMarker(lines);
+    EXPECT_GE(end, 2);
+    EXPECT_EQ(end, long(lines.size()) - 1);
+    consumeHTTPdata(store, lines, end - 1, "portal answer");
+    return log;
+}
+
 // Two databases in one station file: 1 is open, 2 belongs to ann.
 class PortalTest : public ::testing::Test {
   protected:
@@ -66,30 +92,13 @@ class PortalTest : public ::testing::Test {
     }
 
     StationRequest request(const std::string& password = AnnPassword) const {
-        StationRequest r;
-        r.LatBegin = 54.5;
-        r.LatEnd = 56;
-        r.LonBegin = 14;
-        r.LonEnd = 16;
-        r.DateBegin = {1990, 6, 1};
-        r.DateEnd = {1991, 8, 31};
-        r.timeWindow = seasonalWindow(r.DateBegin, r.DateEnd);
-        r.databases = {{1, "", ""}, {2, "ann", password}};
-        return r;
+        return requestFor(54.5, 56, 14, 16, {1990, 6, 1}, {1991, 8, 31},
+                          {{1, "", ""}, {2, "ann", password}});
     }
 
-    // Sends the request and loads the answer as a request of the station window does;
-    // returns the log lines.
     std::vector<std::string> load(const StationRequest& r, SQLite::Database& store) {
-        HttpClient client;
-        auto lines = splitLines(client.get(stationRequestUrl(portal->url(), r), PortalUserAgent));
-        std::vector<std::string> log;
-        EXPECT_TRUE(takeAnswerLog(lines, log));
-        long end = findEndMarker(lines);
-        EXPECT_GE(end, 2);
-        EXPECT_EQ(end, long(lines.size()) - 1);
-        consumeHTTPdata(store, lines, end - 1, "portal answer");
-        return log;
+        return loadAnswer(HttpClient().get(stationRequestUrl(portal->url(), r), PortalUserAgent),
+                          store);
     }
 
     TempDir dir;
@@ -233,34 +242,20 @@ TEST_F(PortalTest, MalformedQueriesGetAReason) {
 TEST(PortalDemo, DuplicatesGoAsTheLocalRemovalTakesThemAndConcurrentAnswersAgree) {
     TempDir dir;
     PortalProcess portal({bundledData("stations.sqlite")}, dir.file("portal.log"));
-    StationRequest r;
-    r.LatBegin = 50;
-    r.LatEnd = 70;
-    r.LonBegin = 5;
-    r.LonEnd = 35;
-    r.DateBegin = {1985, 1, 1};
-    r.DateEnd = {2005, 12, 31};
-    r.timeWindow = seasonalWindow(r.DateBegin, r.DateEnd);
-    r.databases = {{1, "", ""}, {2, "", ""}};
+    StationRequest r =
+        requestFor(50, 70, 5, 35, {1985, 1, 1}, {2005, 12, 31}, {{1, "", ""}, {2, "", ""}});
     std::string all = stationRequestUrl(portal.url(), r);
     r.removeDuplicates = true;
     r.diffTime = "1";
     r.diffCoordinates = "1";
     std::string noDuplicates = stationRequestUrl(portal.url(), r);
 
-    auto loadInto = [](SQLite::Database& db, const std::string& body) {
-        auto lines = splitLines(body);
-        std::vector<std::string> log;
-        takeAnswerLog(lines, log);
-        consumeHTTPdata(db, lines, findEndMarker(lines) - 1);
-        return log;
-    };
     EmbeddedStore local(dir.file("local.sqlite")), remote(dir.file("remote.sqlite"));
     HttpClient client;
-    loadInto(local.embedConnection(), client.get(all));
+    loadAnswer(client.get(all), local.embedConnection());
     EXPECT_EQ(local.embedConnection().execAndGet("select count(*) from HydroChem").getInt(), 8508);
     EXPECT_EQ(removeDupicates(local.embedConnection(), 1, MetresPerArcMinute), 40);
-    auto log = loadInto(remote.embedConnection(), client.get(noDuplicates));
+    auto log = loadAnswer(client.get(noDuplicates), remote.embedConnection());
     EXPECT_EQ(log.back(), "Removed 40 duplicate stations");
     EXPECT_EQ(ids(local.embedConnection()), ids(remote.embedConnection()));
 

@@ -1,12 +1,22 @@
 #include "stations/HttpClient.h"
 
+#include "core/FileError.h"
+#include "stations/HydroChemLoader.h"
+#include "stations/PortalAnswer.h"
 #include "stations/PortalRequest.h"
+#include "stations/Servers.h"
+#include "stations/StationStore.h"
+#include "stations/TextSplit.h"
+#include "tests/stations/StationFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <thread>
 
 using namespace quorlen;
+using quorlen::test::ScriptedMessages;
+using quorlen::test::TempDir;
 
 namespace {
 
@@ -141,4 +151,45 @@ TEST(HttpClient, ProxyIsUsedOnlyWhenSwitchedOn) {
     EXPECT_TRUE(httpOptionsFrom(o).proxyHost.empty());
     o.setTimeout = false;
     EXPECT_EQ(httpOptionsFrom(o).connectTimeoutSeconds, 0);
+}
+
+TEST(HttpClient, MalformedAnswerLinesKeepWhatCameBefore) {
+    LoopbackServer s;
+    s.svr.Get("/p/getStations", [](const httplib::Request& req, httplib::Response& res) {
+        if (req.has_param("listOfDatabases")) {
+            res.set_content("1,navy,true,\"One\"\r\nbad line\r\n3,red,true,Three\r\n",
+                            "text/plain");
+            return;
+        }
+        res.set_content("log\r\n*** The end ***\r\n" + test::namesLine() + "\r\n" +
+                            test::typesLine() + "\r\n" +
+                            test::rowLine(1, "A", 55, 15, "1990-07-01 12:00:00", 0) +
+                            "\r\n1,B,55,15,x\r\n*** The end ***\r\n",
+                        "text/plain");
+    });
+    s.start();
+    AccountsLogic a;
+    a.options.dataPortal = s.url("/p");
+    ScriptedMessages m;
+    EXPECT_FALSE(
+        a.modifyServersParameters([](const std::string& u) { return HttpClient().get(u); }, m));
+    EXPECT_TRUE(m.has("error", "Cannot connect to the data portal"));
+    ASSERT_EQ(a.listOfServers.size(), 1u);
+
+    StationRequest r;
+    r.DateBegin = r.DateEnd = {1990, 7, 1};
+    r.databases = {{1, "", ""}};
+    auto lines =
+        splitLines(HttpClient().get(stationRequestUrl(a.options.dataPortal, r), PortalUserAgent));
+    std::vector<std::string> log;
+    ASSERT_TRUE(takeAnswerLog(lines, log));
+    TempDir dir;
+    EmbeddedStore store(dir.file("s.sqlite"));
+    try {
+        consumeHTTPdata(store.embedConnection(), lines, findEndMarker(lines) - 1, "answer");
+        ADD_FAILURE() << "a malformed line was loaded";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.line(), 4);
+    }
+    EXPECT_EQ(store.embedConnection().execAndGet("select count(*) from HydroChem").getInt(), 1);
 }

@@ -53,6 +53,24 @@ TEST(Servers, PasswordsAreRotatedInTheFileAndRestored) {
     EXPECT_TRUE(b.serverByID[1].name.empty());
 }
 
+TEST(Servers, QuotesInValuesSurviveTheFile) {
+    // "Q" rotates to a double quote; written unescaped it would cut the password short.
+    TempDir dir;
+    AccountsLogic a;
+    a.serverByID.resize(2);
+    a.serverByID[1] = {1, true, "The \"Quick\" base", "00FF00", "Q", "QQ Quiet"};
+    a.listOfServers = {{a.serverByID[1].name, 1, true}};
+    a.writeServersFile(dir.file("q.servers"));
+    EXPECT_EQ(readFile(dir.file("q.servers")),
+              "1,\"00FF00\",\"true\",\"The \"\"Quick\"\" base\",\"Q\",\"\"\"\"\" \"\"F:6E\"\r\n");
+    AccountsLogic b;
+    ScriptedMessages m;
+    ASSERT_TRUE(b.readServersParameters(dir.file("q.servers"), m));
+    EXPECT_EQ(b.serverByID[1].password, "QQ Quiet");
+    EXPECT_EQ(b.serverByID[1].name, "The \"Quick\" base");
+    EXPECT_EQ(b.serverByID[1].username, "Q");
+}
+
 TEST(Servers, ProblemsWithTheFileKeepTheItemsReadBefore) {
     TempDir dir;
     writeFile(dir.file("q.servers"), "1,\"FF0000\",\"true\",\"One\",\"\",\"\"\n"
