@@ -175,8 +175,9 @@ void Portal::findLeftOut(const StationQuery& q, StationAnswer& a,
         logLines.push_back(countLine(n, rows, a.parts_[i].db->name));
     }
     if (q.excludeCoastal)
-        logLines.push_back(fmt::format("Left out {} coastal stations (deepest sample above {} m)",
-                                       coastal, config_.coastalDepth));
+        logLines.push_back(
+            fmt::format("Left out {} coastal stations (deepest sample shallower than {} m)",
+                        coastal, config_.coastalDepth));
     if (q.removeDuplicates)
         logLines.push_back(fmt::format("Removed {} duplicate stations", duplicates));
 }

@@ -76,10 +76,8 @@ int main(int argc, char** argv) {
     bool hash = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](const char* what) -> const std::string* {
-            if (i + 1 >= args.size()) return nullptr;
-            (void)what;
-            return &args[++i];
+        auto value = [&]() -> const std::string* {
+            return i + 1 < args.size() ? &args[++i] : nullptr;
         };
         if (a == "--help" || a == "-h") {
             std::cout << Usage;
@@ -88,7 +86,7 @@ int main(int argc, char** argv) {
             hash = true;
         } else if (a == "--config" || a == "--listen" || a == "--threads" ||
                    a == "--coastal-depth" || a == "--iterations") {
-            const std::string* v = value(a.c_str());
+            const std::string* v = value();
             if (!v) return usage(a + " needs a value");
             if (a == "--config") configFile = *v;
             if (a == "--listen") listen = *v;

@@ -183,7 +183,7 @@ TEST_F(PortalTest, CoastalStationsAndDuplicatesAreLeftOutOnRequest) {
     auto log = load(r, store.embedConnection());
     EXPECT_EQ(log, (std::vector<std::string>{
                        "         1/3 from Open data", "         1/1 from Ann's data",
-                       "Left out 1 coastal stations (deepest sample above 20 m)",
+                       "Left out 1 coastal stations (deepest sample shallower than 20 m)",
                        "Removed 1 duplicate stations"}));
     EXPECT_EQ(ids(store.embedConnection()), (std::set<std::string>{"1:deep", "2:ship"}));
 }
