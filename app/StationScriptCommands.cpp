@@ -1,14 +1,11 @@
 // The script command "build": the station session of the run (created by the first
 // "build") requests the stations of an area and period, and one or two parameters are
 // interpolated into the temperature and salinity slots.
-#include "analysis/Interpolation.h"
+#include "analysis/InterpolationItems.h"
 #include "app/MainFormLogic.h"
 #include "app/ScriptCommands.h"
-#include "core/Palette.h"
-#include "stations/Parameters.h"
 #include "stations/StationSession.h"
 
-#include <filesystem>
 #include <memory>
 
 namespace quorlen {
@@ -42,8 +39,6 @@ void build(std::shared_ptr<StationSession>& session, ScriptContext& ctx, const S
 
     if (!session) {
         session = std::make_shared<StationSession>(ws, ctx.msg);
-        // Absolute, so that the session finds it again after the current folder changed.
-        session->CellDataFileName = std::filesystem::absolute(DefaultCellDataFileName).string();
         ctx.main.IsDatabaseOpen = true;
     }
     BusyScope busy(ctx.progress);
@@ -56,18 +51,9 @@ void build(std::shared_ptr<StationSession>& session, ScriptContext& ctx, const S
     s.DateEnd = last;
     s.includeCoastalStations = coastal;
     s.RequestData();
-
-    struct Target {
-        const std::string& code;
-        int field;
-    };
-    for (Target t : {Target{tempCode, fTemperature}, Target{salCode, fSalinity}}) {
-        if (t.code.empty()) continue;
-        InterpolField(ws, s.store(), s.requestArea, *ws.model.field3D(t.field), t.code, p,
-                      s.CellDataFileName, ctx.msg, ctx.progress);
-        ws.model.fieldName(t.field) = ParamLong[std::size_t(*parameterIndex(t.code))];
-    }
-    SetMinMaxPalette(ws.model, ws.display);
+    if (!tempCode.empty())
+        interpolateIntoSlot(ws, s, tempCode, fTemperature, p, ctx.msg, ctx.progress);
+    if (!salCode.empty()) interpolateIntoSlot(ws, s, salCode, fSalinity, p, ctx.msg, ctx.progress);
     ctx.main.rebuildFieldAndLayerMenus();
     ctx.main.UpdateMenuItems();
 }
