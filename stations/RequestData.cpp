@@ -1,4 +1,5 @@
-// RequestData and the rendering of local station rows as station text lines.
+// RequestData: local station files copied row by row with their values' types, the portal's
+// answer through the row loader, then per-file counts and duplicate removal.
 #include "stations/RequestData.h"
 
 #include "stations/Duplicates.h"
@@ -10,7 +11,9 @@
 #include "stations/TextSplit.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 #include <fmt/format.h>
+#include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -18,49 +21,54 @@ namespace quorlen {
 
 namespace {
 
-constexpr int ObsDateColumn = 4;
-
-void appendQuoted(std::string& out, std::string_view text) {
-    out += '"';
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
+// The selection of one local station file, opened and prepared before the store is
+// emptied. The columns are named, so a file whose table has more of them still fits; time
+// stamps are normalised to "yyyy-mm-dd hh:nn:ss" as station text lines carry them.
+class LocalSource {
+  public:
+    LocalSource(const std::string& path, const StationFilter& filter)
+        : db_(openStationFile(path)), q_(db_, selectSql()) {
+        bindStationFilter(q_, filter);
     }
-    out += '"';
-}
-
-void appendCell(std::string& out, const SQLite::Column& col, int c) {
-    switch (col.getType()) {
-    case SQLITE_NULL:
-        return;
-    case SQLITE_INTEGER:
-        fmt::format_to(std::back_inserter(out), "{}", col.getInt64());
-        return;
-    case SQLITE_FLOAT:
-        fmt::format_to(std::back_inserter(out), "{}", col.getDouble());
-        return;
-    default: {
-        const char* t = col.getText();
-        std::string_view text(t, std::size_t(col.getBytes()));
-        if (c == ObsDateColumn)
-            if (auto s = parseTimeStampSeconds(text)) {
-                appendQuoted(out, formatDateTime(dateTimeOfSeconds(*s)));
-                return;
+    // Appends the selected rows to the store through its prepared insert: values keep the
+    // types SQLite gives them, with no detour through text.
+    void copyInto(SQLite::Statement& insert) {
+        while (q_.executeStep()) {
+            for (int c = 0; c < nHydroChemColumns; ++c) {
+                SQLite::Column v = q_.getColumn(c);
+                switch (v.getType()) {
+                case SQLITE_INTEGER:
+                    insert.bind(c + 1, v.getInt64());
+                    break;
+                case SQLITE_FLOAT:
+                    insert.bind(c + 1, v.getDouble());
+                    break;
+                case SQLITE_NULL:
+                    insert.bind(c + 1);
+                    break;
+                default:
+                    insert.bindNoCopy(c + 1, v.getText()); // text, valid until the next step
+                }
             }
-        appendQuoted(out, text);
+            insert.exec();
+            insert.reset();
+        }
     }
-    }
-}
 
-std::string quotedList(int n, const auto& words) {
-    std::string s;
-    for (int c = 0; c < n; ++c) {
-        if (c) s += ',';
-        appendQuoted(s, c < nHydroChemColumns ? std::string_view(words[std::size_t(c)])
-                                              : std::string_view());
+  private:
+    static std::string selectSql() {
+        std::string cols;
+        for (int c = 0; c < nHydroChemColumns; ++c) {
+            if (c) cols += ", ";
+            std::string name(HydroChemColumn[std::size_t(c)]);
+            cols += name == "ObsDate" ? "coalesce(strftime('%Y-%m-%d %H:%M:%S', ObsDate), ObsDate)"
+                                      : name;
+        }
+        return "select " + cols + " from Hydrochem " + stationFilterWhere();
     }
-    return s;
-}
+    SQLite::Database db_;
+    SQLite::Statement q_;
+};
 
 } // namespace
 
@@ -78,27 +86,6 @@ RequestSources checkedSources(const AccountsLogic& a) {
     return r;
 }
 
-void localStationLines(const std::string& path, const StationFilter& filter, bool header,
-                       std::vector<std::string>& lines) {
-    SQLite::Database db = openStationFile(path);
-    SQLite::Statement q(db, localStationQuery());
-    bindStationFilter(q, filter);
-    const int n = q.getColumnCount();
-    if (header) {
-        lines.push_back(quotedList(n, HydroChemColumn));
-        lines.push_back(quotedList(n, HydroChemTypeWord));
-    }
-    std::string line;
-    while (q.executeStep()) {
-        line.clear();
-        for (int c = 0; c < n; ++c) {
-            if (c) line += ',';
-            appendCell(line, q.getColumn(c), c);
-        }
-        lines.push_back(line);
-    }
-}
-
 void RequestData(SQLite::Database& store, const RequestInput& in, const PortalFetch& fetch,
                  std::vector<std::string>& log) {
     StationFilter filter{in.LatBegin,
@@ -110,9 +97,12 @@ void RequestData(SQLite::Database& store, const RequestInput& in, const PortalFe
                          seasonalWindow(in.DateBegin, in.DateEnd)};
     log.clear();
 
-    std::vector<std::string> local, remote;
+    // Each local file is opened and its selection prepared now, so a file that cannot be
+    // read, or has no station table, stops the request before the store loses anything.
+    std::vector<std::unique_ptr<LocalSource>> locals;
     for (const LocalStationFile& f : in.sources.localFiles)
-        localStationLines(f.path, filter, local.empty(), local);
+        locals.push_back(std::make_unique<LocalSource>(f.path, filter));
+    std::vector<std::string> remote;
 
     if (!in.sources.remote.empty()) {
         StationRequest r;
@@ -145,15 +135,19 @@ void RequestData(SQLite::Database& store, const RequestInput& in, const PortalFe
     }
 
     store.exec("delete from HydroChem");
-    if (remote.empty()) {
-        consumeHTTPdata(store, local, long(local.size()) - 1, "local station files");
-    } else if (local.empty()) {
+    if (in.sources.localFiles.empty()) {
+        // Only the portal's answer: without it there are no names and types lines.
         consumeHTTPdata(store, remote, remoteEnd - 1, "the data portal's answer");
     } else {
-        if (remoteEnd > 2)
-            local.insert(local.end(), std::make_move_iterator(remote.begin() + 2),
-                         std::make_move_iterator(remote.begin() + remoteEnd));
-        consumeHTTPdata(store, local, long(local.size()) - 1, "station data");
+        {
+            SQLite::Transaction t(store);
+            SQLite::Statement insert(store, HydroChemInsertSql);
+            for (auto& l : locals)
+                l->copyInto(insert);
+            t.commit();
+        }
+        insertHydroChemLines(store, remote, 2, remoteEnd - 1, "the data portal's answer");
+        createStationIndexes(store);
     }
 
     for (const LocalStationFile& f : in.sources.localFiles) {

@@ -34,17 +34,12 @@ struct RequestInput {
     PortalOptions options; // portal address, criteria, time limits
 };
 
-// The rows of one local station file matching the request, as text lines in the column
-// order of the station table: numbers with ".", texts in double quotes (a quote inside
-// doubled), time stamps "yyyy-mm-dd hh:nn:ss", absent values empty. With `header` the names
-// and types lines come first. Throws SQLite::Exception when the file cannot be opened or has
-// no station table.
-void localStationLines(const std::string& path, const StationFilter& filter, bool header,
-                       std::vector<std::string>& lines);
-
 // The whole request into `store`; `fetch` asks the portal (not called when no remote
 // database is checked). `log` is cleared and refilled. Throws on every failure with the text
 // to show: the store keeps its previous rows when a source fails before loading begins.
+// Rows of local files go into the store first, in file order, then the portal's; the rows
+// of local files are copied value by value rather than through text lines, which gives the
+// same rows without formatting and parsing every number.
 void RequestData(SQLite::Database& store, const RequestInput& in, const PortalFetch& fetch,
                  std::vector<std::string>& log);
 
