@@ -41,7 +41,7 @@ struct SweepPlan {
     struct Runs {
         std::vector<std::uint32_t> cells; // flat indices, run after run
         std::vector<std::size_t> runEnd;  // end of each run in `cells`
-        std::vector<std::size_t> lineEnd; // end of each grid line's runs in `runEnd`
+        std::vector<std::size_t> lineEnd; // end of each grid line's runs (all layers) in `runEnd`
     };
     struct Column {
         std::size_t offset;
@@ -100,9 +100,9 @@ struct SweepPlan {
             lineStart.push_back(wet.size());
             deepest.push_back(most);
         }
-        for (std::size_t L = 0; L + 1 < lineStart.size(); ++L)
+        for (std::size_t L = 0; L + 1 < lineStart.size(); ++L) {
+            const std::size_t before = r.runEnd.size();
             for (int k = 1; k <= deepest[L]; ++k) {
-                const std::size_t before = r.runEnd.size();
                 std::size_t s = 0, len = 0; // current run: wet[s .. s + len)
                 auto close = [&] {
                     if (len >= 2) {
@@ -122,8 +122,9 @@ struct SweepPlan {
                     ++len;
                 }
                 close();
-                if (r.runEnd.size() > before) r.lineEnd.push_back(r.runEnd.size());
             }
+            if (r.runEnd.size() > before) r.lineEnd.push_back(r.runEnd.size());
+        }
     }
 };
 

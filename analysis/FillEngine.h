@@ -23,8 +23,10 @@ struct FillDistances {
 RequestArea clipToRegion(const Model& m, RequestArea a);
 
 // One pass: loads `data` into F, then sweeps in direction order p (1..6) until a sweep fills
-// nothing (at most 501 sweeps). `progress`, when given, is stepped once per scan line and
-// per column row; the pass cannot be stopped. Returns the number of sweeps made.
+// nothing (at most 501 sweeps). `progress`, when given, is stepped once per grid line
+// scanned (all its layers together) and per row of columns, often enough for a window to
+// stay responsive and seldom enough not to slow the sweeps; the pass cannot be stopped.
+// Returns the number of sweeps made.
 int FillPass(const Model& m, Field3D& F, const CellData& data, const FillDistances& dist, int p,
              Progress* progress = nullptr);
 
