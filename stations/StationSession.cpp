@@ -139,6 +139,38 @@ long StationSession::stationCount() {
     return long(q.getColumn(0).getInt64());
 }
 
+void StationSession::setDateBegin(const Date& d) {
+    DateBegin = d;
+    if (DateBegin > DateEnd) DateEnd = DateBegin;
+}
+
+void StationSession::setDateEnd(const Date& d) {
+    DateEnd = d;
+    if (DateEnd < DateBegin) DateBegin = DateEnd;
+}
+
+std::string StationSession::periodLabel() const {
+    static constexpr const char* Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    auto dayMonth = [](const Date& d) {
+        return fmtZeros(d.day, 2, 0) + " " + Months[std::size_t(std::clamp(d.month, 1, 12) - 1)];
+    };
+    return dayMonth(DateBegin) + " - " + dayMonth(DateEnd) + ", " + fmtZeros(DateBegin.year, 4, 0) +
+           "-" + fmtZeros(DateEnd.year % 100, 2, 0);
+}
+
+bool StationSession::saveDatesAsDefault(Messages& msg) {
+    ws_.settings.setValue("RequestDateBegin", formatDate(DateBegin));
+    ws_.settings.setValue("RequestDateEnd", formatDate(DateEnd));
+    try {
+        ws_.settings.save();
+    } catch (const std::exception& e) {
+        msg.error(e.what());
+        return false;
+    }
+    return true;
+}
+
 bool StationSession::RequestBtnClick(Messages& msg, Progress& progress) {
     if (getPutEnabled) {
         msg.error("Coordinates in the request panel don't match the map area!");

@@ -64,6 +64,16 @@ class StationSession {
     // Distinct stations in the store.
     long stationCount();
 
+    // The time period: a first day after the last moves the last along, and a last day
+    // before the first moves the first back.
+    void setDateBegin(const Date& d);
+    void setDateEnd(const Date& d);
+    // "01 Jun - 31 Aug, 1996-98"
+    std::string periodLabel() const;
+    // "Save as default" of the period: the two settings keys, then the settings file (its
+    // failure is shown).
+    bool saveDatesAsDefault(Messages& msg);
+
     TMapPage MapPage;
     bool getPutEnabled = false;
     double LatBegin = 0, LatEnd = 0, LonBegin = 0, LonEnd = 0;

@@ -63,6 +63,23 @@ TEST(StationSession, RequestFieldsFollowTheMapAndAreCheckedBeforeARequest) {
     EXPECT_EQ(s.stationCount(), 0);
 }
 
+TEST(StationSession, ThePeriodStaysInOrderAndIsSavedAsDefault) {
+    Session t;
+    StationSession s(t.ws, t.msg, t.dir.file("embed.sqlite"));
+    s.setDateBegin({1996, 6, 1});
+    EXPECT_EQ(s.DateEnd, (Date{1996, 6, 1})); // moved along
+    s.setDateEnd({1998, 8, 31});
+    EXPECT_EQ(s.periodLabel(), "01 Jun - 31 Aug, 1996-98");
+    s.setDateEnd({1995, 2, 3});
+    EXPECT_EQ(s.DateBegin, (Date{1995, 2, 3})); // moved back
+    EXPECT_EQ(s.periodLabel(), "03 Feb - 03 Feb, 1995-95");
+    ASSERT_TRUE(s.saveDatesAsDefault(t.msg));
+    Settings reread;
+    reread.loadFile(t.dir.file("quorlen.ini"), t.dir.file("quorlen.servers"));
+    EXPECT_EQ(reread.value("RequestDateBegin"), "1995-02-03");
+    EXPECT_EQ(reread.value("RequestDateEnd"), "1995-02-03");
+}
+
 TEST(StationSession, ABadRequestDateInTheSettingsStopsTheCreation) {
     Session t;
     t.ws.settings.setValue("RequestDateEnd", "1985-02-30");
