@@ -281,10 +281,13 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
     threads = std::min<unsigned>(threads, nPasses);
     std::vector<Field3D> pass(threads);
     std::vector<std::exception_ptr> failures(threads);
-    Field3D sum;
-    iField3D count;
-    sum.allocate(m.layout);
-    count.allocate(m.layout);
+    // F itself gathers the sums of the water cells of the area (its memory is usually in
+    // use already), with a byte per cell counting the passes that filled it.
+    if (!F.allocated() || F.layout() != m.layout.get()) F.allocate(m.layout);
+    float* const sum = F.column(0, 0);
+    for (const SweepPlan::Column& col : plan.columns)
+        std::fill(sum + col.offset + 1, sum + col.offset + std::size_t(col.n) + 1, 0.0f);
+    std::vector<std::uint8_t> count(m.layout->size(), 0);
     for (int first = 0; first < nPasses; first += int(threads)) {
         const unsigned inRound = std::min<unsigned>(threads, unsigned(nPasses - first));
         auto work = [&](unsigned t, Progress* pr) {
@@ -307,8 +310,8 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
             for (const SweepPlan::Column& col : plan.columns) {
                 const float* v = r.column(0, 0) + col.offset;
                 const float* th = m.Thickness.column(0, 0) + col.offset;
-                float* sm = sum.column(0, 0) + col.offset;
-                std::int32_t* c = count.column(0, 0) + col.offset;
+                float* sm = sum + col.offset;
+                std::uint8_t* c = count.data() + col.offset;
                 for (int k = 1; k <= col.n; ++k)
                     if (double(th[k]) > 1e-6 && isKnown(v[k])) {
                         sm[k] = float(double(sm[k]) + double(v[k]));
@@ -319,12 +322,16 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
     }
     pass.clear();
 
-    // The whole region empty first, so nothing outside the area survives.
-    if (!F.allocated()) F.allocate(m.layout);
+    // Empty everywhere but the water of the area, which the layers below overwrite: nothing
+    // outside the area survives, nor the slot below each cell's layers.
     for (int i = m.iBegin; i <= m.iEnd; ++i)
         for (int j = m.jBegin; j <= m.jEnd; ++j) {
             float* c = F.column(i, j);
-            std::fill(c + 1, c + m.LayerCount(i, j) + 2, MissingValue);
+            const int n = m.LayerCount(i, j);
+            if (i >= a.iB && i <= a.iE && j >= a.jB && j <= a.jE)
+                c[std::max(n, 0) + 1] = MissingValue;
+            else
+                std::fill(c + 1, c + std::max(n, 0) + 2, MissingValue);
         }
 
     FillResult result{data.area, 0};
@@ -332,8 +339,8 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
     Field2D buffer;
     buffer.allocate(m.iEnd, m.jEnd);
     const float* th = m.Thickness.column(0, 0);
-    const float* sm = sum.column(0, 0);
-    const std::int32_t* cn = count.column(0, 0);
+    const float* sm = sum;
+    const std::uint8_t* cn = count.data();
     for (int i = a.iB; i <= a.iE; ++i)
         std::fill(&buffer(i, a.jB), &buffer(i, a.jE) + 1, MissingValue);
     for (int k = 1; k <= m.nLayers; ++k) {
