@@ -1,6 +1,6 @@
-// FillPass and FillField. The passes share nothing but the read-only model and cell data,
-// so they run on worker threads with private fields; their results are summed in pass
-// order afterwards, which keeps the outcome independent of the thread count.
+// FillPass and FillField. The passes share nothing but the read-only model, cell data and
+// sweep plan, so they run on worker threads with private fields; their results are summed
+// in pass order, which keeps the outcome independent of the thread count.
 #include "analysis/FillEngine.h"
 
 #include "analysis/DirectionalFill.h"
@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -221,6 +220,8 @@ namespace {
 
 int runPass(const Model& m, const SweepPlan& plan, Field3D& F, const CellData& data,
             const FillDistances& dist, int p, Progress* progress) {
+    // The plan's flat indices belong to the model's layout.
+    if (F.layout() != m.layout.get()) F.allocate(m.layout);
     ReadCellData(m, F, data);
     // Offset (0, 0) is 0 in every layout: the column of cell (0, 0) is the block's start.
     Sweeper s{plan,
