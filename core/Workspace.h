@@ -22,6 +22,7 @@ struct Workspace {
     std::string StartupDir;     // current directory when the program started
     std::string RegionFileName; // region file last loaded
     std::string FieldFileName;  // field file last opened
+    std::string CellDataFileName; // cell-data file of the last interpolation; empty: none
     bool BatchMode = false;     // started with "-b" and a script
     bool BatchDrawing = false;  // a menu batch drawing is running
 };

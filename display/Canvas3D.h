@@ -1,0 +1,43 @@
+// The drawing primitives of child drawings: lines and filled polygons given in grid space,
+// projected onto the page and drawn on the off-screen picture and, when an Encapsulated
+// PostScript output is open, into that file.
+#pragma once
+
+#include "display/EpsOutput.h"
+#include "display/FieldPage.h"
+#include "display/Projection.h"
+#include "display/RasterImage.h"
+
+#include <QPoint>
+
+namespace quorlen {
+
+class Canvas3D {
+  public:
+    Canvas3D(RasterImage& image, const TFieldPage& page, const Projection& projection,
+             EpsOutput& eps)
+        : image_(image), page_(page), projection_(projection), eps_(eps) {}
+
+    // A line between two grid-space points (the end pixel is not set).
+    void Gr3DDraw(double x1, double y1, double z1, double x2, double y2, double z2, Colour c);
+    // A filled polygon of 3 to 5 grid-space points, padded to five by repeating the last.
+    void Gr3DPaintRgn(const Point3* pts, int n, Colour c);
+    // A filled axis-parallel rectangle at height z.
+    void Gr3DFillRectangle(double x1, double y1, double x2, double y2, double z, Colour c);
+
+    // Pixel of a projected point.
+    QPoint pixel(const Point3& picture) const {
+        return {page_.iPixel(picture.x), page_.jPixel(picture.z)};
+    }
+    const Projection& projection() const { return projection_; }
+    RasterImage& image() { return image_; }
+    EpsOutput& eps() { return eps_; }
+
+  private:
+    RasterImage& image_;
+    const TFieldPage& page_;
+    const Projection& projection_;
+    EpsOutput& eps_;
+};
+
+} // namespace quorlen

@@ -1,0 +1,53 @@
+// Dispatch of draw works.
+#include "display/DrawWorks.h"
+
+#include "display/ColourDrawing.h"
+#include "display/FacetDrawing.h"
+#include "display/FieldView.h"
+
+namespace quorlen {
+
+bool isWorkImplemented(int kind) {
+    switch (kind) {
+    case wLand:
+    case wColor3D:
+    case wFastColor:
+    case wSurface:
+    case wColumns:
+    case wFilledCells:
+    case wSmartColor:
+        return true;
+    default:
+        return false; // isolines, vectors, section position, river points
+    }
+}
+
+void runDrawWork(FieldView& v, int kind) {
+    switch (kind) {
+    case wLand:
+        DrawLand(v, v.CurPage.zB);
+        break;
+    case wColor3D:
+        Color3D(v);
+        break;
+    case wFastColor:
+        FastColorDraw(v);
+        break;
+    case wSurface:
+        Surface3D(v);
+        break;
+    case wColumns:
+        Columns3D(v);
+        break;
+    case wFilledCells:
+        DrawFilledCells(v, v.CurPage.zB);
+        break;
+    case wSmartColor:
+        SmartColorDraw(v);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace quorlen

@@ -1,0 +1,19 @@
+// Saving a child's picture as a PNG, JPEG or BMP image with the fields' time stamp in its
+// lower right corner.
+#pragma once
+
+#include <string>
+
+namespace quorlen {
+
+class FieldView;
+
+// The text stamped into a saved picture: the time stamp, or a blank when there is none.
+std::string stampText(double timeStamp, const std::string& formatted);
+
+// Stamps the picture and writes it; the extension chooses the format (".jpg"/".jpeg" JPEG
+// at quality 95, ".png" PNG, anything else BMP). The stamp stays in the picture. Throws
+// FileError naming the file when it cannot be written; an earlier file stays intact.
+void SaveBitmap(FieldView& v, const std::string& FileName);
+
+} // namespace quorlen
