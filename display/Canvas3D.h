@@ -5,7 +5,7 @@
 
 #include "display/EpsOutput.h"
 #include "display/FieldPage.h"
-#include "display/Projection.h"
+#include "display/Projection3D.h"
 #include "display/RasterImage.h"
 
 #include <QPoint>
@@ -14,7 +14,7 @@ namespace quorlen {
 
 class Canvas3D {
   public:
-    Canvas3D(RasterImage& image, const TFieldPage& page, const Projection& projection,
+    Canvas3D(RasterImage& image, const TFieldPage& page, const Projection3D& projection,
              EpsOutput& eps)
         : image_(image), page_(page), projection_(projection), eps_(eps) {}
 
@@ -29,14 +29,14 @@ class Canvas3D {
     QPoint pixel(const Point3& picture) const {
         return {page_.iPixel(picture.x), page_.jPixel(picture.z)};
     }
-    const Projection& projection() const { return projection_; }
+    const Projection3D& projection() const { return projection_; }
     RasterImage& image() { return image_; }
     EpsOutput& eps() { return eps_; }
 
   private:
     RasterImage& image_;
     const TFieldPage& page_;
-    const Projection& projection_;
+    const Projection3D& projection_;
     EpsOutput& eps_;
 };
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/DisplaySettings.h"
-#include "display/Projection.h"
+#include "display/Projection3D.h"
 
 #include <array>
 #include <cstdint>
@@ -29,7 +29,7 @@ struct Facet {
 // when a facet is added.
 class FacetSet {
   public:
-    explicit FacetSet(const Projection& projection) : projection_(projection) {}
+    explicit FacetSet(const Projection3D& projection) : projection_(projection) {}
 
     std::uint32_t addVertex(double x, double y, double z);
     void addFacet(std::initializer_list<std::uint32_t> vertices, Colour colour = 1);
@@ -42,7 +42,7 @@ class FacetSet {
     std::vector<std::uint32_t> drawingOrder() const;
 
   private:
-    const Projection& projection_;
+    const Projection3D& projection_;
     std::vector<Point3> vertices_;
     std::vector<Facet> facets_;
 };

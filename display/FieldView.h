@@ -8,7 +8,7 @@
 #include "display/Canvas3D.h"
 #include "display/EpsOutput.h"
 #include "display/FieldPage.h"
-#include "display/Projection.h"
+#include "display/Projection3D.h"
 #include "display/RasterImage.h"
 
 #include <functional>
@@ -69,7 +69,7 @@ class FieldView {
     // pressed (StopDrawing is then set).
     bool keepGoing();
 
-    const Projection& projection() const { return projection_; }
+    const Projection3D& projection() const { return projection_; }
     // A run found no value of its field on the page.
     bool pageHasNoValues() const { return noValues_; }
 
@@ -78,7 +78,7 @@ class FieldView {
     void setPageCentre();
 
     Progress& progress_;
-    Projection projection_;
+    Projection3D projection_;
     double centreX_ = 0, centreY_ = 0; // where the box centre lands in the picture
     int boxWidth_ = 0, boxHeight_ = 0;
     bool noValues_ = false;

@@ -75,7 +75,7 @@ TEST(Facets, SquareSplitsAlongTheDiagonalWithTheLargerSum) {
 }
 
 TEST(Facets, DrawingOrderIsFarthestFirstAndLaterAmongEquals) {
-    Projection flat; // identity: the depth of a vertex is its y
+    Projection3D flat; // identity: the depth of a vertex is its y
     FacetSet s(flat);
     auto tri = [&](double y) {
         s.addFacet({s.addVertex(0, y, 0), s.addVertex(1, y, 0), s.addVertex(0, y, 1)});

@@ -14,11 +14,11 @@ struct Point3 {
     double x = 0, y = 0, z = 0;
 };
 
-class Projection {
+class Projection3D {
   public:
     using Matrix = std::array<std::array<double, 4>, 4>;
 
-    Projection(); // identity
+    Projection3D(); // identity
 
     // ProjMatrix from a parameter record: scales, three turns, shift to the box centre,
     // perspective, and the shift that puts the box centre on (CentreX, CentreY).

@@ -1,5 +1,5 @@
 #include "display/FieldView.h"
-#include "display/Projection.h"
+#include "display/Projection3D.h"
 #include "tests/display/DisplayTestSupport.h"
 
 #include <cmath>
@@ -58,7 +58,7 @@ TEST(Page, OneColumnOrOneRowIsFiniteAndCentred) {
     }
 }
 
-TEST(Projection, FlatViewIsThePlainGridWhateverTheValue) {
+TEST(Projection3D, FlatViewIsThePlainGridWhateverTheValue) {
     auto ws = sea(10, 6);
     NoProgress np;
     FieldView v(*ws, np);
@@ -78,9 +78,9 @@ TEST(Projection, FlatViewIsThePlainGridWhateverTheValue) {
     EXPECT_DOUBLE_EQ(p.z, 5.5);
 }
 
-TEST(Projection, TurnsComposeInOrderAndUnknownAxesAreSkipped) {
+TEST(Projection3D, TurnsComposeInOrderAndUnknownAxesAreSkipped) {
     ProjParams p; // 30 about Z, then 15 about X
-    Projection pr;
+    Projection3D pr;
     pr.build(p);
     Point3 q = pr.project(1, 0, 0);
     const double r = std::acos(-1.0) / 180;

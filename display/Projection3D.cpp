@@ -1,21 +1,21 @@
-// Projection matrix building and point projection.
-#include "display/Projection.h"
+// The 3D view projection: matrix building and point projection.
+#include "display/Projection3D.h"
 
 #include <cmath>
 #include <numbers>
 
 namespace quorlen {
 
-Projection::Projection() : m_(identity()) {}
+Projection3D::Projection3D() : m_(identity()) {}
 
-Projection::Matrix Projection::identity() {
+Projection3D::Matrix Projection3D::identity() {
     Matrix m{};
     for (int i = 0; i < 4; ++i)
         m[std::size_t(i)][std::size_t(i)] = 1;
     return m;
 }
 
-Projection::Matrix Projection::scale(double sx, double sy, double sz, double w) {
+Projection3D::Matrix Projection3D::scale(double sx, double sy, double sz, double w) {
     Matrix m = identity();
     m[0][0] = sx;
     m[1][1] = sy;
@@ -24,7 +24,7 @@ Projection::Matrix Projection::scale(double sx, double sy, double sz, double w) 
     return m;
 }
 
-Projection::Matrix Projection::turn(double degrees, char axis) {
+Projection3D::Matrix Projection3D::turn(double degrees, char axis) {
     Matrix m = identity();
     double c, s;
     // Quarter turns are exact, so that flat views put cell edges exactly on pixel
@@ -68,7 +68,7 @@ Projection::Matrix Projection::turn(double degrees, char axis) {
     return m;
 }
 
-Projection::Matrix Projection::shift(double tx, double ty, double tz) {
+Projection3D::Matrix Projection3D::shift(double tx, double ty, double tz) {
     Matrix m = identity();
     m[3][0] = tx;
     m[3][1] = ty;
@@ -76,13 +76,13 @@ Projection::Matrix Projection::shift(double tx, double ty, double tz) {
     return m;
 }
 
-Projection::Matrix Projection::perspective(double d) {
+Projection3D::Matrix Projection3D::perspective(double d) {
     Matrix m = identity();
     if (d > 1e-5) m[1][3] = 1 / d;
     return m;
 }
 
-void Projection::compose(const Matrix& t) {
+void Projection3D::compose(const Matrix& t) {
     Matrix r{};
     for (std::size_t i = 0; i < 4; ++i)
         for (std::size_t j = 0; j < 4; ++j) {
@@ -94,7 +94,7 @@ void Projection::compose(const Matrix& t) {
     m_ = r;
 }
 
-void Projection::build(const ProjParams& p) {
+void Projection3D::build(const ProjParams& p) {
     m_ = identity();
     compose(scale(p.AxisScaleX, p.AxisScaleY, p.AxisScaleZ, 1 / p.CommonScale));
     compose(turn(p.Turn1, p.Axis1));
@@ -106,7 +106,7 @@ void Projection::build(const ProjParams& p) {
     compose(shift(p.CentreX - c.x, 0, p.CentreY - c.z));
 }
 
-Point3 Projection::project(double x, double y, double z) const {
+Point3 Projection3D::project(double x, double y, double z) const {
     const Matrix& m = m_;
     double w = x * m[0][3] + y * m[1][3] + z * m[2][3] + m[3][3];
     return {(x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0]) / w,
