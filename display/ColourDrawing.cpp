@@ -16,15 +16,17 @@ void FastColorDraw(FieldView& v) {
     const TFieldPage& pg = v.CurPage;
     const Model& m = v.ws.model;
     if (!m.LayerCount.allocated()) return;
+    CellColours colour(m, v.ws.display, pg);
+    PageValues values(m, pg);
+    double val;
     for (double x = pg.xB; x <= pg.xE + 1e-6; x += 1) {
         if (!v.keepGoing()) break;
-        const int i = int(roundHalfEven(x));
+        const int i = roundToInt(x);
         for (double y = pg.yB; y <= pg.yE + 1e-6; y += 1) {
-            const int j = int(roundHalfEven(y));
+            const int j = roundToInt(y);
             if (!m.usedCell(i, j) || m.LayerCount(i, j) <= 0) continue;
-            if (auto val = FastGetValue(m, pg, i, j)) {
-                v.canvas.Gr3DFillRectangle(x - 0.5, y - 0.5, x + 0.5, y + 0.5, *val,
-                                           FieldColor(m, v.ws.display, pg, i, j));
+            if (values.get(i, j, val)) {
+                v.canvas.Gr3DFillRectangle(x - 0.5, y - 0.5, x + 0.5, y + 0.5, val, colour(i, j));
             } else if (shallowerThanLayer(m, pg, i, j)) {
                 // Water that does not reach the layer drawn has no value there, but is
                 // shown in silver so that it is not taken for land.

@@ -86,17 +86,18 @@ void SetSurface(FieldView& v, FacetSet& s) {
         if (i < i0 || i > i1 + 1) return Absent;
         return corners[std::size_t(floorMod(j, 2) * nk + (i - i0))];
     };
+    const PageValues values(m, pg);
     auto loadCentres = [&](int j) {
         std::int64_t* row = &centres[std::size_t(floorMod(j, 3) * nc)];
         for (int i = i0 - 1; i <= i1 + 1; ++i) {
-            auto val = FastGetValue(m, pg, i, j);
-            row[i - i0 + 1] = val ? std::int64_t(s.addVertex(i, j, *val)) : Absent;
+            double val;
+            row[i - i0 + 1] = values.get(i, j, val) ? std::int64_t(s.addVertex(i, j, val)) : Absent;
         }
     };
     auto loadCorners = [&](int j) {
         std::int64_t* row = &corners[std::size_t(floorMod(j, 2) * nk)];
         for (int i = i0; i <= i1 + 1; ++i) {
-            auto mean = MeanGetValue(m, pg, i - 0.5, j - 0.5);
+            auto mean = MeanGetValue(values, i - 0.5, j - 0.5);
             row[i - i0] = mean && mean->n < 4
                               ? std::int64_t(s.addVertex(i - 0.5, j - 0.5, mean->mean))
                               : Absent;
@@ -150,20 +151,21 @@ void SetColumns(FieldView& v, FacetSet& s) {
     if (pg.Field < FirstField || pg.Field > LastField) return;
     const Palette& pal = v.ws.display.palette(pg.Field);
     const double zb = pg.zB;
+    const PageValues values(v.ws.model, pg);
+    double val;
     for (int j = pg.jFirst(); j <= pg.jLast(); ++j) {
         v.keepGoing();
         for (int i = pg.iFirst(); i <= pg.iLast(); ++i) {
-            auto val = FastGetValue(v.ws.model, pg, i, j);
-            if (!val) continue;
-            Colour colour = colourOf(pal, *val);
+            if (!values.get(i, j, val)) continue;
+            Colour colour = colourOf(pal, val);
             std::uint32_t B1 = s.addVertex(i - 0.5, j - 0.5, zb),
                           B2 = s.addVertex(i + 0.5, j - 0.5, zb),
                           B3 = s.addVertex(i + 0.5, j + 0.5, zb),
                           B4 = s.addVertex(i - 0.5, j + 0.5, zb);
-            std::uint32_t T1 = s.addVertex(i - 0.5, j - 0.5, *val),
-                          T2 = s.addVertex(i + 0.5, j - 0.5, *val),
-                          T3 = s.addVertex(i + 0.5, j + 0.5, *val),
-                          T4 = s.addVertex(i - 0.5, j + 0.5, *val);
+            std::uint32_t T1 = s.addVertex(i - 0.5, j - 0.5, val),
+                          T2 = s.addVertex(i + 0.5, j - 0.5, val),
+                          T3 = s.addVertex(i + 0.5, j + 0.5, val),
+                          T4 = s.addVertex(i - 0.5, j + 0.5, val);
             s.addFacet({B1, B2, B3, B4}, colour);
             s.addFacet({B1, T1, T4, B4}, colour);
             s.addFacet({B2, T2, T1, B1}, colour);

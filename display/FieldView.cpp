@@ -85,11 +85,13 @@ void FieldView::PageInit(bool InitCase3D) {
     if (pg.zE < pg.zB) {
         pg.zB = 1e25;
         pg.zE = -1e25;
+        const PageValues values(ws.model, pg);
+        double v;
         for (int i = pg.iFirst(); i <= pg.iLast(); ++i)
             for (int j = pg.jFirst(); j <= pg.jLast(); ++j)
-                if (auto v = FastGetValue(ws.model, pg, i, j)) {
-                    pg.zB = std::min(pg.zB, *v);
-                    pg.zE = std::max(pg.zE, *v);
+                if (values.get(i, j, v)) {
+                    pg.zB = std::min(pg.zB, v);
+                    pg.zE = std::max(pg.zE, v);
                 }
         // Without any value the 3D geometry still needs a finite base level.
         if (pg.zE < pg.zB) {

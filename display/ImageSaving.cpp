@@ -8,8 +8,10 @@
 #include <QBuffer>
 #include <QFontMetrics>
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 
 namespace quorlen {
 
@@ -25,6 +27,44 @@ const char* formatOf(const std::string& fileName) {
     if (ext == ".JPG" || ext == ".JPEG") return "JPEG";
     if (ext == ".PNG") return "PNG";
     return "BMP";
+}
+
+// The same picture with a colour table, when it has at most 256 colours (colour drawings
+// usually do). A PNG of it is lossless, half the size and encodes twice as fast.
+std::optional<QImage> withColourTable(const QImage& img) {
+    QImage out(img.size(), QImage::Format_Indexed8);
+    out.setDotsPerMeterX(img.dotsPerMeterX());
+    out.setDotsPerMeterY(img.dotsPerMeterY());
+    QList<QRgb> table;
+    constexpr std::size_t tableSlots = 1024; // open addressing, at most 256 of them used
+    std::array<QRgb, tableSlots> keys{};
+    std::array<int, tableSlots> index;
+    index.fill(-1);
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        uchar* dst = out.scanLine(y);
+        QRgb prev = 0;
+        int prevIndex = -1;
+        for (int x = 0; x < img.width(); ++x) {
+            QRgb c = src[x] | 0xff000000u;
+            if (c != prev || prevIndex < 0) {
+                std::size_t h = (c * 2654435761u) >> 22 & (tableSlots - 1);
+                while (index[h] >= 0 && keys[h] != c)
+                    h = (h + 1) & (tableSlots - 1);
+                if (index[h] < 0) {
+                    if (table.size() == 256) return std::nullopt;
+                    keys[h] = c;
+                    index[h] = int(table.size());
+                    table.append(c);
+                }
+                prev = c;
+                prevIndex = index[h];
+            }
+            dst[x] = uchar(prevIndex);
+        }
+    }
+    out.setColorTable(table);
+    return out;
 }
 } // namespace
 
@@ -51,7 +91,15 @@ void SaveBitmap(FieldView& v, const std::string& FileName) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!page.image().save(&buffer, format, std::string_view(format) == "JPEG" ? 95 : -1))
+    std::optional<QImage> indexed;
+    if (std::string_view(format) == "PNG") indexed = withColourTable(page.image());
+    const QImage& image = indexed ? *indexed : page.image();
+    // JPEG at quality 95. PNG at zlib level 4 (Qt's quality 50): within a few per cent of
+    // the default level's size at half its time.
+    const int quality = std::string_view(format) == "JPEG"  ? 95
+                        : std::string_view(format) == "PNG" ? 50
+                                                            : -1;
+    if (!image.save(&buffer, format, quality))
         throw FileError(FileName, 0, "the image could not be encoded");
     writeFileAtomically(FileName, std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }

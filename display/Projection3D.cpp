@@ -6,7 +6,7 @@
 
 namespace quorlen {
 
-Projection3D::Projection3D() : m_(identity()) {}
+Projection3D::Projection3D() : m_(identity()), a_(identity()) {}
 
 Projection3D::Matrix Projection3D::identity() {
     Matrix m{};
@@ -83,6 +83,7 @@ Projection3D::Matrix Projection3D::perspective(double d) {
 }
 
 void Projection3D::compose(const Matrix& t) {
+    affine_ = false;
     Matrix r{};
     for (std::size_t i = 0; i < 4; ++i)
         for (std::size_t j = 0; j < 4; ++j) {
@@ -102,16 +103,14 @@ void Projection3D::build(const ProjParams& p) {
     compose(turn(p.Turn3, p.Axis3));
     compose(shift(p.x0, p.y0, p.z0));
     compose(perspective(p.Perspective));
+    affine_ = false;
     Point3 c = project(p.x0, p.y0, p.z0);
     compose(shift(p.CentreX - c.x, 0, p.CentreY - c.z));
-}
-
-Point3 Projection3D::project(double x, double y, double z) const {
-    const Matrix& m = m_;
-    double w = x * m[0][3] + y * m[1][3] + z * m[2][3] + m[3][3];
-    return {(x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0]) / w,
-            (x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1]) / w,
-            (x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2]) / w};
+    affine_ = m_[0][3] == 0 && m_[1][3] == 0 && m_[2][3] == 0 && m_[3][3] != 0;
+    if (affine_)
+        for (std::size_t i = 0; i < 4; ++i)
+            for (std::size_t j = 0; j < 4; ++j)
+                a_[i][j] = m_[i][j] / m_[3][3];
 }
 
 } // namespace quorlen

@@ -16,7 +16,10 @@ Colour fromQRgb(QRgb c) {
 
 void RasterImage::reset(int width, int height) {
     end();
-    image_ = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+    // A picture of the same size is painted over; a copy shown on the screen keeps its
+    // own pixels, because filling detaches it.
+    if (image_.width() != width || image_.height() != height)
+        image_ = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
     if (!image_.isNull()) {
         image_.setDotsPerMeterX(3780);
         image_.setDotsPerMeterY(3780);
@@ -50,8 +53,10 @@ void RasterImage::fillInclusive(int x1, int y1, int x2, int y2, QRgb c) {
     x2 = std::min(x2, image_.width() - 1);
     y2 = std::min(y2, image_.height() - 1);
     if (x1 > x2 || y1 > y2) return;
+    uchar* bits = image_.bits();
+    const qsizetype bpl = image_.bytesPerLine();
     for (int y = y1; y <= y2; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        auto* row = reinterpret_cast<QRgb*>(bits + y * bpl);
         std::fill(row + x1, row + x2 + 1, c);
     }
 }
@@ -139,9 +144,7 @@ void RasterImage::polygon(const QPoint* pts, int n, Colour c) {
         for (int k = 4; k < n && rect; ++k)
             rect = pts[k] == pts[3];
         if (rect) {
-            fillInclusive(std::min(pts[0].x(), pts[2].x()), std::min(pts[0].y(), pts[2].y()),
-                          std::max(pts[0].x(), pts[2].x()), std::max(pts[0].y(), pts[2].y()),
-                          toQRgb(c));
+            fillBox(pts[0].x(), pts[0].y(), pts[2].x(), pts[2].y(), c);
             return;
         }
     }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
+#include <algorithm>
 #include <memory>
 
 namespace quorlen {
@@ -34,6 +35,12 @@ class RasterImage {
     void polygon(const QPoint* pts, int n, Colour c);
     // The rectangle between two corners in either order, right and bottom edges excluded.
     void fillRect(int x1, int y1, int x2, int y2, Colour c);
+    // The rectangle between two corners in either order, all edges included: the pixels a
+    // filled axis-parallel polygon with these corners covers.
+    void fillBox(int x1, int y1, int x2, int y2, Colour c) {
+        fillInclusive(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2),
+                      toQRgb(c));
+    }
 
     // A painter on the picture for text and wide pens; it stays open until end().
     QPainter& painter();
