@@ -45,6 +45,7 @@ FillResult interpolateIntoSlot(Workspace& ws, StationSession& s, const std::stri
     if (!parameter) throw std::invalid_argument("\"" + code + "\" is not a station parameter");
     FillResult r = InterpolField(ws, s.store(), s.requestArea, *ws.model.field3D(field), code, p,
                                  cellDataFile(s), msg, progress);
+    ws.CellDataFileName = cellDataFile(s); // the cells a drawing marks as filled
     nameSlot(ws, field, *parameter);
     return r;
 }

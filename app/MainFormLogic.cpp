@@ -33,14 +33,16 @@ MainFormLogic::MainFormLogic(Workspace& ws, Messages& msg, FileDialogs& dialogs,
                              MainView& view)
     : ws_(ws), msg_(msg), dialogs_(dialogs), progress_(progress), view_(view) {}
 
-void MainFormLogic::reportingErrors(const std::function<void()>& action) {
+bool MainFormLogic::reportingErrors(const std::function<void()>& action) {
     try {
         action();
+        return true;
     } catch (const std::exception& e) {
         msg_.error(e.what());
     } catch (...) {
         msg_.error(std::string("Unexpected error. Please report it to ") + SupportAddress);
     }
+    return false;
 }
 
 void MainFormLogic::loadSettings(const std::string& executablePath) {

@@ -84,13 +84,14 @@ class MainFormLogic {
 
     Workspace& workspace() { return ws_; }
     Messages& messages() { return msg_; }
+    FileDialogs& dialogs() { return dialogs_; }
     Progress& progress() { return progress_; }
     MainView& view() { return view_; }
 
-  private:
-    // Runs `action` and turns any exception into an error message.
-    void reportingErrors(const std::function<void()>& action);
+    // Runs `action` and turns any exception into an error message; false when it failed.
+    bool reportingErrors(const std::function<void()>& action);
 
+  private:
     Workspace& ws_;
     Messages& msg_;
     FileDialogs& dialogs_;

@@ -6,6 +6,8 @@
 
 namespace quorlen {
 
+class FieldView;
+
 class MainView {
   public:
     virtual ~MainView() = default;
@@ -17,6 +19,10 @@ class MainView {
     virtual void createChild(const std::string& caption) = 0;
     // The active child window draws its default drawing ("Draw (default)").
     virtual void drawDefaultInActiveChild() = 0;
+    // The drawing of the active child window; null when no child window is open.
+    virtual FieldView* activeDrawing() = 0;
+    // The active child window at its normal size, with a paint box of width x height pixels.
+    virtual void sizeActiveDrawing(int width, int height) = 0;
 
     virtual void setCaption(const std::string& caption) = 0;
     // The Layers and Fields items were rebuilt: recreate them from the logic.

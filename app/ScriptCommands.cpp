@@ -33,6 +33,7 @@ ScriptCommands programScriptCommands() {
     ScriptCommands t;
     addShellScriptCommands(t);
     addStationScriptCommands(t);
+    addDrawScriptCommands(t);
     return t;
 }
 

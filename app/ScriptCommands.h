@@ -53,6 +53,8 @@ class ScriptCommands {
 void addShellScriptCommands(ScriptCommands& table);
 // "build": stations requested into a station session's store, then interpolated.
 void addStationScriptCommands(ScriptCommands& table);
+// "draw" and "render": a child window's drawing saved as an image.
+void addDrawScriptCommands(ScriptCommands& table);
 
 // Every command the program knows; later subsystems register theirs here.
 ScriptCommands programScriptCommands();

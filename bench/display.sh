@@ -2,15 +2,10 @@
 # Drawing benchmarks, side by side with matplotlib in one run: fast and smart colour of a
 # 1000 x 1000-cell field into a 1000 x 1000 PNG; facet colour and 3D surface of the Baltic
 # region at 1600 x 1200 (time and peak memory); the default drawing at start-up; growth of
-# the facet depth order. Usage: bench/display.sh [build dir] (default build-bench/).
+# the facet depth order. Times are processor seconds, the best of several repeats.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build-bench}"
-bin="$build/bin/bench_display_drawing"
-[[ -x "$bin" ]] || { echo "display.sh: $bin not built" >&2; exit 1; }
-export QT_QPA_PLATFORM=offscreen
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/quorlen-rt.XXXXXX)}"
-chmod 700 "$XDG_RUNTIME_DIR"
+bin="${QUORLEN_BENCH_BIN:?run me through bench/run}/bench_display_drawing"
+root="${QUORLEN_ROOT:-$(cd "$(dirname "$0")/.." && pwd)}"
 work="$(mktemp -d /tmp/quorlen-bench-display.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 region="$root/data/bs9260.rgn"

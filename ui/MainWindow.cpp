@@ -168,7 +168,9 @@ void MainWindow::setDatabasesAction(std::function<void()> a) {
 }
 
 TMDIChild* MainWindow::activeChild() const {
-    return qobject_cast<TMDIChild*>(mdi_->activeSubWindow());
+    // The current window, not the active one: a minimized or unseen main window (scripts)
+    // has no active child, yet its last created child is the one to use.
+    return qobject_cast<TMDIChild*>(mdi_->currentSubWindow());
 }
 
 QList<TMDIChild*> MainWindow::children() const {
@@ -191,7 +193,7 @@ int MainWindow::childCount() const {
 }
 
 void MainWindow::createChild(const std::string& caption) {
-    TMDIChild* c = childFactory_ ? childFactory_() : new TMDIChild;
+    TMDIChild* c = childFactory_ ? childFactory_() : new TMDIChild(*logic_);
     mdi_->addSubWindow(c);
     c->setWindowTitle(QString::fromStdString(caption));
     c->show();
@@ -200,6 +202,15 @@ void MainWindow::createChild(const std::string& caption) {
 
 void MainWindow::drawDefaultInActiveChild() {
     if (TMDIChild* c = activeChild()) c->Default1Click();
+}
+
+FieldView* MainWindow::activeDrawing() {
+    TMDIChild* c = activeChild();
+    return c ? &c->view() : nullptr;
+}
+
+void MainWindow::sizeActiveDrawing(int width, int height) {
+    if (TMDIChild* c = activeChild()) c->setPaintBoxSize(width, height);
 }
 
 void MainWindow::setCaption(const std::string& caption) {
@@ -262,6 +273,17 @@ bool MainWindow::event(QEvent* e) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+    // A drawing still runs below this event: stop it first; closing again then works.
+    bool drawing = false;
+    for (TMDIChild* c : children())
+        if (c->drawing()) {
+            c->Stop();
+            drawing = true;
+        }
+    if (drawing) {
+        e->ignore();
+        return;
+    }
     closeAllChildren();
     logic_->workspace().model.release();
     e->accept();

@@ -45,6 +45,8 @@ class MainWindow : public QMainWindow, public MainView {
     int childCount() const override;
     void createChild(const std::string& caption) override;
     void drawDefaultInActiveChild() override;
+    FieldView* activeDrawing() override;
+    void sizeActiveDrawing(int width, int height) override;
     void setCaption(const std::string& caption) override;
     void menuItemsChanged() override;
     void menuStateChanged() override;

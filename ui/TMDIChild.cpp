@@ -1,6 +1,11 @@
-// Child window frame and its paint box.
+// Child window: paint box, popup menu, drawing runs and image saving.
 #include "ui/TMDIChild.h"
 
+#include "app/MainFormLogic.h"
+#include "display/ImageSaving.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -26,7 +31,8 @@ void PaintBox::paintEvent(QPaintEvent*) {
     painter.drawImage(0, 0, GraphicPage);
 }
 
-TMDIChild::TMDIChild(QWidget* parent) : QMdiSubWindow(parent) {
+TMDIChild::TMDIChild(MainFormLogic& main, QWidget* parent)
+    : QMdiSubWindow(parent), main_(main), view_(main.workspace(), progress_) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("MDI Child"));
     auto* panel = new QFrame;
@@ -42,6 +48,108 @@ TMDIChild::TMDIChild(QWidget* parent) : QMdiSubWindow(parent) {
     layout->addWidget(pbox_);
     setWidget(panel);
     resize(640, 480);
+
+    view_.InitChild();
+    view_.onDrawing = [this](bool running) { drawingStateChanged(running); };
+    buildPopup();
+}
+
+void TMDIChild::buildPopup() {
+    popup_ = new QMenu(this);
+    popup_->setObjectName(QStringLiteral("PopupMenu1"));
+    popup_->addAction(QStringLiteral("Draw (default)"), this, &TMDIChild::Default1Click);
+    QMenu* flat = popup_->addMenu(QStringLiteral("2D"));
+    QMenu* solid = popup_->addMenu(QStringLiteral("3D"));
+    for (const DrawCommand& c : drawCommands()) {
+        if (c.caption.empty()) continue; // script-only drawings
+        QMenu* menu = c.case3D ? solid : flat;
+        QAction* a =
+            menu->addAction(QString::fromUtf8(c.caption.data(), qsizetype(c.caption.size())), this,
+                            [this, cmd = &c] { drawCommand(*cmd); });
+        commandActions_.push_back({a, &c});
+    }
+    QMenu* file = popup_->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("Save image"), this, &TMDIChild::Saveasbitmap1Click);
+    popup_->addSeparator();
+    popup_->addAction(QStringLiteral("Close"), this, &QWidget::close);
+    connect(popup_, &QMenu::aboutToShow, this, &TMDIChild::popupAboutToShow);
+}
+
+void TMDIChild::popupAboutToShow() {
+    for (auto& [action, command] : commandActions_)
+        action->setEnabled(isDrawCommandEnabled(*command, main_.workspace().model));
+}
+
+void TMDIChild::contextMenuEvent(QContextMenuEvent* e) {
+    if (drawing_) return; // the popup does not open while a drawing runs
+    popup_->exec(e->globalPos());
+}
+
+void TMDIChild::closeEvent(QCloseEvent* e) {
+    // The drawing loop is still on the stack below us: stop it and close when it has ended.
+    if (drawing_) {
+        closeAfterDrawing_ = true;
+        Stop();
+        e->ignore();
+        return;
+    }
+    view_.GraphicPage.release();
+    QMdiSubWindow::closeEvent(e);
+}
+
+void TMDIChild::Stop() {
+    progress_.StopDrawing = true;
+    view_.StopDrawing = true;
+}
+
+void TMDIChild::setCaptionFromCurrentField() {
+    view_.caption = main_.currentFieldCaption(true);
+}
+
+void TMDIChild::drawingStateChanged(bool running) {
+    drawing_ = running;
+    progress_.StopDrawing = false;
+    if (running) {
+        setWindowTitle(QString::fromStdString(view_.caption));
+        view_.setPaintBoxSize(pbox_->width(), pbox_->height());
+        pbox_->setGraphicPage(QImage()); // white until the picture is complete
+        main_.EnableMenuItems(false);
+        return;
+    }
+    pbox_->setGraphicPage(view_.GraphicPage.image());
+    main_.EnableMenuItems(true);
+    if (closeAfterDrawing_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TMDIChild::Default1Click() {
+    if (drawing_) return;
+    setCaptionFromCurrentField();
+    DrawDefault(view_);
+}
+
+void TMDIChild::drawCommand(const DrawCommand& c) {
+    if (drawing_) return;
+    setCaptionFromCurrentField();
+    runDrawCommand(view_, c);
+}
+
+void TMDIChild::Saveasbitmap1Click() {
+    Workspace& ws = main_.workspace();
+    auto path = main_.dialogs().saveFile(
+        "Save image", "All Image files|*.png;*.jpg;*.bmp|All files|*.*", ws.WorkDir, "png");
+    if (!path || view_.BlankPage) return;
+    main_.reportingErrors([&] {
+        BusyScope busy(main_.progress());
+        SaveBitmap(view_, *path);
+    });
+    pbox_->setGraphicPage(view_.GraphicPage.image()); // the stamp stays in the picture
+}
+
+void TMDIChild::setPaintBoxSize(int width, int height) {
+    showNormal();
+    pbox_->setFixedSize(width, height);
+    adjustSize();
+    view_.setPaintBoxSize(width, height);
 }
 
 } // namespace quorlen

@@ -1,15 +1,20 @@
 // A drawing window inside the main window: a white lowered panel filled by the paint box
-// PBox1, which shows the window's last picture. The drawing subsystem gives it its
-// drawing commands; here it is the empty frame they live in.
+// PBox1, which shows the window's last picture, and the popup menu of drawing commands.
+// The drawing itself (pages, works, picture) is the window's FieldView.
 #pragma once
 
+#include "display/DrawCommands.h"
+#include "display/FieldView.h"
 #include "ui/QtProgress.h"
 
 #include <QImage>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QWidget>
 
 namespace quorlen {
+
+class MainFormLogic;
 
 // The white paint area of a child window; paints GraphicPage at (0, 0) when there is one.
 class PaintBox : public QWidget {
@@ -29,20 +34,44 @@ class PaintBox : public QWidget {
 class TMDIChild : public QMdiSubWindow {
     Q_OBJECT
   public:
-    explicit TMDIChild(QWidget* parent = nullptr);
+    explicit TMDIChild(MainFormLogic& main, QWidget* parent = nullptr);
 
     PaintBox* PBox1() const { return pbox_; }
-    // The progress its drawings step through; the main window's Stop sets StopDrawing.
+    FieldView& view() { return view_; }
+    QMenu* PopupMenu1() const { return popup_; }
+    // The progress its drawings step through; the main window's Stop ends a drawing.
     QtProgress& drawingProgress() { return progress_; }
-    void Stop() { progress_.StopDrawing = true; }
-    bool StopDrawing() const { return progress_.StopDrawing; }
+    void Stop();
+    bool StopDrawing() const { return progress_.StopDrawing || view_.StopDrawing; }
+    bool drawing() const { return drawing_; }
 
-    // "Draw (default)": the drawing subsystem supplies the drawing.
-    virtual void Default1Click() {}
+    // "Draw (default)".
+    void Default1Click();
+    // A drawing command of the popup menu.
+    void drawCommand(const DrawCommand& c);
+    // "Save image".
+    void Saveasbitmap1Click();
+    // Restores the window to normal size with a paint box of exactly width x height pixels.
+    void setPaintBoxSize(int width, int height);
+
+  protected:
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
   private:
-    PaintBox* pbox_;
+    void buildPopup();
+    void popupAboutToShow();
+    void drawingStateChanged(bool running);
+    void setCaptionFromCurrentField();
+
+    MainFormLogic& main_;
     QtProgress progress_{true};
+    FieldView view_;
+    PaintBox* pbox_;
+    QMenu* popup_;
+    std::vector<std::pair<QAction*, const DrawCommand*>> commandActions_;
+    bool drawing_ = false;
+    bool closeAfterDrawing_ = false;
 };
 
 } // namespace quorlen

@@ -1,6 +1,7 @@
 // Quorlen: wires the workspace, the seams and the main window together. Without a display
 // it runs on Qt's offscreen platform and only command scripts make sense; messages then
 // go to standard error.
+#include "app/BatchDrawing.h"
 #include "app/CommandLine.h"
 #include "app/Launch.h"
 #include "app/ScriptCommands.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     MainFormLogic& logic = window.logic();
     logic.setUnattended(unattended);
     logic.setScriptCommands(std::move(commands));
+    window.setBatchDrawingAction([&logic] { BatchDrawing(logic); });
 
     const std::string exe = QCoreApplication::applicationFilePath().toStdString();
     logic.loadSettings(exe);

@@ -4,22 +4,38 @@
 
 #include "app/MainFormLogic.h"
 #include "app/MainView.h"
+#include "display/FieldView.h"
 #include "tests/support/TestSupport.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace quorlen::test {
 
+// Each child has a real drawing, headless, with a paint box of 640 x 480 pixels.
 class FakeMainView final : public MainView {
   public:
+    FakeMainView(Workspace& ws, Progress& progress) : ws_(ws), progress_(progress) {}
     void closeAllChildren() override {
         closedAll += children.size();
         children.clear();
+        drawings.clear();
     }
     int childCount() const override { return int(children.size()); }
-    void createChild(const std::string& c) override { children.push_back(c); }
+    void createChild(const std::string& c) override {
+        children.push_back(c);
+        drawings.push_back(std::make_unique<FieldView>(ws_, progress_));
+        drawings.back()->setPaintBoxSize(640, 480);
+        drawings.back()->InitChild();
+    }
     void drawDefaultInActiveChild() override { ++defaultDrawings; }
+    FieldView* activeDrawing() override {
+        return drawings.empty() ? nullptr : drawings.back().get();
+    }
+    void sizeActiveDrawing(int width, int height) override {
+        if (FieldView* v = activeDrawing()) v->setPaintBoxSize(width, height);
+    }
     void setCaption(const std::string& c) override { caption = c; }
     void menuItemsChanged() override { ++itemRebuilds; }
     void menuStateChanged() override {}
@@ -31,6 +47,11 @@ class FakeMainView final : public MainView {
     int defaultDrawings = 0, itemRebuilds = 0;
     std::string caption;
     bool minimized = false;
+    std::vector<std::unique_ptr<FieldView>> drawings;
+
+  private:
+    Workspace& ws_;
+    Progress& progress_;
 };
 
 // The main window's logic over scripted seams and a recording view.
@@ -39,7 +60,7 @@ struct ScriptedShell {
     ScriptedMessages msg;
     ScriptedFileDialogs dialogs;
     NoProgress progress;
-    FakeMainView view;
+    FakeMainView view{ws, progress};
     MainFormLogic logic{ws, msg, dialogs, progress, view};
 };
 

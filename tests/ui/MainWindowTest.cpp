@@ -146,7 +146,7 @@ TEST_F(MainWindowTest, EnablingWithoutRegionWithRegionAndDuringADrawing) {
 }
 
 TEST_F(MainWindowTest, ChildWindowsAreCreatedClosedAndArranged) {
-    TMDIChild fresh;
+    TMDIChild fresh(w.logic());
     EXPECT_EQ(fresh.windowTitle(), "MDI Child");
     EXPECT_EQ(fresh.PBox1()->palette().color(QPalette::Window), QColor(Qt::white));
 
@@ -193,6 +193,81 @@ TEST_F(MainWindowTest, StatusBarPanelsAndHints) {
     EXPECT_EQ(p0->text(), " #2");
     EXPECT_TRUE(p1->text().isEmpty());
     EXPECT_TRUE(p2->text().isEmpty());
+}
+
+QAction* item(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+TEST_F(MainWindowTest, ChildPopupDrawsShowsAndSavesThePicture) {
+    start(true);
+    TMDIChild* child = w.activeChild();
+    ASSERT_NE(child, nullptr);
+    QMenu* popup = child->PopupMenu1();
+    EXPECT_EQ(texts(popup->actions()),
+              (QStringList{"Draw (default)", "2D", "3D", "&File", "", "Close"}));
+    QMenu* flat = item(popup, "2D")->menu();
+    EXPECT_EQ(texts(flat->actions()),
+              (QStringList{"&Fast colour", "Colour", "&Isolines", "&Colour and isolines",
+                           "Colour and velocity", "Colour, isolines and velocity",
+                           "Colour and wind", "Colour, isolines and wind", "&Vectors"}));
+    EXPECT_EQ(texts(item(popup, "3D")->menu()->actions()),
+              (QStringList{"&Colour and isolines", "&Surface", "&Vectors", "C&olumns"}));
+    emit popup->aboutToShow();
+    EXPECT_TRUE(item(flat, "&Fast colour")->isEnabled());
+    EXPECT_FALSE(item(flat, "&Isolines")->isEnabled());       // no isolines to draw
+    EXPECT_FALSE(item(flat, "&Vectors")->isEnabled());        // depth is no vector field
+    EXPECT_FALSE(item(flat, "Colour and wind")->isEnabled()); // no model results
+
+    std::vector<bool> menusDuring;
+    child->view().onDrawing = [&, old = child->view().onDrawing](bool running) {
+        old(running);
+        menusDuring.push_back(top(w, "&File")->isEnabled());
+    };
+    item(flat, "&Fast colour")->trigger();
+    EXPECT_EQ(menusDuring, (std::vector<bool>{false, true}));
+    EXPECT_EQ(child->windowTitle(), "Depth");
+    const QImage& shown = child->PBox1()->graphicPage();
+    ASSERT_EQ(shown.size(), child->PBox1()->size());
+    const TFieldPage& page = child->view().CurPage;
+    EXPECT_NE(shown.pixel(page.iPixel(8), page.jPixel(5)), qRgb(255, 255, 255)); // sea
+    EXPECT_FALSE(top(w, "&Stop")->isVisible());
+
+    dialogs.choices = {dir.file("picture.png")};
+    item(item(popup, "&File")->menu(), "Save image")->trigger();
+    EXPECT_EQ(dialogs.calls.back().filter, "All Image files|*.png;*.jpg;*.bmp|All files|*.*");
+    EXPECT_EQ(dialogs.calls.back().defaultExt, "png");
+    QImage saved(QString::fromStdString(dir.file("picture.png")));
+    EXPECT_EQ(saved.size(), child->PBox1()->size());
+    EXPECT_EQ(child->PBox1()->graphicPage().pixel(shown.width() - 1, shown.height() - 1),
+              qRgb(255, 255, 255)); // the stamp's box stays in the picture
+}
+
+TEST_F(MainWindowTest, StopAndCloseDuringADrawing) {
+    start(true);
+    TMDIChild* child = w.activeChild();
+    ASSERT_NE(child, nullptr);
+    const DrawCommand& fast = *findDrawCommand("fastcolour");
+    // Stop is chosen while the drawing lets events run: nothing more is drawn, the run
+    // ends with the menus back and the flag cleared.
+    QTimer::singleShot(0, [&] { top(w, "&Stop")->trigger(); });
+    child->drawCommand(fast);
+    EXPECT_FALSE(child->StopDrawing());
+    EXPECT_FALSE(child->drawing());
+    EXPECT_TRUE(top(w, "&File")->isEnabled());
+    EXPECT_FALSE(top(w, "&Stop")->isVisible());
+    const TFieldPage& page = child->view().CurPage;
+    EXPECT_EQ(child->PBox1()->graphicPage().pixel(page.iPixel(8), page.jPixel(5)),
+              qRgb(255, 255, 255));
+
+    // Closing the window during a drawing stops it and closes the window afterwards.
+    QTimer::singleShot(0, [&] { child->close(); });
+    child->drawCommand(fast);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w.childCount(), 0);
 }
 
 TEST(AboutBoxTest, ShowsTitleVersionLinkAndClosesOnAnyClick) {

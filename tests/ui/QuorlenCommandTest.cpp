@@ -4,6 +4,7 @@
 #include "tests/portal/PortalProcess.h"
 #include "tests/support/TestSupport.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <filesystem>
@@ -148,6 +149,31 @@ TEST_F(QuorlenCommandTest, AFailingLineStopsTheScriptWithAnErrorStatus) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("never"), std::string::npos) << r.err;
     }
+}
+
+TEST_F(QuorlenCommandTest, DrawAndRenderWritePicturesOfExactlyTheGivenSize) {
+    test::writeFile(work("f.fld"), SavedFields);
+    fs::create_directory(work("out dir"));
+    Outcome r = script("open f.fld\r\n"
+                       "draw 1 1 0 20 0.5 333 222 0 \"out dir/t.png\"\r\n"
+                       "render surface 101 77 s.jpg\r\n"
+                       "render columns 64 48 c.bmp\r\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    struct Case {
+        const char* file;
+        QSize size;
+    };
+    for (Case c :
+         {Case{"out dir/t.png", {333, 222}}, Case{"s.jpg", {101, 77}}, Case{"c.bmp", {64, 48}}})
+        EXPECT_EQ(QImage(QString::fromStdString(work(c.file))).size(), c.size) << c.file;
+
+    Outcome bad = script("open f.fld\r\ndraw 1 1 0 20 0.5 50 50 0 /no/such/folder/x.png\r\n"
+                         "message never\r\n");
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("\"draw\" failed: /no/such/folder/x.png: cannot create the file"),
+              std::string::npos)
+        << bad.err;
+    EXPECT_EQ(bad.err.find("never"), std::string::npos);
 }
 
 TEST_F(QuorlenCommandTest, CommandLineCases) {

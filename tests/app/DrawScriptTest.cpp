@@ -1,0 +1,198 @@
+// The drawing script commands "draw" and "render" and the menu batch drawing, headless:
+// windows, palettes, layers, saved pictures and their errors.
+#include "app/BatchDrawing.h"
+#include "app/ScriptRunner.h"
+#include "core/Palette.h"
+#include "display/DrawCommands.h"
+#include "display/RasterImage.h"
+#include "display/ValueLookup.h"
+#include "tests/app/FakeMainView.h"
+#include "tests/support/TestSupport.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace quorlen {
+namespace {
+
+// Pictures need fonts, and fonts a Qt application.
+class GuiEnvironment final : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        if (QCoreApplication::instance()) return;
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+    }
+    void TearDown() override { app_.reset(); }
+
+  private:
+    int argc_ = 1;
+    char name_[16] = "tests_app";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QGuiApplication> app_;
+};
+[[maybe_unused]] ::testing::Environment* const guiEnvironment =
+    ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+// 3 x 2 cells, layers 0-10 m and below; (3, 1) is land, (1, 2) 5 m deep (one layer).
+// Temperature i + j / 10 + k, salinity 7 + i.
+std::string fieldFile(double timeStamp) {
+    std::string s = std::to_string(timeStamp).substr(0, 12) +
+                    "     1     3     1     2    2  1852.0  5512.0  1430.0 'Temperature'  "
+                    "'Salinity' \r\n"
+                    "  10.00\r\n"
+                    "     1     1  30.00\r\n     1     2   5.00\r\n     2     1  30.00\r\n"
+                    "     2     2  30.00\r\n     3     2  30.00\r\n     4     3   0.90\r\n";
+    const int cells[][3] = {{1, 1, 2}, {1, 2, 1}, {2, 1, 2}, {2, 2, 2}, {3, 2, 2}};
+    for (auto [i, j, c] : cells) {
+        s += "     " + std::to_string(i) + "     " + std::to_string(j) + "   " + std::to_string(c) +
+             "  0.000   14.500000   55.200000\r\n";
+        for (int k = 1; k <= c; ++k)
+            s += "  " + std::to_string(i + j / 10.0 + k).substr(0, 5) + "  " +
+                 std::to_string(7 + i) + ".00\r\n";
+    }
+    return s + " 99999 99999 99999 99.900\r\n";
+}
+
+class DrawScriptTest : public ::testing::Test, protected test::ScriptedShell {
+  protected:
+    DrawScriptTest() {
+        table = programScriptCommands();
+        test::writeFile(dir.file("a.fld"), fieldFile(2005031512.5));
+        test::writeFile(dir.file("b.fld"), fieldFile(0));
+    }
+    ScriptResult run(const std::string& text) {
+        std::string path = dir.file("s.qs");
+        test::writeFile(path, text);
+        ScriptContext ctx{ws, msg, progress, logic};
+        return runScript(path, table, ctx, dir.path().string());
+    }
+    FieldView& drawing() { return *view.drawings.back(); }
+    QRgb cellPixel(double i, double j) {
+        FieldView& v = drawing();
+        return v.GraphicPage.image().pixel(v.CurPage.iPixel(i), v.CurPage.jPixel(j));
+    }
+    QImage saved(const std::string& name) { return QImage(QString::fromStdString(dir.file(name))); }
+
+    test::TempDir dir;
+    ScriptCommands table;
+};
+
+TEST_F(DrawScriptTest, DrawSetsFieldLayerAndPaletteAndSavesThePictureOfTheGivenSize) {
+    ASSERT_TRUE(run("open a.fld\n"
+                    "draw 1 1 20 0 10 211 97 0 one.png\n")
+                    .ok)
+        << msg.log.at(0).text;
+    const Palette& p = ws.display.palette(fTemperature);
+    EXPECT_EQ(ws.model.CurField, fTemperature);
+    EXPECT_EQ(ws.model.CurLayer, 1);
+    EXPECT_DOUBLE_EQ(p.min, 0);
+    EXPECT_DOUBLE_EQ(p.max, 20);
+    EXPECT_DOUBLE_EQ(p.zFillStep, 10);
+    EXPECT_EQ(p.table[0], rgb(255, 0, 0)); // limits from high to low: colours reversed
+    QImage one = saved("one.png");
+    EXPECT_EQ(one.size(), QSize(211, 97));
+    // The saved picture is the drawing, in facet colour (shaded) as cells are large: all
+    // values lie in the band 0 .. 10.
+    QRgb cell = cellPixel(2, 1);
+    Colour band = colourOf(p, 5);
+    EXPECT_EQ(cell, toQRgb(rgb(int(std::nearbyint(redOf(band) * 0.93)),
+                               int(std::nearbyint(greenOf(band) * 0.93)),
+                               int(std::nearbyint(blueOf(band) * 0.93)))));
+    FieldView& v = drawing();
+    EXPECT_EQ(one.pixel(v.CurPage.iPixel(2), v.CurPage.jPixel(1)), cell);
+    EXPECT_EQ(view.children.size(), 1u);
+
+    // Salinity at the bottom layer; a layer below the last is the last; the second
+    // high-to-low range reverses the colours back; a third "draw" reuses the window.
+    ASSERT_TRUE(run("draw 2 0 2 20 1 50 40 1 \"two words.jpg\"\n"
+                    "draw 1 7 20 0 1 30 20 0 three.bmp\n"
+                    "draw 4 0 0 20 1 30 20 0 four.bmp\n")
+                    .ok);
+    EXPECT_EQ(view.children.size(), 2u);
+    EXPECT_EQ(saved("two words.jpg").size(), QSize(50, 40));
+    EXPECT_EQ(ws.model.CurLayer, 0);            // from the last line
+    EXPECT_EQ(ws.model.CurField, fTemperature); // field 4 kept the one before
+    EXPECT_EQ(p.table[0], rgb(0, 0, 255));
+    EXPECT_TRUE(ws.display.DrawFilledCells == false);
+    EXPECT_EQ(saved("three.bmp").size(), QSize(30, 20));
+    EXPECT_EQ(logic.currentFieldCaption(false), "Temperature");
+}
+
+TEST_F(DrawScriptTest, BadDrawAndRenderLinesStopWithAClearMessage) {
+    struct Case {
+        std::string line, says;
+    } cases[] = {
+        {"draw 1 1 0 20 0.5 0 90 0 x.png",
+         "the image width and height must be 1 to 16384 pixels, not 0 x 90"},
+        {"draw 1 1 0 20 0.5 100 99999 0 x.png", "not 100 x 99999"},
+        {"draw 1 -1 0 20 0.5 100 90 0 x.png", "the layer must be 0 (bottom) or more, not -1"},
+        {"draw 3 1 0 20 0.5 100 90 0 x.png", "\"draw\": Substance holds no data"},
+        {"draw 1 1 0 20 0.5 100 90 0 /no/such/folder/x.png",
+         "/no/such/folder/x.png: cannot create the file"},
+        {"render contour 10 10 x.png",
+         "no drawing is called \"contour\" (default, fastcolour, colour"},
+        {"render isolines 10 10 x.png", "\"render\": \"isolines\" draws nothing for Salinity"},
+        {"render surface 10 x y.png", "'x' is not a valid integer value"},
+    };
+    for (const Case& c : cases) {
+        msg.log.clear();
+        ScriptResult r = run("open a.fld\n" + c.line + "\nmessage never\n");
+        EXPECT_FALSE(r.ok) << c.line;
+        EXPECT_EQ(r.failedLine, 2) << c.line;
+        ASSERT_FALSE(msg.log.empty());
+        EXPECT_NE(msg.log.back().text.find(c.says), std::string::npos) << msg.log.back().text;
+        EXPECT_FALSE(msg.has("information", "never"));
+    }
+    // Without a region nothing can be drawn.
+    ws.model.release();
+    EXPECT_FALSE(run("render default 10 10 x.png\n").ok);
+    EXPECT_NE(msg.log.back().text.find("Region is not defined!"), std::string::npos);
+}
+
+TEST_F(DrawScriptTest, RenderRunsANamedDrawingOfTheCurrentFieldAndLayer) {
+    ASSERT_TRUE(run("open a.fld\n"
+                    "render fastcolour 120 80 fast.png\n"
+                    "render SURFACE 130 90 surface.png\n"
+                    "render default 140 100 default.png\n")
+                    .ok)
+        << msg.log.at(0).text;
+    EXPECT_EQ(view.children.size(), 1u);
+    EXPECT_EQ(saved("fast.png").size(), QSize(120, 80));
+    EXPECT_EQ(saved("surface.png").size(), QSize(130, 90));
+    EXPECT_EQ(saved("default.png").size(), QSize(140, 100));
+    // The last one is the default drawing: smart colour and land.
+    EXPECT_EQ(drawing().DrawWorkList.works, (std::vector<int>{10, 2}));
+    EXPECT_FALSE(drawing().DrawWorkList.Case3D);
+}
+
+TEST_F(DrawScriptTest, BatchDrawingDrawsEveryFileLikeTheLastDrawing) {
+    ASSERT_TRUE(run("open a.fld\nrender colour 160 120 first.png\n").ok);
+    dialogs.manyChoices.push_back({dir.file("a.fld"), dir.file("b.fld")});
+    BatchDrawing(logic);
+    EXPECT_TRUE(msg.log.empty()) << msg.log.at(0).text;
+    EXPECT_FALSE(ws.BatchDrawing);
+    EXPECT_EQ(dialogs.calls.back().title, "Read field");
+    EXPECT_EQ(dialogs.calls.back().filter, "Fields|*.fld;*.ufld|All files|*.*");
+    for (const char* png : {"a.png", "b.png"})
+        EXPECT_EQ(saved(png).size(), QSize(160, 120)) << png;
+    EXPECT_EQ(drawing().DrawWorkList.works, (std::vector<int>{4, 2}));
+    EXPECT_EQ(ws.FieldFileName, dir.file("b.fld"));
+    EXPECT_EQ(view.caption, "Quorlen (b.fld) ");
+
+    // Cancelling the dialog does nothing; a bad file is reported and ends the run.
+    BatchDrawing(logic);
+    test::writeFile(dir.file("bad.fld"), "not a field file\r\n");
+    dialogs.manyChoices.push_back({dir.file("bad.fld"), dir.file("a.fld")});
+    std::filesystem::remove(dir.file("a.png"));
+    BatchDrawing(logic);
+    ASSERT_EQ(msg.log.size(), 1u);
+    EXPECT_EQ(msg.log[0].kind, "error");
+    EXPECT_NE(msg.log[0].text.find("bad.fld"), std::string::npos) << msg.log[0].text;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("a.png")));
+    EXPECT_FALSE(ws.BatchDrawing);
+}
+
+} // namespace
+} // namespace quorlen
