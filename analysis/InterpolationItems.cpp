@@ -67,6 +67,7 @@ void FillCellsItemClick(Workspace& ws, StationSession& s, GriddedDataLogic& dial
                     averagingBlockSide(dialog.AveragingCellSize, ws.model.CellSize),
                     dialog.form.chkQuestionable, cellDataFile(s));
     ReadCellData(ws.model, *ws.model.field3D(field), cellDataFile(s));
+    ws.CellDataFileName = cellDataFile(s);
     nameSlot(ws, field, position);
 }
 
