@@ -206,21 +206,20 @@ void FieldView::ExecDrawWork() {
 
     bool colourWork = std::any_of(DrawWorkList.works.begin(), DrawWorkList.works.end(),
                                   [](int w) { return isColourWork(w % 100); });
-    EpsPageRequest page;
-    page.field = CurPage.Field;
-    page.xB = CurPage.xB;
-    page.yB = CurPage.yB;
-    page.X1 = CurPage.PrjXMin;
-    page.X2 = CurPage.PrjXMax;
-    page.Y1 = CurPage.PrjYMin;
-    page.Y2 = CurPage.PrjYMax;
-    page.case3D = Case3D;
-    page.palette = colourWork;
-    page.zLow = CurPage.zB;
-    page.zHigh = CurPage.zE;
-    page.zLength = CurPage.PrjZLength;
-    page.footer = caption;
-    eps.beginPage(page);
+    eps.beginPage({.field = CurPage.Field,
+                   .xB = CurPage.xB,
+                   .yB = CurPage.yB,
+                   .X1 = CurPage.PrjXMin,
+                   .X2 = CurPage.PrjXMax,
+                   .Y1 = CurPage.PrjYMin,
+                   .Y2 = CurPage.PrjYMax,
+                   .ratio = 1,
+                   .case3D = Case3D,
+                   .palette = colourWork,
+                   .zLow = CurPage.zB,
+                   .zHigh = CurPage.zE,
+                   .zLength = CurPage.PrjZLength,
+                   .footer = caption});
 
     for (int w : DrawWorkList.works)
         runWork(w);

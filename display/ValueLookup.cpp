@@ -9,6 +9,45 @@
 
 namespace quorlen {
 
+namespace {
+// Where the values of a field are stored: a 3D array for 201..204 (for 204 the model's
+// scalar speed column), a 2D one for 205..208; none when the field has no allocated array
+// (207, 208 and 204 exist with model results only).
+struct StoredArray {
+    const Field3D* layers = nullptr;
+    const Field2D* surface = nullptr;
+};
+
+StoredArray storedArray(const Model& m, int f) {
+    auto layers = [](const Field3D& a) {
+        return StoredArray{a.allocated() ? &a : nullptr, nullptr};
+    };
+    auto surface = [](const Field2D& a) {
+        return StoredArray{nullptr, a.allocated() ? &a : nullptr};
+    };
+    switch (f) {
+    case fSalinity:
+        return layers(m.Salinity);
+    case fTemperature:
+        return layers(m.Temperature);
+    case fSubstance:
+        return layers(m.Substance);
+    case fVelocity:
+        return m.isModelResult ? layers(m.Velocity) : StoredArray{};
+    case fLevel:
+        return surface(m.Level);
+    case fDepth:
+        return surface(m.Depth);
+    case fAirPressure:
+        return m.isModelResult ? surface(m.AirPressure) : StoredArray{};
+    case fAirTemperature:
+        return m.isModelResult ? surface(m.AirTemperature) : StoredArray{};
+    default:
+        return {}; // wind has no scalar value
+    }
+}
+} // namespace
+
 PageValues::PageValues(const Model& m, const TFieldPage& page) : m_(m) {
     const int f = page.Field;
     if (f < FirstField || f > LastField || !m.LayerCount.allocated()) return;
@@ -17,50 +56,18 @@ PageValues::PageValues(const Model& m, const TFieldPage& page) : m_(m) {
     j0_ = page.jFirst();
     j1_ = page.jLast();
     layer_ = f > fVelocity ? 1 : page.Layer;
-    auto layers = [&](const Field3D& a) {
-        if (a.allocated()) {
-            a3_ = &a;
-            kind_ = Kind::Layers;
-        }
-    };
-    auto surface = [&](const Field2D& a) {
-        if (a.allocated()) {
-            a2_ = &a;
-            kind_ = Kind::Surface;
-        }
-    };
-    switch (f) {
-    case fSalinity:
-        layers(m.Salinity);
-        break;
-    case fTemperature:
-        layers(m.Temperature);
-        break;
-    case fSubstance:
-        layers(m.Substance);
-        break;
-    case fVelocity: // the speed of the two components
+    if (f == fVelocity) { // the speed of the two components, not the stored column
         if (m.UVel.allocated() && m.VVel.allocated()) {
             a3_ = &m.UVel;
             b3_ = &m.VVel;
             kind_ = Kind::Speed;
         }
-        break;
-    case fLevel:
-        surface(m.Level);
-        break;
-    case fDepth:
-        surface(m.Depth);
-        break;
-    case fAirPressure:
-        surface(m.AirPressure);
-        break;
-    case fAirTemperature:
-        surface(m.AirTemperature);
-        break;
-    default:
-        break; // wind has no scalar value
+        return;
     }
+    StoredArray a = storedArray(m, f);
+    a3_ = a.layers;
+    a2_ = a.surface;
+    kind_ = a3_ ? Kind::Layers : a2_ ? Kind::Surface : Kind::None;
 }
 
 std::optional<double> FastGetValue(const Model& m, const TFieldPage& page, int i, int j) {
@@ -124,36 +131,9 @@ CellColours::CellColours(const Model& m, const DisplaySettings& d, const TFieldP
     if (f < FirstField || f > LastField) return;
     palette_ = &d.palette(f);
     threeD_ = f < fLevel;
-    auto use3 = [&](const Field3D& a) { a3_ = a.allocated() ? &a : nullptr; };
-    auto use2 = [&](const Field2D& a) { a2_ = a.allocated() ? &a : nullptr; };
-    switch (f) {
-    case fSalinity:
-        use3(m.Salinity);
-        break;
-    case fTemperature:
-        use3(m.Temperature);
-        break;
-    case fSubstance:
-        use3(m.Substance);
-        break;
-    case fVelocity:
-        if (m.isModelResult) use3(m.Velocity);
-        break;
-    case fLevel:
-        use2(m.Level);
-        break;
-    case fDepth:
-        use2(m.Depth);
-        break;
-    case fAirPressure:
-        if (m.isModelResult) use2(m.AirPressure);
-        break;
-    case fAirTemperature:
-        if (m.isModelResult) use2(m.AirTemperature);
-        break;
-    default:
-        break;
-    }
+    StoredArray a = storedArray(m, f);
+    a3_ = a.layers;
+    a2_ = a.surface;
     // Bands beyond the palette range all take its end colours; a band table pays off for
     // the usual few hundred bands, not for a step far finer than the range.
     const Palette& p = *palette_;

@@ -43,8 +43,7 @@ TEST(ColourDrawing, CellsLandAndLayersInFastColour) {
         ws->model.CurLayer = c.layer;
         NoProgress np;
         FieldView v(*ws, np);
-        v.setPaintBoxSize(320, 280);
-        v.InitChild();
+        test::openView(v, 320, 280);
         draw(v, "fastcolour");
         const Model& m = ws->model;
         const Palette& p = ws->display.palette(fTemperature);
@@ -126,8 +125,7 @@ TEST(ColourDrawing, RequestedPageDrawsOnlyItsPart) {
     test::resetPalettes(*ws);
     NoProgress np;
     FieldView v(*ws, np);
-    v.setPaintBoxSize(200, 200);
-    v.InitChild();
+    test::openView(v, 200, 200);
     v.ReqPage.xB = 4, v.ReqPage.xE = 6, v.ReqPage.yB = 2, v.ReqPage.yE = 4;
     draw(v, "fastcolour");
     const Palette& p = ws->display.palette(fTemperature);
@@ -150,8 +148,7 @@ TEST(ColourDrawing, StopLeavesAPartialPictureAndEndsTheRun) {
         states.push_back(running);
         EXPECT_EQ(v.BlankPage, running);
     };
-    v.setPaintBoxSize(320, 280);
-    v.InitChild();
+    test::openView(v, 320, 280);
     draw(v, "fastcolour");
     EXPECT_EQ(states, (std::vector<bool>{true, false})); // menus back on
     EXPECT_FALSE(v.StopDrawing);
@@ -167,8 +164,7 @@ TEST(ColourDrawing, FieldWithoutValuesDrawsTheCoastOnly) {
     test::fillField(*ws, fTemperature, [](int, int, int) { return MissingValue; });
     NoProgress np;
     FieldView v(*ws, np);
-    v.setPaintBoxSize(320, 280);
-    v.InitChild();
+    test::openView(v, 320, 280);
     for (std::string_view c : {"smartcolour", "colour", "surface", "columns"}) {
         draw(v, c);
         EXPECT_TRUE(v.pageHasNoValues()) << c;
@@ -184,9 +180,7 @@ TEST(ValueLookup, GetValueInterpolatesFallsBackToTheCellAndFailsOnLand) {
     auto ws = coast();
     NoProgress np;
     FieldView v(*ws, np);
-    v.setPaintBoxSize(320, 280);
-    v.InitChild();
-    v.PageInit(false);
+    test::openPage(v, 320, 280);
     const Model& m = ws->model;
     auto t = [&](int i, int j) { return double(m.Temperature(i, j, 1)); };
     PositionValue r = GetValue(m, v.CurPage, 2.25, 1.5);

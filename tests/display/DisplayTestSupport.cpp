@@ -67,6 +67,16 @@ void fillField(Workspace& ws, int field, const std::function<double(int, int, in
     a.presence() = 0;
 }
 
+void openView(FieldView& v, int width, int height) {
+    v.setPaintBoxSize(width, height);
+    v.InitChild();
+}
+
+void openPage(FieldView& v, int width, int height, bool case3D) {
+    openView(v, width, height);
+    v.PageInit(case3D);
+}
+
 void resetPalettes(Workspace& ws) {
     resetDisplaySettings(ws.model, ws.display);
 }

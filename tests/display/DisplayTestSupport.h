@@ -22,6 +22,11 @@ void fillField(Workspace& ws, int field, const std::function<double(int i, int j
 // Display settings back to their defaults from the model's values.
 void resetPalettes(Workspace& ws);
 
+// A view of the whole region in a paint box of width x height pixels, as a new child
+// window has it; openPage also completes its page for a 2D or 3D run.
+void openView(FieldView& v, int width, int height);
+void openPage(FieldView& v, int width, int height, bool case3D = false);
+
 // Stops after a given number of steps.
 class StopAfter final : public Progress {
   public:

@@ -39,9 +39,7 @@ TEST(Facets, IsolatedCellGetsFourApronsAroundItsCentre) {
     test::fillField(*ws, fTemperature, [](int, int, int) { return 7; });
     NoProgress np;
     FieldView v(*ws, np);
-    v.setPaintBoxSize(100, 100);
-    v.InitChild();
-    v.PageInit(false);
+    test::openPage(v, 100, 100);
     FacetSet s(v.projection());
     SetSurface(v, s);
     ASSERT_EQ(s.size(), 4u);
@@ -60,9 +58,7 @@ TEST(Facets, SquareSplitsAlongTheDiagonalWithTheLargerSum) {
         });
         NoProgress np;
         FieldView v(*ws, np);
-        v.setPaintBoxSize(100, 100);
-        v.InitChild();
-        v.PageInit(false);
+        test::openPage(v, 100, 100);
         FacetSet s(v.projection());
         SetSurface(v, s);
         int squares = countWith(s, [&](const Facet& f) { return allCentres(s, f); });
@@ -93,9 +89,7 @@ TEST(Facets, ColumnsShowTheirTopAndTwoSidesFromTheDefaultView) {
     });
     NoProgress np;
     FieldView v(*ws, np);
-    v.setPaintBoxSize(200, 200);
-    v.InitChild();
-    v.PageInit(true);
+    test::openPage(v, 200, 200, true);
     FacetSet s(v.projection());
     SetColumns(v, s);
     ASSERT_EQ(s.size(), 12u);
@@ -133,9 +127,7 @@ TEST(Facets, StopDrawsOneMoreFacetAndDropsTheRest) {
     auto ws = test::makeWorkspace(20, 20, 1, [](int, int) { return 20.0; });
     test::StopAfter stop(1);
     FieldView v(*ws, stop);
-    v.setPaintBoxSize(100, 100);
-    v.InitChild();
-    v.PageInit(false);
+    test::openPage(v, 100, 100);
     FacetSet s(v.projection());
     SetSurface(v, s); // Stop is seen while building: only a few rows are made
     EXPECT_TRUE(v.StopDrawing);
@@ -147,9 +139,7 @@ TEST(Facets, StopDrawsOneMoreFacetAndDropsTheRest) {
 
     NoProgress np;
     FieldView full(*ws, np);
-    full.setPaintBoxSize(100, 100);
-    full.InitChild();
-    full.PageInit(false);
+    test::openPage(full, 100, 100);
     FacetSet all(full.projection());
     SetSurface(full, all);
     test::StopAfter later(1);
@@ -168,8 +158,7 @@ TEST(Facets, SurfaceIsLightGreyWithBlackEdgesAndColumnsTakeTheirValueColour) {
     p.max = 10;
     NoProgress np;
     FieldView v(*ws, np);
-    v.setPaintBoxSize(400, 400);
-    v.InitChild();
+    test::openView(v, 400, 400);
     runDrawCommand(v, *findDrawCommand("surface"));
     auto pixelAt = [&](double x, double y, double z) {
         Point3 q = v.projection().project(x, y, z);

@@ -120,9 +120,7 @@ TEST(FastPaths, FlatRectanglesMatchTheGeneralPolygon) {
         NoProgress np;
         FieldView a(*ws, np), b(*ws, np);
         for (FieldView* v : {&a, &b}) {
-            v->setPaintBoxSize(173, 119);
-            v->InitChild();
-            v->PageInit(false);
+            test::openPage(*v, 173, 119);
             v->GraphicPage.reset(173, 119);
         }
         for (int i = 1; i <= 7; ++i)

@@ -76,8 +76,7 @@ TEST(PaletteLegend, RunWithTheLegendShiftsTheMapIntoTheRest) {
     ws->display.DrawPalette = true;
     NoProgress np;
     FieldView v(*ws, np);
-    v.setPaintBoxSize(405, 330);
-    v.InitChild();
+    test::openView(v, 405, 330);
     runDrawCommand(v, *findDrawCommand("fastcolour"));
     EXPECT_EQ(v.paletteWidth, 75);
     EXPECT_EQ(v.CurPage.iPixel(0.5), 75 + 15); // 330 pixels for 10 cells, centred after the strip
@@ -99,8 +98,7 @@ Saved drawn(int w, int h, double timeStamp) {
     test::resetPalettes(*s.ws);
     s.ws->model.TimeStamp = timeStamp;
     s.v = std::make_unique<FieldView>(*s.ws, s.np);
-    s.v->setPaintBoxSize(w, h);
-    s.v->InitChild();
+    test::openView(*s.v, w, h);
     runDrawCommand(*s.v, *findDrawCommand("fastcolour"));
     return s;
 }

@@ -17,9 +17,7 @@ TEST(Page, ScaleShiftsAndMappingOfAWholeRegion) {
     auto ws = sea(10, 6);
     NoProgress np;
     FieldView v(*ws, np);
-    v.setPaintBoxSize(220, 160);
-    v.InitChild();
-    v.PageInit(false);
+    test::openPage(v, 220, 160);
     const TFieldPage& p = v.CurPage;
     EXPECT_DOUBLE_EQ(p.Scale, 20); // min(220 / 11, 160 / 7): room for one spare cell
     EXPECT_EQ(p.iPixelShift, 10);
@@ -40,8 +38,7 @@ TEST(Page, OneColumnOrOneRowIsFiniteAndCentred) {
     auto ws = sea(10, 6);
     NoProgress np;
     FieldView v(*ws, np);
-    v.setPaintBoxSize(200, 100);
-    v.InitChild();
+    test::openView(v, 200, 100);
     for (bool column : {true, false}) {
         v.ReqPage.xB = 1, v.ReqPage.xE = 10, v.ReqPage.yB = 1, v.ReqPage.yE = 6;
         if (column)
@@ -62,9 +59,7 @@ TEST(Projection3D, FlatViewIsThePlainGridWhateverTheValue) {
     auto ws = sea(10, 6);
     NoProgress np;
     FieldView v(*ws, np);
-    v.setPaintBoxSize(240, 160);
-    v.InitChild();
-    v.PageInit(false);
+    test::openPage(v, 240, 160);
     for (double z : {0.0, 12.5, 1e6, -3e4}) {
         Point3 p = v.projection().project(3.5, 2.5, z);
         EXPECT_EQ(p.x, 3.5);
