@@ -40,6 +40,7 @@ void drawAndSave(ScriptContext& ctx, const ScriptLine& line, int width, int heig
     if (!v) requireRegion(line);
     v->caption = ctx.main.currentFieldCaption(true);
     draw(*v, command);
+    if (std::string w = v->nothingDrawnWarning(); !w.empty()) ctx.msg.warning(w);
     SaveBitmap(*v, file);
 }
 

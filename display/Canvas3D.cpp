@@ -36,23 +36,7 @@ void Canvas3D::Gr3DFillRectangle(double x1, double y1, double x2, double y2, dou
         // Flat views fill one cell per call, millions of times: two columns and two rows
         // are projected instead of four corners, with the same numbers as project().
         const auto& a = projection_.affineMatrix();
-        ColumnMemo& m = memo_;
-        if (m.xl != xl || m.xh != xh || m.scale != page_.Scale || m.xB != page_.xB ||
-            m.shift != page_.iPixelShift || m.a00 != a[0][0] || m.a30 != a[3][0]) {
-            m = {xl,
-                 xh,
-                 xl * a[0][0] + a[3][0],
-                 xh * a[0][0] + a[3][0],
-                 0,
-                 0,
-                 page_.Scale,
-                 page_.xB,
-                 a[0][0],
-                 a[3][0],
-                 page_.iPixelShift};
-            m.il = page_.iPixel(m.Xl);
-            m.ih = page_.iPixel(m.Xh);
-        }
+        const ColumnMemo& m = columns(xl, xh, a);
         const double Zl = yl * a[1][2] + a[3][2], Zh = yh * a[1][2] + a[3][2];
         image_.fillBox(m.il, page_.jPixel(Zl), m.ih, page_.jPixel(Zh), c);
         if (eps_.active()) {
@@ -63,6 +47,26 @@ void Canvas3D::Gr3DFillRectangle(double x1, double y1, double x2, double y2, dou
     }
     const Point3 pts[4] = {{xl, yl, z}, {xh, yl, z}, {xh, yh, z}, {xl, yh, z}};
     Gr3DPaintRgn(pts, 4, c);
+}
+
+const Canvas3D::ColumnMemo& Canvas3D::columns(double xl, double xh, const Projection3D::Matrix& a) {
+    ColumnMemo& m = memo_;
+    const bool same = m.xl == xl && m.xh == xh && m.scale == page_.Scale && m.xB == page_.xB &&
+                      m.shift == page_.iPixelShift && m.a00 == a[0][0] && m.a30 == a[3][0];
+    if (!same) {
+        m.xl = xl;
+        m.xh = xh;
+        m.scale = page_.Scale;
+        m.xB = page_.xB;
+        m.shift = page_.iPixelShift;
+        m.a00 = a[0][0];
+        m.a30 = a[3][0];
+        m.Xl = xl * a[0][0] + a[3][0];
+        m.Xh = xh * a[0][0] + a[3][0];
+        m.il = page_.iPixel(m.Xl);
+        m.ih = page_.iPixel(m.Xh);
+    }
+    return m;
 }
 
 } // namespace quorlen

@@ -34,14 +34,15 @@ class Canvas3D {
     EpsOutput& eps() { return eps_; }
 
   private:
-    // The last columns a flat rectangle was mapped for: cell drawings run down a column,
-    // so the next cell usually has the same ones.
+    // The last columns a flat rectangle was mapped for, with what the mapping depends on:
+    // cell drawings run down a column, so the next cell usually has the same ones.
     struct ColumnMemo {
         double xl = 0, xh = 0, Xl = 0, Xh = 0;
         int il = 0, ih = 0;
         double scale = 0, xB = 0, a00 = 0, a30 = 0;
         int shift = 0;
     } memo_;
+    const ColumnMemo& columns(double xl, double xh, const Projection3D::Matrix& a);
 
     RasterImage& image_;
     const TFieldPage& page_;

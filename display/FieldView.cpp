@@ -139,6 +139,15 @@ void FieldView::PageInit(bool InitCase3D) {
     pg.jPixelShift = int(roundHalfEven((pg.jPixelMax - (pg.yE - pg.yB + 1) * pg.Scale) / 2));
 }
 
+std::string FieldView::nothingDrawnWarning() const {
+    bool valueWork = std::any_of(DrawWorkList.works.begin(), DrawWorkList.works.end(), [](int w) {
+        int k = w % 100;
+        return k != wLand && k != wCSPosition && k != wFilledCells && k != wRiverPoints;
+    });
+    if (!noValues_ || !valueWork) return {};
+    return caption + ": no values to draw in this area";
+}
+
 void FieldView::InitDrawWork(bool InitCase3D) {
     DrawWorkList.works.clear();
     DrawWorkList.Case3D = InitCase3D;

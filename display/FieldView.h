@@ -72,6 +72,9 @@ class FieldView {
     const Projection3D& projection() const { return projection_; }
     // A run found no value of its field on the page.
     bool pageHasNoValues() const { return noValues_; }
+    // After a run that should have drawn values and found none: what to tell the user;
+    // empty otherwise.
+    std::string nothingDrawnWarning() const;
 
   private:
     void runWork(int idNameWork);

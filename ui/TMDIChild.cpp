@@ -118,6 +118,7 @@ void TMDIChild::drawingStateChanged(bool running) {
     }
     pbox_->setGraphicPage(view_.GraphicPage.image());
     main_.EnableMenuItems(true);
+    if (std::string w = view_.nothingDrawnWarning(); !w.empty()) main_.messages().warning(w);
     if (closeAfterDrawing_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 

@@ -165,15 +165,20 @@ TEST(ColourDrawing, FieldWithoutValuesDrawsTheCoastOnly) {
     NoProgress np;
     FieldView v(*ws, np);
     test::openView(v, 320, 280);
+    v.caption = "Temperature";
     for (std::string_view c : {"smartcolour", "colour", "surface", "columns"}) {
         draw(v, c);
         EXPECT_TRUE(v.pageHasNoValues()) << c;
+        EXPECT_EQ(v.nothingDrawnWarning(), "Temperature: no values to draw in this area");
         EXPECT_FALSE(v.BlankPage);
         if (!findDrawCommand(c)->case3D) {
             EXPECT_EQ(cellPixel(v, 3, 3), White) << c;
             EXPECT_EQ(cellPixel(v, 1.5, 3), Black) << c;
         }
     }
+    test::fillField(*ws, fTemperature, [](int, int, int) { return 4; });
+    draw(v, "colour");
+    EXPECT_EQ(v.nothingDrawnWarning(), "");
 }
 
 TEST(ValueLookup, GetValueInterpolatesFallsBackToTheCellAndFailsOnLand) {
