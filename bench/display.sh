@@ -10,21 +10,30 @@ work="$(mktemp -d /tmp/quorlen-bench-display.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 region="$root/data/bs9260.rgn"
 repeat=9
+rounds=3
 
 "$bin" table >"$work/table.txt"
 # The palette range and step of the field, for the matplotlib side.
 read -r vmin vmax step < <("$bin" colour 1000 1000 1000 "$work/probe.png" fast 1 2>&1 >/dev/null |
                            awk '/^range/ {print $2, $3, $5}')
 
-echo "== Colour drawing of 1000 x 1000 cells into a 1000 x 1000 PNG (best of $repeat, processor time)"
-read -r fast fastdraw fastmem < <("$bin" colour 1000 1000 1000 "$work/ours_fast.png" fast $repeat)
-read -r smart smartdraw smartmem < <("$bin" colour 1000 1000 1000 "$work/ours_smart.png" smart $repeat)
-mpl=$(/usr/bin/python3 "$root/bench/display_matplotlib.py" 1000 1000 1000 "$work/table.txt" \
-      "$work/mpl.png" $repeat "$vmin" "$vmax" "$step")
-imshow=$(awk '/^imshow/ {print $2}' <<<"$mpl")
-pcolor=$(awk '/^pcolormesh/ {print $2}' <<<"$mpl")
-printf '  quorlen fast colour + PNG   %7.3f s (drawing %.3f s, peak %d MiB)\n' "$fast" "$fastdraw" $((fastmem / 1024))
-printf '  quorlen smart colour + PNG  %7.3f s (drawing %.3f s, peak %d MiB)\n' "$smart" "$smartdraw" $((smartmem / 1024))
+echo "== Colour drawing of 1000 x 1000 cells into a 1000 x 1000 PNG (processor time, best of $rounds rounds of $repeat)"
+# Rounds alternate between the two sides, so that a busy spell of the machine does not
+# fall on one side only.
+best() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
+fast="" smart="" imshow="" pcolor=""
+for ((r = 0; r < rounds; r++)); do
+  read -r t fastdraw fastmem < <("$bin" colour 1000 1000 1000 "$work/ours_fast.png" fast $repeat 2>/dev/null)
+  fast=$(best "$t" "$fast")
+  read -r t smartdraw smartmem < <("$bin" colour 1000 1000 1000 "$work/ours_smart.png" smart $repeat 2>/dev/null)
+  smart=$(best "$t" "$smart")
+  mpl=$(/usr/bin/python3 "$root/bench/display_matplotlib.py" 1000 1000 1000 "$work/table.txt" \
+        "$work/mpl.png" $repeat "$vmin" "$vmax" "$step")
+  imshow=$(best "$(awk '/^imshow/ {print $2}' <<<"$mpl")" "$imshow")
+  pcolor=$(best "$(awk '/^pcolormesh/ {print $2}' <<<"$mpl")" "$pcolor")
+done
+printf '  quorlen fast colour + PNG   %7.3f s (peak %d MiB)\n' "$fast" $((fastmem / 1024))
+printf '  quorlen smart colour + PNG  %7.3f s (peak %d MiB)\n' "$smart" $((smartmem / 1024))
 printf '  matplotlib imshow + PNG     %7.3f s\n' "$imshow"
 printf '  matplotlib pcolormesh + PNG %7.3f s\n' "$pcolor"
 awk -v a="$fast" -v b="$imshow" -v c="$pcolor" -v s="$smart" 'BEGIN {
@@ -32,7 +41,7 @@ awk -v a="$fast" -v b="$imshow" -v c="$pcolor" -v s="$smart" 'BEGIN {
   printf "  ratio smart colour / imshow     %.2f\n", s / b
   printf "  ratio fast colour / pcolormesh  %.2f\n", a / c }'
 
-echo "== Baltic region (bs9260.rgn) at 1600 x 1200, smooth temperature (best of $repeat, processor time)"
+echo "== Baltic region (bs9260.rgn) at 1600 x 1200, smooth temperature (processor time, best of $repeat)"
 for cmd in colour surface; do
   read -r t mem < <("$bin" region "$region" $cmd 1600 1200 $repeat)
   printf '  %-8s %7.4f s, peak %d MiB\n' "$cmd" "$t" $((mem / 1024))

@@ -142,6 +142,7 @@ CellColours::CellColours(const Model& m, const DisplaySettings& d, const TFieldP
         double lo = std::floor(p.min / s) - 1, hi = std::ceil(p.max / s) + 1;
         if (hi - lo < 1 << 16) {
             firstBand_ = lo;
+            inverseStep_ = 1 / s;
             bands_.assign(std::size_t(hi - lo + 1), NotYet);
         }
     }
@@ -154,7 +155,12 @@ Colour CellColours::colourOfValue(double v) {
     // The band of v as bandMiddle finds it: trunc(v / s) above 0, one lower at 0 and below;
     // its middle (b + 0.5) * s is the same number bandMiddle gives.
     const double s = p.zFillStep;
-    const double t = std::trunc(v / s);
+    // v times 1/s is within a few units in the last place of v / s, so it truncates the
+    // same except right next to a whole number; there, and for large quotients, divide.
+    const double q = v * inverseStep_;
+    double t = std::trunc(q);
+    const double f = std::fabs(q - t);
+    if (!(std::fabs(q) < 1e6 && f > 1e-9 && f < 1 - 1e-9)) t = std::trunc(v / s);
     const double b = v > 0 ? t : t - 1;
     const double k = b - firstBand_;
     if (!(k >= 0 && k < double(bands_.size()))) return colourOf(p, (b + 0.5) * s);

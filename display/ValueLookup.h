@@ -112,6 +112,7 @@ class CellColours {
     static constexpr Colour NotYet = 0xffffffffu;
     std::vector<Colour> bands_;
     double firstBand_ = 0;
+    double inverseStep_ = 0;
 };
 
 } // namespace quorlen

@@ -81,6 +81,17 @@ TEST(FastPaths, CellColoursAreThePaletteColoursOfBandMiddles) {
                       colourOf(p, bandMiddle(stored, step)))
                 << "value " << v << " step " << step;
         }
+    // Values on and next to band boundaries, where a quotient lands on a whole number.
+    for (double step : {0.1, 0.25, 0.3})
+        for (int k = -200; k <= 250; ++k)
+            for (float v : {float(k * step), std::nextafter(float(k * step), 1e9f),
+                            std::nextafter(float(k * step), -1e9f)}) {
+                p.zFillStep = step;
+                ws->model.Temperature(1, 1, 1) = v;
+                ASSERT_EQ(FieldColor(ws->model, ws->display, page, 1, 1),
+                          colourOf(p, bandMiddle(double(v), step)))
+                    << "value " << v << " step " << step;
+            }
 }
 
 TEST(FastPaths, RoundingAndRectanglesAsThePainterDrawsThem) {
