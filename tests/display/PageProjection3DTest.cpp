@@ -1,3 +1,4 @@
+#include "display/DrawCommands.h"
 #include "display/FieldView.h"
 #include "display/Projection3D.h"
 #include "tests/display/DisplayTestSupport.h"
@@ -52,6 +53,13 @@ TEST(Page, OneColumnOrOneRowIsFiniteAndCentred) {
         int top = p.jPixel(p.yE + 0.5), bottom = p.jPixel(p.yB - 0.5);
         EXPECT_NEAR(left, 200 - right, 1) << column;
         EXPECT_NEAR(top, 100 - bottom, 1) << column;
+        // Every drawing of such a page completes; the colour ones fill the cells.
+        for (std::string_view c : {"fastcolour", "colour", "surface", "columns"}) {
+            runDrawCommand(v, *findDrawCommand(c));
+            EXPECT_FALSE(v.BlankPage) << c;
+        }
+        runDrawCommand(v, *findDrawCommand("colour"));
+        EXPECT_NE(test::cellPixel(v, v.CurPage.xB, v.CurPage.yB), qRgb(255, 255, 255)) << column;
     }
 }
 
