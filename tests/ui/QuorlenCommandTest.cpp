@@ -4,6 +4,7 @@
 #include "tests/portal/PortalProcess.h"
 #include "tests/support/TestSupport.h"
 
+#include <QColor>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -202,14 +203,26 @@ TEST_F(QuorlenCommandTest, CommandLineCases) {
     }
 }
 
-// "build" from the bundled demo stations, once from the station file checked locally and
-// once served by the real portal on loopback; then the portal is gone.
+// "build", "draw" and "save" from the bundled demo stations, once from the station file
+// checked locally and once served by the real portal on loopback; then the portal is gone.
 TEST_F(QuorlenCommandTest, BuildFromLocalStationsAndFromThePortal) {
     const std::string region = test::bundledData("bs9260.rgn");
     const std::string build =
         "build 53.8 66 9.3 30.6 1985-05-01 2004-09-30 TEMP SALIN 0 1 100000 30000 50 20 20000\r\n";
-    const std::string lines =
-        "region \"" + region + "\"\r\n" + build + "save built.fld Temperature Salinity\r\n";
+    const std::string lines = "region \"" + region + "\"\r\n" + build +
+                              "draw 1 1 0 20 2 320 360 1 surface.png\r\n"
+                              "save built.fld Temperature Salinity\r\n";
+    // Pixels of the picture that are neither white land, black lines nor the sea's grey.
+    auto coloured = [](const std::string& png) {
+        QImage img(QString::fromStdString(png));
+        long n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                QColor c = img.pixelColor(x, y);
+                if (c.saturation() > 100) ++n;
+            }
+        return std::pair{img.size(), n};
+    };
     auto valuesIn = [](const std::string& fld) {
         long values = 0, empty = 0;
         for (std::size_t p = 0; (p = fld.find("\r\n", p)) != std::string::npos; p += 2) {
@@ -232,6 +245,9 @@ TEST_F(QuorlenCommandTest, BuildFromLocalStationsAndFromThePortal) {
     EXPECT_GT(values, 20000); // most of the Baltic's water filled from 800 stations
     EXPECT_LT(empty, values / 10);
     EXPECT_FALSE(fs::exists(dir.file("ruvodata.txt"))); // the session removes it at the end
+    auto [size, colours] = coloured(work("surface.png"));
+    EXPECT_EQ(size, QSize(320, 360));
+    EXPECT_GT(colours, 320 * 360 / 5); // the Baltic's water in palette colours
 
     test::PortalProcess portal({test::bundledData("stations.sqlite")}, dir.file("portal.log"));
     Settings settings;
@@ -244,6 +260,8 @@ TEST_F(QuorlenCommandTest, BuildFromLocalStationsAndFromThePortal) {
     Outcome remote = script(lines);
     ASSERT_EQ(remote.exitCode, 0) << remote.err << portal.log();
     EXPECT_EQ(valuesIn(test::readFile(work("built.fld"))), valuesIn(fld));
+    EXPECT_EQ(test::readFile(work("built.fld")), fld); // the same rows, the same fields
+    EXPECT_EQ(coloured(work("surface.png")).second, colours);
 
     portal.stop();
     fs::remove(work("built.fld"));
