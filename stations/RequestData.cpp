@@ -22,12 +22,13 @@ namespace quorlen {
 namespace {
 
 // The selection of one local station file, opened and prepared before the store is
-// emptied. The columns are named, so a file whose table has more of them still fits; time
-// stamps are normalised to "yyyy-mm-dd hh:nn:ss" as station text lines carry them.
+// emptied. The columns are named, so a file whose table has more of them still fits.
 class LocalSource {
   public:
     LocalSource(const std::string& path, const StationFilter& filter)
-        : db_(openStationFile(path)), q_(db_, selectSql()) {
+        // One thread uses the connection, so SQLite need not lock it for every call.
+        : db_(openStationFile(path, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX)),
+          q_(db_, selectSql()) {
         bindStationFilter(q_, filter);
     }
     // Appends the selected rows to the store through its prepared insert: values keep the
@@ -47,6 +48,10 @@ class LocalSource {
                     insert.bind(c + 1);
                     break;
                 default:
+                    if (c == ObsDateColumn) {
+                        bindTimeStamp(insert, c + 1, v.getText());
+                        break;
+                    }
                     insert.bindNoCopy(c + 1, v.getText()); // text, valid until the next step
                 }
             }
@@ -56,14 +61,26 @@ class LocalSource {
     }
 
   private:
+    static constexpr int ObsDateColumn = 4;
+
+    // Time stamps go in as "yyyy-mm-dd hh:nn:ss"; one in that form already is taken as it
+    // is, others are rewritten when they are dates at all.
+    static void bindTimeStamp(SQLite::Statement& insert, int index, std::string_view text) {
+        auto at = [&](std::size_t i, char c) { return text[i] == c; };
+        if (text.size() == 19 && at(4, '-') && at(7, '-') && at(10, ' ') && at(13, ':') &&
+            at(16, ':')) {
+            insert.bindNoCopy(index, text.data());
+            return;
+        }
+        if (auto s = parseTimeStampSeconds(text))
+            insert.bind(index, formatDateTime(dateTimeOfSeconds(*s)));
+        else
+            insert.bind(index, std::string(text));
+    }
     static std::string selectSql() {
         std::string cols;
-        for (int c = 0; c < nHydroChemColumns; ++c) {
-            if (c) cols += ", ";
-            std::string name(HydroChemColumn[std::size_t(c)]);
-            cols += name == "ObsDate" ? "coalesce(strftime('%Y-%m-%d %H:%M:%S', ObsDate), ObsDate)"
-                                      : name;
-        }
+        for (int c = 0; c < nHydroChemColumns; ++c)
+            cols += (c ? ", " : "") + std::string(HydroChemColumn[std::size_t(c)]);
         return "select " + cols + " from Hydrochem " + stationFilterWhere();
     }
     SQLite::Database db_;

@@ -56,7 +56,8 @@ struct Fixture {
                     rowLine(1, "C", 55, 13, "1997-06-15 12:00:00", 5), // outside the window
                     rowLine(1, "D", 55, 13, "1998-02-28 10:00:00", 5), // last day, after 0:00
                     rowLine(1, "E", 57, 13, "1996-11-15 12:00:00", 5), // north of the area
-                    rowLine(7, "F", 54.5, 14, "1997-01-10 00:00:00", 5)});
+                    rowLine(7, "F", 54.5, 14, "1997-01-10 00:00:00", 5),
+                    rowLine(1, "G", 55, 13.5, "1997-01-11T07:30", 5)}); // time stamp rewritten
     }
 };
 
@@ -70,23 +71,25 @@ TEST(RequestData, LocalFileSelectionCountsAndLog) {
     f.in.sources.localFiles = {{1, f.local}};
     RequestData(f.db(), f.in, f.fetch, f.log);
     EXPECT_TRUE(f.urls.empty()); // no remote database: the portal is not asked
-    EXPECT_EQ(scalar(f.db(), "select count(*) from HydroChem"), 3);
-    EXPECT_EQ(scalar(f.db(), "select count(*) from HydroChem where id in ('A','B','F')"), 3);
+    EXPECT_EQ(scalar(f.db(), "select count(*) from HydroChem"), 4);
+    EXPECT_EQ(scalar(f.db(), "select count(*) from HydroChem where id in ('A','B','F','G')"), 4);
+    EXPECT_EQ(
+        scalar(f.db(), "select count(*) from HydroChem where ObsDate = '1997-01-11 07:30:00'"), 1);
     SQLite::Statement ship(f.db(), "select Ship, ObsDate from HydroChem where id='B'");
     ASSERT_TRUE(ship.executeStep());
     EXPECT_EQ(ship.getColumn(0).getString(), "Ma\"ria, II");
     EXPECT_EQ(ship.getColumn(1).getString(), "1997-12-15 06:00:00");
     // Server 7's row is loaded but counted under no entry.
-    EXPECT_EQ(f.log, (std::vector<std::string>{"         2/2 from " + f.local,
+    EXPECT_EQ(f.log, (std::vector<std::string>{"         3/3 from " + f.local,
                                                "Locally removed 0 stations"}));
 
     // The same file under two entries: every row twice, one station each, nothing removed.
     f.in.sources.localFiles = {{1, f.local}, {1, f.local}};
     RequestData(f.db(), f.in, f.fetch, f.log);
-    EXPECT_EQ(scalar(f.db(), "select count(*) from HydroChem"), 6);
+    EXPECT_EQ(scalar(f.db(), "select count(*) from HydroChem"), 8);
     EXPECT_EQ(scalar(f.db(), "select count(*) from (select distinct server_id, id from "
                              "HydroChem)"),
-              3);
+              4);
     EXPECT_EQ(f.log.back(), "Locally removed 0 stations");
 }
 
@@ -103,9 +106,9 @@ TEST(RequestData, PortalAloneAndMergedWithLocalFiles) {
 
     f.in.sources.localFiles = {{1, f.local}};
     RequestData(f.db(), f.in, f.fetch, f.log);
-    EXPECT_EQ(scalar(f.db(), "select count(*) from HydroChem"), 5);
+    EXPECT_EQ(scalar(f.db(), "select count(*) from HydroChem"), 6);
     EXPECT_EQ(f.log.size(), 4u);
-    EXPECT_EQ(f.log[2], "         2/2 from " + f.local);
+    EXPECT_EQ(f.log[2], "         3/3 from " + f.local);
 }
 
 TEST(RequestData, FailuresKeepOrEmptyTheStoreAsTheyShould) {
@@ -157,13 +160,13 @@ TEST(RequestData, FailuresKeepOrEmptyTheStoreAsTheyShould) {
     for (const Case& c : cases) {
         Fixture f;
         f.in.sources.localFiles = {{1, f.local}};
-        RequestData(f.db(), f.in, f.fetch, f.log); // three rows to lose
+        RequestData(f.db(), f.in, f.fetch, f.log); // four rows to lose
         f.in.sources = {};
         f.log = {"old"};
         c.setUp(f);
         EXPECT_ANY_THROW(RequestData(f.db(), f.in, f.fetch, f.log)) << c.what;
         long rows = scalar(f.db(), "select count(*) from HydroChem");
-        EXPECT_EQ(rows, c.rowsAfter < 0 ? 3 : c.rowsAfter) << c.what;
+        EXPECT_EQ(rows, c.rowsAfter < 0 ? 4 : c.rowsAfter) << c.what;
         EXPECT_EQ(std::count(f.log.begin(), f.log.end(), std::string("Locally removed 0 stations")),
                   0)
             << c.what;
