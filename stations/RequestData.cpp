@@ -1,5 +1,5 @@
-// RequestData: local station files copied row by row with their values' types, the portal's
-// answer through the row loader, then per-file counts and duplicate removal.
+// RequestData: local station files copied into the store with their values' types, the
+// portal's answer through the row loader, then per-file counts and duplicate removal.
 #include "stations/RequestData.h"
 
 #include "stations/Duplicates.h"
@@ -14,29 +14,114 @@
 #include <SQLiteCpp/Transaction.h>
 #include <fmt/format.h>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <string_view>
 
 namespace quorlen {
 
 namespace {
 
-// The selection of one local station file, opened and prepared before the store is
-// emptied. The columns are named, so a file whose table has more of them still fits.
+// Time stamps go into the store as "yyyy-mm-dd hh:nn:ss", as station text lines carry
+// them: one in that form already stays as it is, other texts are rewritten when they are
+// dates at all, and anything else passes unchanged. An SQL function, so that both ways of
+// copying rows below give the same values.
+void sqlStationTimeStamp(sqlite3_context* ctx, int, sqlite3_value** v) {
+    if (sqlite3_value_type(v[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(ctx, v[0]);
+        return;
+    }
+    std::string_view text(reinterpret_cast<const char*>(sqlite3_value_text(v[0])),
+                          std::size_t(sqlite3_value_bytes(v[0])));
+    auto at = [&](std::size_t i, char c) { return text[i] == c; };
+    bool canonical =
+        text.size() == 19 && at(4, '-') && at(7, '-') && at(10, ' ') && at(13, ':') && at(16, ':');
+    auto seconds = canonical ? std::nullopt : parseTimeStampSeconds(text);
+    if (!seconds) {
+        sqlite3_result_value(ctx, v[0]);
+        return;
+    }
+    std::string t = formatDateTime(dateTimeOfSeconds(*seconds));
+    sqlite3_result_text(ctx, t.c_str(), int(t.size()), SQLITE_TRANSIENT);
+}
+
+void registerTimeStamp(SQLite::Database& db) {
+    db.createFunction("StationTimeStamp", 1, true, nullptr, &sqlStationTimeStamp);
+}
+
+// The matching rows of a station table in the column order of the store. The columns are
+// named, so a file whose table has more of them still fits.
+std::string selectRowsSql(const std::string& table) {
+    std::string cols;
+    for (int c = 0; c < nHydroChemColumns; ++c) {
+        std::string name(HydroChemColumn[std::size_t(c)]);
+        cols += (c ? ", " : "") + (name == "ObsDate" ? "StationTimeStamp(ObsDate)" : name);
+    }
+    return "select " + cols + " from " + table + " " + stationFilterWhere();
+}
+
+// True when no statement of the connection is in the middle of its rows: only then can a
+// file be attached and detached again.
+bool idle(SQLite::Database& db) {
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db.getHandle(), nullptr); st;
+         st = sqlite3_next_stmt(db.getHandle(), st))
+        if (sqlite3_stmt_busy(st)) return false;
+    return true;
+}
+
+// One local station file, opened and its selection prepared before the store is emptied,
+// so that a file that cannot be read, or has no station table, costs the store nothing.
 class LocalSource {
   public:
     LocalSource(const std::string& path, const StationFilter& filter)
         // One thread uses the connection, so SQLite need not lock it for every call.
-        : db_(openStationFile(path, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX)),
-          q_(db_, selectSql()) {
-        bindStationFilter(q_, filter);
+        : path_(path), filter_(filter),
+          db_(openStationFile(path, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX)) {
+        registerTimeStamp(db_);
+        q_ = std::make_unique<SQLite::Statement>(db_, selectRowsSql("Hydrochem"));
+        bindStationFilter(*q_, filter);
     }
-    // Appends the selected rows to the store through its prepared insert: values keep the
-    // types SQLite gives them, with no detour through text.
-    void copyInto(SQLite::Statement& insert) {
-        while (q_.executeStep()) {
+
+    // Appends the selected rows to the store. Usually SQLite copies them itself from the
+    // file attached to the store; while another statement of the store is reading, which
+    // keeps a file from being detached, they go row by row through the store's insert.
+    // Either way the values keep the types SQLite gives them, with no detour through text.
+    void copyInto(SQLite::Database& store) {
+        if (idle(store))
+            copyAttached(store);
+        else
+            copyRows(store);
+    }
+
+  private:
+    void copyAttached(SQLite::Database& store) {
+        registerTimeStamp(store);
+        {
+            SQLite::Statement attach(store, "attach database ? as LocalStations");
+            attach.bind(1, path_);
+            attach.exec();
+        } // finalized, or the file could not be detached
+        try {
+            SQLite::Transaction t(store);
+            SQLite::Statement copy(store, "insert into main.HydroChem " +
+                                              selectRowsSql("LocalStations.Hydrochem"));
+            bindStationFilter(copy, filter_);
+            copy.exec();
+            t.commit();
+        } catch (...) {
+            store.exec("detach database LocalStations");
+            throw;
+        }
+        store.exec("detach database LocalStations");
+    }
+
+    void copyRows(SQLite::Database& store) {
+        SQLite::Transaction t(store);
+        SQLite::Statement insert(store, HydroChemInsertSql);
+        while (q_->executeStep()) {
             for (int c = 0; c < nHydroChemColumns; ++c) {
-                SQLite::Column v = q_.getColumn(c);
+                SQLite::Column v = q_->getColumn(c);
                 switch (v.getType()) {
                 case SQLITE_INTEGER:
                     insert.bind(c + 1, v.getInt64());
@@ -48,43 +133,19 @@ class LocalSource {
                     insert.bind(c + 1);
                     break;
                 default:
-                    if (c == ObsDateColumn) {
-                        bindTimeStamp(insert, c + 1, v.getText());
-                        break;
-                    }
-                    insert.bindNoCopy(c + 1, v.getText()); // text, valid until the next step
+                    insert.bindNoCopy(c + 1, v.getText()); // valid until the next step
                 }
             }
             insert.exec();
             insert.reset();
         }
+        t.commit();
     }
 
-  private:
-    static constexpr int ObsDateColumn = 4;
-
-    // Time stamps go in as "yyyy-mm-dd hh:nn:ss"; one in that form already is taken as it
-    // is, others are rewritten when they are dates at all.
-    static void bindTimeStamp(SQLite::Statement& insert, int index, std::string_view text) {
-        auto at = [&](std::size_t i, char c) { return text[i] == c; };
-        if (text.size() == 19 && at(4, '-') && at(7, '-') && at(10, ' ') && at(13, ':') &&
-            at(16, ':')) {
-            insert.bindNoCopy(index, text.data());
-            return;
-        }
-        if (auto s = parseTimeStampSeconds(text))
-            insert.bind(index, formatDateTime(dateTimeOfSeconds(*s)));
-        else
-            insert.bind(index, std::string(text));
-    }
-    static std::string selectSql() {
-        std::string cols;
-        for (int c = 0; c < nHydroChemColumns; ++c)
-            cols += (c ? ", " : "") + std::string(HydroChemColumn[std::size_t(c)]);
-        return "select " + cols + " from Hydrochem " + stationFilterWhere();
-    }
+    std::string path_;
+    StationFilter filter_;
     SQLite::Database db_;
-    SQLite::Statement q_;
+    std::unique_ptr<SQLite::Statement> q_;
 };
 
 } // namespace
@@ -156,13 +217,8 @@ void RequestData(SQLite::Database& store, const RequestInput& in, const PortalFe
         // Only the portal's answer: without it there are no names and types lines.
         consumeHTTPdata(store, remote, remoteEnd - 1, "the data portal's answer");
     } else {
-        {
-            SQLite::Transaction t(store);
-            SQLite::Statement insert(store, HydroChemInsertSql);
-            for (auto& l : locals)
-                l->copyInto(insert);
-            t.commit();
-        }
+        for (auto& l : locals)
+            l->copyInto(store);
         insertHydroChemLines(store, remote, 2, remoteEnd - 1, "the data portal's answer");
         createStationIndexes(store);
     }

@@ -84,9 +84,14 @@ TEST(RequestData, LocalFileSelectionCountsAndLog) {
                                                "Locally removed 0 stations"}));
 
     // The same file under two entries: every row twice, one station each, nothing removed.
+    // The statement above is still reading the store, so the rows come over one by one
+    // instead of through an attached file, with the same values.
     f.in.sources.localFiles = {{1, f.local}, {1, f.local}};
     RequestData(f.db(), f.in, f.fetch, f.log);
     EXPECT_EQ(scalar(f.db(), "select count(*) from HydroChem"), 8);
+    EXPECT_EQ(scalar(f.db(), "select count(*) from HydroChem where ObsDate = '1997-01-11 07:30:00' "
+                             "or (Ship = 'Ma\"ria, II' and typeof(id) = 'text')"),
+              4);
     EXPECT_EQ(scalar(f.db(), "select count(*) from (select distinct server_id, id from "
                              "HydroChem)"),
               4);
