@@ -40,8 +40,10 @@ std::pair<double, double> timeFill(const Model& m, const CellData& d, unsigned t
     Quiet q;
     NoProgress p;
     double best = 1e30, bestCpu = 1e30;
+    // The target is a field slot of the region, allocated once as in the program.
+    Field3D F;
+    F.allocate(m.layout);
     for (int r = 0; r < runs; ++r) {
-        Field3D F;
         auto t0 = std::chrono::steady_clock::now();
         double c0 = cpuSeconds();
         FillField(m, F, d, Dist, q, p, {.BatchMode = true, .threads = threads});
