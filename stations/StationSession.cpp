@@ -182,8 +182,9 @@ bool StationSession::RequestBtnClick(Messages& msg, Progress& progress) {
     }
     BusyScope busy(progress);
     try {
+        stationsLoaded = 0;
         RequestData();
-        stationCount();
+        stationsLoaded = stationCount();
     } catch (const std::exception& e) {
         msg.error(e.what());
         return false;

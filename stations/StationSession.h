@@ -56,8 +56,9 @@ class StationSession {
     // A field was edited: the fields and the map disagree until "Get" or "Put".
     void requestFieldsChanged() { getPutEnabled = true; }
 
-    // "Request": checks the fields, runs RequestData and counts the stations loaded.
-    // Failures are shown through `msg`; returns whether the request completed.
+    // "Request": checks the fields, runs RequestData and counts the stations loaded into
+    // `stationsLoaded` (the window opens its station list when there are any). Failures are
+    // shown through `msg`; returns whether the request completed.
     bool RequestBtnClick(Messages& msg, Progress& progress);
     // The request itself: RequestArea from the map page, then RequestData. Throws.
     void RequestData();
@@ -80,6 +81,7 @@ class StationSession {
     Date DateBegin, DateEnd;
     bool includeCoastalStations = true;
     RequestArea requestArea; // grid rectangle of the last request
+    long stationsLoaded = 0; // distinct stations after the last request
     AccountsLogic accounts;
     std::vector<std::string> log;
     PortalFetch fetch;            // asks the data portal; HttpClient by default

@@ -60,7 +60,22 @@ TEST(StationSession, RequestFieldsFollowTheMapAndAreCheckedBeforeARequest) {
     s.DateEnd = {1985, 8, 31};
     EXPECT_FALSE(s.RequestBtnClick(m, progress));
     EXPECT_EQ(s.requestArea, (RequestArea{3, 10, 2, 8}));
-    EXPECT_EQ(s.stationCount(), 0);
+    EXPECT_EQ(s.stationsLoaded, 0);
+
+    // The bundled station file checked and the fields set to the whole Baltic: its stations
+    // come in and are counted.
+    s.accounts.serverByID = {{}, {1, true, test::bundledData("stations.sqlite"), "FF8C00", "", ""}};
+    s.accounts.listOfServers = {{"demo", 1, true}};
+    s.LatBegin = 53;
+    s.LatEnd = 66;
+    s.LonBegin = 9;
+    s.LonEnd = 31;
+    s.DateBegin = {1985, 5, 1};
+    s.DateEnd = {2004, 9, 30};
+    ASSERT_TRUE(s.RequestBtnClick(m, progress)) << m.log.back().text;
+    EXPECT_GT(s.stationsLoaded, 0);
+    EXPECT_EQ(s.stationsLoaded, s.stationCount());
+    EXPECT_EQ(s.log.back().substr(0, 16), "Locally removed ");
 }
 
 TEST(StationSession, ThePeriodStaysInOrderAndIsSavedAsDefault) {
