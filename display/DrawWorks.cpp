@@ -4,11 +4,15 @@
 #include "display/ColourDrawing.h"
 #include "display/FacetDrawing.h"
 #include "display/FieldView.h"
+#include "display/Isolines.h"
+#include "display/Vectors.h"
 
 namespace quorlen {
 
 bool isWorkImplemented(int kind) {
     switch (kind) {
+    case wIsolines:
+    case wVectors:
     case wLand:
     case wColor3D:
     case wFastColor:
@@ -18,12 +22,20 @@ bool isWorkImplemented(int kind) {
     case wSmartColor:
         return true;
     default:
-        return false; // isolines, vectors, section position, river points
+        return false; // section position, river points
     }
 }
 
 void runDrawWork(FieldView& v, int kind) {
     switch (kind) {
+    case wIsolines:
+        Isolines(v);
+        break;
+    case wVectors:
+        v.eps.setLineWidth(0.1);
+        if (v.CurPage.Field == fVelocity) DrawVelocity(v);
+        if (v.CurPage.Field == fWind) DrawWind(v);
+        break;
     case wLand:
         DrawLand(v, v.CurPage.zB);
         break;

@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "display/DrawWorks.h"
 #include "display/PaletteLegend.h"
+#include "display/PostscriptSaving.h"
 #include "display/ValueLookup.h"
 
 #include <algorithm>
@@ -197,7 +198,7 @@ void FieldView::ExecDrawWork() {
         FieldView& v;
         ~RunEnd() {
             v.GraphicPage.end();
-            v.eps.close();
+            v.eps.abandon(); // closed already unless the run failed
             v.BlankPage = false;
             v.StopDrawing = false;
             if (v.onDrawing) v.onDrawing(false);
@@ -215,20 +216,22 @@ void FieldView::ExecDrawWork() {
 
     bool colourWork = std::any_of(DrawWorkList.works.begin(), DrawWorkList.works.end(),
                                   [](int w) { return isColourWork(w % 100); });
-    eps.beginPage({.field = CurPage.Field,
-                   .xB = CurPage.xB,
-                   .yB = CurPage.yB,
-                   .X1 = CurPage.PrjXMin,
-                   .X2 = CurPage.PrjXMax,
-                   .Y1 = CurPage.PrjYMin,
-                   .Y2 = CurPage.PrjYMax,
-                   .ratio = 1,
-                   .case3D = Case3D,
-                   .palette = colourWork,
-                   .zLow = CurPage.zB,
-                   .zHigh = CurPage.zE,
-                   .zLength = CurPage.PrjZLength,
-                   .footer = caption});
+    EpsPageRequest page{.field = CurPage.Field,
+                        .xB = CurPage.xB,
+                        .yB = CurPage.yB,
+                        .X1 = CurPage.PrjXMin,
+                        .X2 = CurPage.PrjXMax,
+                        .Y1 = CurPage.PrjYMin,
+                        .Y2 = CurPage.PrjYMax,
+                        .ratio = 1,
+                        .case3D = Case3D,
+                        .palette = colourWork,
+                        .zLow = CurPage.zB,
+                        .zHigh = CurPage.zE,
+                        .zLength = CurPage.PrjZLength,
+                        .footer = caption};
+    completeEpsPage(*this, page);
+    eps.beginPage(page);
 
     for (int w : DrawWorkList.works)
         runWork(w);
