@@ -15,15 +15,15 @@ namespace {
 // give 1e-9) is cut off there instead of running for hours.
 constexpr std::size_t MaxLevels = 4096;
 
-// Endpoints of the segments of one level in square cells of 2e-5, so that every point
-// within 1e-5 of a query lies in the query's cell or one of its eight neighbours.
+// Endpoints of the segments of one level in square cells of 1/1024, sorted by cell: a
+// query looks at the one to four cells that points within 1e-5 of it can lie in.
 class EndpointIndex {
   public:
     explicit EndpointIndex(const std::vector<Segment>& segs) : segs_(segs) {
         entries_.reserve(2 * segs.size());
         for (std::uint32_t s = 0; s < segs.size(); ++s) {
-            entries_.push_back(entryOf(segs[s].P, 2 * s));
-            entries_.push_back(entryOf(segs[s].Q, 2 * s + 1));
+            entries_.push_back({cellOf(segs[s].P.x), cellOf(segs[s].P.y), 2 * s});
+            entries_.push_back({cellOf(segs[s].Q.x), cellOf(segs[s].Q.y), 2 * s + 1});
         }
         std::sort(entries_.begin(), entries_.end(), byCell);
         removed_.assign(segs.size(), false);
@@ -34,13 +34,12 @@ class EndpointIndex {
 
     // The most recently cut segment left with an endpoint equal to p, or -1.
     std::int64_t latestAt(const Point3& p) const {
-        const Entry e = entryOf(p, 0);
         std::int64_t best = -1;
-        for (std::int64_t dx = -1; dx <= 1; ++dx) {
-            const std::int64_t cx = e.cx + dx;
-            auto lo =
-                std::lower_bound(entries_.begin(), entries_.end(), Entry{cx, e.cy - 1, 0}, byCell);
-            for (auto it = lo; it != entries_.end() && it->cx == cx && it->cy <= e.cy + 1; ++it) {
+        const std::int64_t x0 = cellOf(p.x - 1e-5), x1 = cellOf(p.x + 1e-5);
+        const std::int64_t y0 = cellOf(p.y - 1e-5), y1 = cellOf(p.y + 1e-5);
+        for (std::int64_t cx = x0; cx <= x1; ++cx) {
+            auto it = std::lower_bound(entries_.begin(), entries_.end(), Entry{cx, y0, 0}, byCell);
+            for (; it != entries_.end() && it->cx == cx && it->cy <= y1; ++it) {
                 const std::uint32_t s = it->ref / 2;
                 if (std::int64_t(s) <= best || removed_[s]) continue;
                 if (samePoint(it->ref % 2 ? segs_[s].Q : segs_[s].P, p)) best = s;
@@ -58,16 +57,68 @@ class EndpointIndex {
         return a.cx != b.cx ? a.cx < b.cx : a.cy < b.cy;
     }
     static std::int64_t cellOf(double v) {
-        return std::int64_t(std::floor(std::clamp(v * 5e4, -1e15, 1e15)));
-    }
-    static Entry entryOf(const Point3& p, std::uint32_t ref) {
-        return {cellOf(p.x), cellOf(p.y), ref};
+        return std::int64_t(std::floor(std::clamp(v * 1024, -1e15, 1e15)));
     }
 
     const std::vector<Segment>& segs_;
     std::vector<Entry> entries_;
     std::vector<bool> removed_;
 };
+
+struct Level {
+    double value;
+    Colour colour;
+};
+
+// The segments of every level, each level's in the order its facets are drawn (farthest
+// first; of equal depth keys the later made first), as one pass over the facets per level
+// would cut them. One pass serves all levels instead: each facet is cut only at the levels
+// within its own value range, widened a hair so that the cut rule still decides the
+// borderline cases; and only the facets that gave a segment are put in drawing order.
+std::vector<std::vector<Segment>> cutFacets(FieldView& v, const FacetSet& s,
+                                            const std::vector<Level>& levels) {
+    std::vector<std::uint32_t> byValue(levels.size());
+    for (std::uint32_t k = 0; k < byValue.size(); ++k)
+        byValue[k] = k;
+    std::stable_sort(byValue.begin(), byValue.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return levels[a].value < levels[b].value;
+    });
+    std::vector<double> sorted(levels.size());
+    for (std::size_t k = 0; k < byValue.size(); ++k)
+        sorted[k] = levels[byValue[k]].value;
+
+    struct Cut {
+        std::uint32_t facet;
+        Segment segment;
+    };
+    std::vector<std::vector<Cut>> cuts(levels.size());
+    constexpr std::uint32_t eventStride = 4096;
+    for (std::uint32_t f = 0; f < s.size(); ++f) {
+        if (f % eventStride == 0 && !v.keepGoing()) break;
+        const Facet& facet = s.facet(f);
+        const Point3 &a = s.vertex(facet.Angle[0]), &b = s.vertex(facet.Angle[1]),
+                     &c = s.vertex(facet.Angle[2]);
+        const double lo = std::min({a.z, b.z, c.z}), hi = std::max({a.z, b.z, c.z});
+        const double slack = 1e-9 * (1 + std::fabs(lo) + std::fabs(hi));
+        auto it = std::lower_bound(sorted.begin(), sorted.end(), lo - slack);
+        for (; it != sorted.end() && *it <= hi + slack; ++it) {
+            const std::uint32_t level = byValue[std::size_t(it - sorted.begin())];
+            if (auto cut = cutTriangle(a, b, c, 0, 0, 1, -*it)) cuts[level].push_back({f, *cut});
+        }
+    }
+    std::vector<std::vector<Segment>> segments(levels.size());
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+        std::sort(cuts[k].begin(), cuts[k].end(), [&](const Cut& p, const Cut& q) {
+            const double kp = s.facet(p.facet).Key, kq = s.facet(q.facet).Key;
+            return kp != kq ? kp > kq : p.facet > q.facet;
+        });
+        segments[k].reserve(cuts[k].size());
+        for (const Cut& c : cuts[k])
+            segments[k].push_back(c.segment);
+        cuts[k] = {};
+    }
+    return segments;
+}
 
 void smoothPass(std::vector<Point3>& c) {
     if (c.size() < 3) return;
@@ -167,10 +218,6 @@ void smoothChain(std::vector<Point3>& chain) {
 void Isolines(FieldView& v) {
     const TFieldPage& pg = v.CurPage;
     if (pg.Field < FirstField || pg.Field > LastField) return;
-    struct Level {
-        double value;
-        Colour colour;
-    };
     std::vector<Level> levels;
     for (const LineGroup& g : v.ws.display.lines(pg.Field))
         for (double level : isolineLevels(g, pg.zB, pg.zE))
@@ -179,33 +226,7 @@ void Isolines(FieldView& v) {
 
     FacetSet s(v.projection());
     SetSurface(v, s);
-
-    // One pass over the facets serves all levels: each facet is cut only at the levels
-    // within its own value range (widened a hair, so that the cut rule decides the
-    // borderline cases exactly as a cut at every level would). The segments of each level
-    // come out in facet order, as a pass per level would list them.
-    std::vector<std::uint32_t> byValue(levels.size());
-    for (std::uint32_t k = 0; k < byValue.size(); ++k)
-        byValue[k] = k;
-    std::stable_sort(byValue.begin(), byValue.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return levels[a].value < levels[b].value;
-    });
-    std::vector<double> sortedValues(levels.size());
-    for (std::size_t k = 0; k < byValue.size(); ++k)
-        sortedValues[k] = levels[byValue[k]].value;
-    std::vector<std::vector<Segment>> segments(levels.size());
-    forEachFacet(v, s, [&](const Facet& f) {
-        const Point3 &a = s.vertex(f.Angle[0]), &b = s.vertex(f.Angle[1]),
-                     &c = s.vertex(f.Angle[2]);
-        const double lo = std::min({a.z, b.z, c.z}), hi = std::max({a.z, b.z, c.z});
-        const double slack = 1e-9 * (1 + std::fabs(lo) + std::fabs(hi));
-        auto it = std::lower_bound(sortedValues.begin(), sortedValues.end(), lo - slack);
-        for (; it != sortedValues.end() && *it <= hi + slack; ++it) {
-            const std::uint32_t level = byValue[std::size_t(it - sortedValues.begin())];
-            if (auto cut = cutTriangle(a, b, c, 0, 0, 1, -*it)) segments[level].push_back(*cut);
-        }
-    });
-
+    std::vector<std::vector<Segment>> segments = cutFacets(v, s, levels);
     for (std::size_t k = 0; k < levels.size(); ++k) {
         for (std::vector<Point3>& line : chainSegments(segments[k])) {
             smoothChain(line);

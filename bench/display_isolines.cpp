@@ -1,0 +1,133 @@
+// Isoline and PostScript benchmarks: isolines of a smooth n x n field drawn and saved as
+// PNG (compared with matplotlib's contour by bench/display_isolines.sh), and the writing
+// speed of a large colour drawing as Encapsulated PostScript.
+#include "core/Palette.h"
+#include "core/RegionFile.h"
+#include "display/DrawCommands.h"
+#include "display/FieldView.h"
+#include "display/ImageSaving.h"
+#include "display/PostscriptSaving.h"
+
+#include <QGuiApplication>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace quorlen;
+
+namespace {
+
+struct QuietMessages final : Messages {
+    void warning(const std::string& t) override {
+        std::fprintf(stderr, "warning: %s\n", t.c_str());
+    }
+    void error(const std::string& t) override { std::fprintf(stderr, "error: %s\n", t.c_str()); }
+    void information(const std::string&) override {}
+    Answer confirm(const std::string&, Answer a) override { return a; }
+};
+
+// Processor time, as the matplotlib side measures it.
+double cpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+template <class F> double leastOf(int repeat, F f) {
+    double least = 1e300;
+    for (int r = 0; r < repeat; ++r) {
+        const double t0 = cpuNow();
+        f();
+        least = std::min(least, cpuNow() - t0);
+    }
+    return least;
+}
+
+// The field the matplotlib side computes too, in single precision as fields are stored.
+double smoothValue(int i, int j) {
+    return double(float(15.0 + 10.0 * std::sin(i / 50.0) * std::cos(j / 70.0)));
+}
+
+// 30 levels from 5.5 in steps of 0.65, all inside the field's range (5 .. 25).
+constexpr LineGroup ThirtyLevels{5.5, 5.5 + 29 * 0.65 + 1e-9, 0.65, 0};
+
+std::unique_ptr<Workspace> squareField(int n) {
+    auto ws = std::make_unique<Workspace>();
+    Model& m = ws->model;
+    m.iEnd = m.jEnd = n;
+    m.nLayers = 1;
+    m.LayerDepth[1] = 999999.9f;
+    m.allocateDepth();
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j)
+            m.Depth(i, j) = 20;
+    m.setupRegion();
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j)
+            m.Temperature(i, j, 1) = float(smoothValue(i, j));
+    m.Temperature.presence() = 0;
+    m.setDefaultFieldNames();
+    m.CurField = fTemperature;
+    m.RegionLoaded = true;
+    resetDisplaySettings(m, ws->display);
+    ws->display.lines(fTemperature) = {ThirtyLevels};
+    return ws;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: bench_display_isolines isolines N W H PNG REPEAT |\n"
+                         "       eps RGN COMMAND W H EPS REPEAT\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (argc < 2) return usage();
+    const std::string mode = argv[1];
+    NoProgress np;
+    if (mode == "isolines" && argc == 7) {
+        auto ws = squareField(std::atoi(argv[2]));
+        FieldView v(*ws, np);
+        v.setPaintBoxSize(std::atoi(argv[3]), std::atoi(argv[4]));
+        v.InitChild();
+        const DrawCommand& c = *findDrawCommand("isolines");
+        const double t = leastOf(std::atoi(argv[6]), [&] {
+            runDrawCommand(v, c);
+            SaveBitmap(v, argv[5]);
+        });
+        std::printf("%.4f\n", t);
+        return 0;
+    }
+    if (mode == "eps" && argc == 8) { // seconds, megabytes, seconds of the plain drawing
+        Workspace ws;
+        QuietMessages msg;
+        loadRegion(ws, argv[2], msg);
+        Model& m = ws.model;
+        for (int i = m.iBegin; i <= m.iEnd; ++i)
+            for (int j = m.jBegin; j <= m.jEnd; ++j)
+                for (int k = 1; k <= m.LayerCount(i, j); ++k)
+                    m.Temperature(i, j, k) = float(smoothValue(i, j) - 0.3 * k);
+        m.Temperature.presence() = 0;
+        m.fieldName(fTemperature) = "Temperature";
+        m.CurField = fTemperature;
+        resetDisplaySettings(m, ws.display);
+        FieldView v(ws, np);
+        v.setPaintBoxSize(std::atoi(argv[4]), std::atoi(argv[5]));
+        v.InitChild();
+        const DrawCommand& c = *findDrawCommand(argv[3]);
+        const int repeat = std::atoi(argv[7]);
+        const double plain = leastOf(repeat, [&] { runDrawCommand(v, c); });
+        const double t = leastOf(repeat, [&] { SaveAsPostscript(v, argv[6]); });
+        std::printf("%.4f %.3f %.4f\n", t, double(std::filesystem::file_size(argv[6])) / 1e6,
+                    plain);
+        return 0;
+    }
+    return usage();
+}
