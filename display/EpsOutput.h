@@ -33,7 +33,7 @@ struct EpsPageRequest {
     double cellLength = 0, velocityScale = 0;
     // A section picture gets a depth axis and marks at its vertices (grid x, y).
     bool sectionAxis = false;
-    std::vector<std::pair<double, double>> sectionVertices;
+    std::vector<std::pair<double, double>> sectionVertices{};
 };
 
 class EpsOutput {
