@@ -1,6 +1,7 @@
 // Script commands that draw: "draw" (the default drawing of a field and layer with a given
 // palette range and step) and "render" (any drawing command of a child window by name),
-// each saved as an image file of exactly the size given.
+// each saved as an image file of exactly the size given, or as Encapsulated PostScript;
+// and "surfer", the values of the last drawing's page as Surfer files.
 #include "app/MainFormLogic.h"
 #include "app/ScriptCommands.h"
 #include "core/Format.h"
@@ -8,8 +9,10 @@
 #include "display/DrawCommands.h"
 #include "display/FieldView.h"
 #include "display/ImageSaving.h"
+#include "display/SurferExport.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace quorlen {
 
@@ -30,7 +33,17 @@ std::pair<int, int> imageSize(const ScriptLine& line, int n) {
     return {int(w), int(h)};
 }
 
-// Sizes the active child window's drawing, draws with `draw` and saves the picture.
+bool isPostscriptName(const std::string& file) {
+    if (file.size() < 4) return false;
+    std::string ext = file.substr(file.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return ext == ".eps";
+}
+
+// Sizes the active child window's drawing, draws with `draw` and saves the picture: as
+// Encapsulated PostScript written by the drawing itself when the name ends in ".eps",
+// otherwise as an image.
 void drawAndSave(ScriptContext& ctx, const ScriptLine& line, int width, int height,
                  const std::string& file, void (*draw)(FieldView&, const DrawCommand*),
                  const DrawCommand* command) {
@@ -39,9 +52,15 @@ void drawAndSave(ScriptContext& ctx, const ScriptLine& line, int width, int heig
     FieldView* v = view.activeDrawing();
     if (!v) requireRegion(line);
     v->caption = ctx.main.currentFieldCaption(true);
+    const bool postscript = isPostscriptName(file);
+    if (postscript) v->eps.open(file, ctx.ws.display.eps, ctx.ws.FieldFileName);
+    struct DropUnclosed { // an output the drawing did not reach is not left open
+        FieldView& v;
+        ~DropUnclosed() { v.eps.abandon(); }
+    } drop{*v};
     draw(*v, command);
     if (std::string w = v->nothingDrawnWarning(); !w.empty()) ctx.msg.warning(w);
-    SaveBitmap(*v, file);
+    if (!postscript) SaveBitmap(*v, file);
 }
 
 void draw(ScriptContext& ctx, const ScriptLine& line) {
@@ -122,6 +141,14 @@ void render(ScriptContext& ctx, const ScriptLine& line) {
         command);
 }
 
+void surfer(ScriptContext& ctx, const ScriptLine& line) {
+    const std::string file = line.path(1);
+    FieldView* v = ctx.main.view().activeDrawing();
+    if (!v || v->BlankPage)
+        line.fail("\"surfer\": there is no drawing to export; draw or render one first");
+    SaveSurfer(*v, file);
+}
+
 } // namespace
 
 void addDrawScriptCommands(ScriptCommands& t) {
@@ -129,12 +156,20 @@ void addDrawScriptCommands(ScriptCommands& t) {
            "Draw FIELD (1 temperature, 2 salinity, 3 substance, other numbers keep the current "
            "field) at LAYER (0 = bottom) with the palette from LIMIT1 to LIMIT2 (high to low "
            "reverses the colours) in bands of STEP, mark the cells with data when FILLED > 0, and "
-           "save the picture of WIDTH x HEIGHT pixels as FILE (.png, .jpg or .bmp).",
+           "save the picture of WIDTH x HEIGHT pixels as FILE (.png, .jpg, .bmp, or .eps for "
+           "Encapsulated PostScript).",
            9, draw});
     t.add({"render", "DRAWING WIDTH HEIGHT FILE",
            "Draw the current field and layer with one of the child window's drawings (" +
-               drawingNames() + ") and save the picture of WIDTH x HEIGHT pixels as FILE.",
+               drawingNames() +
+               ") and save the picture of WIDTH x HEIGHT pixels as FILE (.png, .jpg, .bmp, or "
+               ".eps for Encapsulated PostScript).",
            4, render});
+    t.add({"surfer", "FILE",
+           "Save the values of the last drawing's page for Surfer: FILE as the list of longitude, "
+           "latitude and value, and beside it the grid (.grd) and the blanking file (.bln) of the "
+           "cells without value.",
+           1, surfer});
 }
 
 } // namespace quorlen

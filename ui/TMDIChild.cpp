@@ -3,6 +3,8 @@
 
 #include "app/MainFormLogic.h"
 #include "display/ImageSaving.h"
+#include "display/PostscriptSaving.h"
+#include "display/SurferExport.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -70,6 +72,10 @@ void TMDIChild::buildPopup() {
     }
     QMenu* file = popup_->addMenu(QStringLiteral("&File"));
     file->addAction(QStringLiteral("Save image"), this, &TMDIChild::Saveasbitmap1Click);
+    file->addAction(QStringLiteral("Save image as &postscript"), this,
+                    &TMDIChild::Saveaspostscript1Click);
+    file->addAction(QStringLiteral("Save data as ASCII for Surfer"), this,
+                    &TMDIChild::SaveasASCIIforSurfer1Click);
     popup_->addSeparator();
     popup_->addAction(QStringLiteral("Close"), this, &QWidget::close);
     connect(popup_, &QMenu::aboutToShow, this, &TMDIChild::popupAboutToShow);
@@ -144,6 +150,29 @@ void TMDIChild::Saveasbitmap1Click() {
         SaveBitmap(view_, *path);
     });
     pbox_->setGraphicPage(view_.GraphicPage.image()); // the stamp stays in the picture
+}
+
+void TMDIChild::Saveaspostscript1Click() {
+    if (drawing_) return;
+    Workspace& ws = main_.workspace();
+    auto path = main_.dialogs().saveFile("Save as PostScript",
+                                         "Encapsulated PostScript|*.eps|All files|*.*", ws.WorkDir,
+                                         "eps", "*.eps");
+    if (!path) return;
+    // The drawing runs again with the output open and writes it.
+    main_.reportingErrors([&] { SaveAsPostscript(view_, *path); });
+}
+
+void TMDIChild::SaveasASCIIforSurfer1Click() {
+    Workspace& ws = main_.workspace();
+    auto path = main_.dialogs().saveFile("Save as ASCII for Surfer",
+                                         "ASCII (Comma Separated Variables)|*.csv|All files|*.*",
+                                         ws.WorkDir, "csv", "*.csv");
+    if (!path || view_.BlankPage) return;
+    main_.reportingErrors([&] {
+        BusyScope busy(main_.progress());
+        SaveSurfer(view_, *path);
+    });
 }
 
 void TMDIChild::setPaintBoxSize(int width, int height) {

@@ -51,6 +51,10 @@ class TMDIChild : public QMdiSubWindow {
     void drawCommand(const DrawCommand& c);
     // "Save image".
     void Saveasbitmap1Click();
+    // "Save image as &postscript": the drawing again, written as Encapsulated PostScript.
+    void Saveaspostscript1Click();
+    // "Save data as ASCII for Surfer": the page's values as list, grid and blanking files.
+    void SaveasASCIIforSurfer1Click();
     // Restores the window to normal size with a paint box of exactly width x height pixels.
     void setPaintBoxSize(int width, int height);
 

@@ -2,6 +2,7 @@
 // windows, palettes, layers, saved pictures and their errors.
 #include "app/BatchDrawing.h"
 #include "app/ScriptRunner.h"
+#include "core/Format.h"
 #include "core/Palette.h"
 #include "display/DrawCommands.h"
 #include "display/RasterImage.h"
@@ -133,7 +134,7 @@ TEST_F(DrawScriptTest, BadDrawAndRenderLinesStopWithAClearMessage) {
          "/no/such/folder/x.png: cannot create the file"},
         {"render contour 10 10 x.png",
          "no drawing is called \"contour\" (default, fastcolour, colour"},
-        {"render isolines 10 10 x.png", "\"render\": \"isolines\" draws nothing for Salinity"},
+        {"render vectors 10 10 x.png", "\"render\": \"vectors\" draws nothing for Salinity"},
         {"render surface 10 x y.png", "'x' is not a valid integer value"},
     };
     for (const Case& c : cases) {
@@ -165,6 +166,38 @@ TEST_F(DrawScriptTest, RenderRunsANamedDrawingOfTheCurrentFieldAndLayer) {
     // The last one is the default drawing: smart colour and land.
     EXPECT_EQ(drawing().DrawWorkList.works, (std::vector<int>{10, 2}));
     EXPECT_FALSE(drawing().DrawWorkList.Case3D);
+}
+
+TEST_F(DrawScriptTest, RenderToEpsAndSurferFilesOfTheLastDrawing) {
+    // Nothing drawn yet: nothing to export.
+    ScriptResult r = run("open a.fld\nsurfer early.csv\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(msg.log.back().text.find("\"surfer\": there is no drawing to export"),
+              std::string::npos);
+    msg.log.clear();
+    ASSERT_TRUE(run("open a.fld\n"
+                    "render colourisolines 300 200 picture.EPS\n"
+                    "draw 1 1 0 20 0.5 100 90 0 default.eps\n"
+                    "surfer values.csv\n")
+                    .ok)
+        << msg.log.at(0).text;
+    for (const char* eps : {"picture.EPS", "default.eps"}) {
+        const std::string text = test::readFile(dir.file(eps));
+        EXPECT_EQ(text.rfind("%!PS-Adobe-3.0 EPSF-3.0 \r\n", 0), 0u) << eps;
+        EXPECT_NE(text.find(" setrgbcolor\r\n fill\r\n"), std::string::npos) << eps;
+        EXPECT_FALSE(drawing().eps.active());
+    }
+    // The picture on the screen is drawn as well.
+    EXPECT_EQ(drawing().GraphicPage.image().size(), QSize(100, 90));
+    // Three columns and two rows, land at (3, 1): its grid value is twice the range top.
+    const std::string grd = test::readFile(dir.file("values.grd"));
+    EXPECT_EQ(grd.substr(0, 16), "DSAA\r\n   3   2\r\n");
+    EXPECT_NE(grd.find("\r\n 2.10 3.10 " + fmtWD(2 * drawing().CurPage.zE, 2, 2) + "\r\n"),
+              std::string::npos)
+        << grd;
+    EXPECT_EQ(test::readFile(dir.file("values.bln")).substr(0, 5), "5,1\r\n");
+    const std::string csv = test::readFile(dir.file("values.csv"));
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 6);
 }
 
 TEST_F(DrawScriptTest, BatchDrawingDrawsEveryFileLikeTheLastDrawing) {

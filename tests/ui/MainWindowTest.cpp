@@ -217,7 +217,7 @@ TEST_F(MainWindowTest, ChildPopupDrawsShowsAndSavesThePicture) {
               (QStringList{"&Colour and isolines", "&Surface", "&Vectors", "C&olumns"}));
     emit popup->aboutToShow();
     EXPECT_TRUE(item(flat, "&Fast colour")->isEnabled());
-    EXPECT_FALSE(item(flat, "&Isolines")->isEnabled());       // no isolines to draw
+    EXPECT_TRUE(item(flat, "&Isolines")->isEnabled());
     EXPECT_FALSE(item(flat, "&Vectors")->isEnabled());        // depth is no vector field
     EXPECT_FALSE(item(flat, "Colour and wind")->isEnabled()); // no model results
 
@@ -243,6 +243,26 @@ TEST_F(MainWindowTest, ChildPopupDrawsShowsAndSavesThePicture) {
     EXPECT_EQ(saved.size(), child->PBox1()->size());
     EXPECT_EQ(child->PBox1()->graphicPage().pixel(shown.width() - 1, shown.height() - 1),
               qRgb(255, 255, 255)); // the stamp's box stays in the picture
+
+    // PostScript: the drawing runs again into the file; Surfer: three files of the page.
+    QMenu* file = item(popup, "&File")->menu();
+    EXPECT_EQ(texts(file->actions()), (QStringList{"Save image", "Save image as &postscript",
+                                                   "Save data as ASCII for Surfer"}));
+    dialogs.choices = {dir.file("picture.eps"), dir.file("values.csv"), ""};
+    item(file, "Save image as &postscript")->trigger();
+    EXPECT_EQ(dialogs.calls.back().title, "Save as PostScript");
+    EXPECT_EQ(dialogs.calls.back().filter, "Encapsulated PostScript|*.eps|All files|*.*");
+    EXPECT_EQ(dialogs.calls.back().defaultExt, "eps");
+    EXPECT_EQ(test::readFile(dir.file("picture.eps")).rfind("%!PS-Adobe-3.0 EPSF-3.0 ", 0), 0u);
+    EXPECT_FALSE(child->view().eps.active());
+    item(file, "Save data as ASCII for Surfer")->trigger();
+    EXPECT_EQ(dialogs.calls.back().title, "Save as ASCII for Surfer");
+    EXPECT_EQ(dialogs.calls.back().filter, "ASCII (Comma Separated Variables)|*.csv|All files|*.*");
+    for (const char* name : {"values.csv", "values.grd", "values.bln"})
+        EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
+    item(file, "Save image as &postscript")->trigger(); // cancelled: nothing more
+    for (const auto& m : msg.log)
+        EXPECT_NE(m.kind, "error") << m.text;
 }
 
 TEST_F(MainWindowTest, StopAndCloseDuringADrawing) {
