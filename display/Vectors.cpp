@@ -86,7 +86,10 @@ void DrawWind(FieldView& v) {
     const VectorSettings s = settingsOf(v, fWind);
     forEachVectorPoint(v, s, [&](int i, int j, double x, double y) {
         if (m.LayerCount(i, j) <= 0) return;
-        const double w = m.Wind(i, j), d = std::trunc(w), speed = (w - d) * 100;
+        // The speed to the hundredth of a m/s the value can hold: the value is kept in single
+        // precision, which would turn 7.5 m/s into 7.4997 and lose a barb.
+        const double w = m.Wind(i, j), d = std::trunc(w);
+        const double speed = roundHalfEven((w - d) * 10000) / 100;
         const double dx = s.scale * std::sin(d * Radian), dy = s.scale * std::cos(d * Radian);
         v.canvas.Gr3DDraw(x, y, 0, x + dx, y + dy, 0, s.colour);
         // One barb per 5 m/s, from the tip towards the foot a fifth of the shaft apart.
