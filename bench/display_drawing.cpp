@@ -1,6 +1,7 @@
 // Drawing benchmarks: colour drawing of a large synthetic field saved as PNG, facet colour
 // and 3D surface of a region, the default drawing at start-up, and the growth of the
 // facet depth order with the number of facets. Driven by bench/display.sh.
+#include "bench/BenchSupport.h"
 #include "core/Palette.h"
 #include "core/RegionFile.h"
 #include "display/DrawCommands.h"
@@ -22,25 +23,12 @@
 #include <vector>
 
 using namespace quorlen;
+using bench::cpuNow;
+using bench::StderrMessages;
+using bench::syntheticField;
+using bench::syntheticValue;
 
 namespace {
-
-struct StderrMessages final : Messages {
-    void warning(const std::string& t) override {
-        std::fprintf(stderr, "warning: %s\n", t.c_str());
-    }
-    void error(const std::string& t) override { std::fprintf(stderr, "error: %s\n", t.c_str()); }
-    void information(const std::string&) override {}
-    Answer confirm(const std::string&, Answer a) override { return a; }
-};
-
-// Processor time of this process: the machine may be shared, and the comparison with
-// matplotlib is made on the time each side actually computes.
-double cpuNow() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 double seconds(const std::function<void()>& f) {
     double t0 = cpuNow();
@@ -57,33 +45,6 @@ long peakKiB() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
-}
-
-// The same values the matplotlib side computes: single precision, as fields are stored.
-float syntheticValue(int i, int j) {
-    return float(15.0 + 10.0 * std::sin(i / 50.0) * std::cos(j / 70.0));
-}
-
-std::unique_ptr<Workspace> syntheticField(int n) {
-    auto ws = std::make_unique<Workspace>();
-    Model& m = ws->model;
-    m.iEnd = m.jEnd = n;
-    m.nLayers = 1;
-    m.LayerDepth[1] = 999999.9f;
-    m.allocateDepth();
-    for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= n; ++j)
-            m.Depth(i, j) = 20;
-    m.setupRegion();
-    for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= n; ++j)
-            m.Temperature(i, j, 1) = syntheticValue(i, j);
-    m.Temperature.presence() = 0;
-    m.setDefaultFieldNames();
-    m.CurField = fTemperature;
-    m.RegionLoaded = true;
-    resetDisplaySettings(m, ws->display);
-    return ws;
 }
 
 // A smooth temperature over a loaded region, layer by layer.

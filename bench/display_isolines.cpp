@@ -1,6 +1,7 @@
 // Isoline and PostScript benchmarks: isolines of a smooth n x n field drawn and saved as
 // PNG (compared with matplotlib's contour by bench/display_isolines.sh), and the writing
 // speed of a large colour drawing as Encapsulated PostScript.
+#include "bench/BenchSupport.h"
 #include "core/Palette.h"
 #include "core/RegionFile.h"
 #include "display/DrawCommands.h"
@@ -19,24 +20,10 @@
 #include <vector>
 
 using namespace quorlen;
+using bench::cpuNow;
+using bench::StderrMessages;
 
 namespace {
-
-struct QuietMessages final : Messages {
-    void warning(const std::string& t) override {
-        std::fprintf(stderr, "warning: %s\n", t.c_str());
-    }
-    void error(const std::string& t) override { std::fprintf(stderr, "error: %s\n", t.c_str()); }
-    void information(const std::string&) override {}
-    Answer confirm(const std::string&, Answer a) override { return a; }
-};
-
-// Processor time, as the matplotlib side measures it.
-double cpuNow() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 template <class F> double leastOf(int repeat, F f) {
     double least = 1e300;
@@ -48,33 +35,11 @@ template <class F> double leastOf(int repeat, F f) {
     return least;
 }
 
-// The field the matplotlib side computes too, in single precision as fields are stored.
-double smoothValue(int i, int j) {
-    return double(float(15.0 + 10.0 * std::sin(i / 50.0) * std::cos(j / 70.0)));
-}
-
 // 30 levels from 5.5 in steps of 0.65, all inside the field's range (5 .. 25).
 constexpr LineGroup ThirtyLevels{5.5, 5.5 + 29 * 0.65 + 1e-9, 0.65, 0};
 
 std::unique_ptr<Workspace> squareField(int n) {
-    auto ws = std::make_unique<Workspace>();
-    Model& m = ws->model;
-    m.iEnd = m.jEnd = n;
-    m.nLayers = 1;
-    m.LayerDepth[1] = 999999.9f;
-    m.allocateDepth();
-    for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= n; ++j)
-            m.Depth(i, j) = 20;
-    m.setupRegion();
-    for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= n; ++j)
-            m.Temperature(i, j, 1) = float(smoothValue(i, j));
-    m.Temperature.presence() = 0;
-    m.setDefaultFieldNames();
-    m.CurField = fTemperature;
-    m.RegionLoaded = true;
-    resetDisplaySettings(m, ws->display);
+    auto ws = bench::syntheticField(n);
     ws->display.lines(fTemperature) = {ThirtyLevels};
     return ws;
 }
@@ -107,13 +72,13 @@ int main(int argc, char** argv) {
     }
     if (mode == "eps" && argc == 8) { // seconds, megabytes, seconds of the plain drawing
         Workspace ws;
-        QuietMessages msg;
+        StderrMessages msg;
         loadRegion(ws, argv[2], msg);
         Model& m = ws.model;
         for (int i = m.iBegin; i <= m.iEnd; ++i)
             for (int j = m.jBegin; j <= m.jEnd; ++j)
                 for (int k = 1; k <= m.LayerCount(i, j); ++k)
-                    m.Temperature(i, j, k) = float(smoothValue(i, j) - 0.3 * k);
+                    m.Temperature(i, j, k) = float(bench::syntheticValue(i, j) - 0.3 * k);
         m.Temperature.presence() = 0;
         m.fieldName(fTemperature) = "Temperature";
         m.CurField = fTemperature;

@@ -1,0 +1,62 @@
+// What the benchmark programs share: messages on standard error that answer questions as
+// an unattended run does, the processor time of the process, and a smooth synthetic field.
+#pragma once
+
+#include "core/Messages.h"
+#include "core/Palette.h"
+#include "core/Workspace.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+
+namespace quorlen::bench {
+
+struct StderrMessages final : Messages {
+    void warning(const std::string& t) override {
+        std::fprintf(stderr, "warning: %s\n", t.c_str());
+    }
+    void error(const std::string& t) override { std::fprintf(stderr, "error: %s\n", t.c_str()); }
+    void information(const std::string&) override {}
+    Answer confirm(const std::string&, Answer a) override { return a; }
+};
+
+// Processor time of this process: the machine may be shared, and comparisons with other
+// programs are made on the time each side actually computes.
+inline double cpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A square region of n x n water cells, one layer, with a smooth temperature from 5 to 25.
+// The values the matplotlib sides compute too: single precision, as fields are stored.
+inline float syntheticValue(int i, int j) {
+    return float(15.0 + 10.0 * std::sin(i / 50.0) * std::cos(j / 70.0));
+}
+
+inline std::unique_ptr<Workspace> syntheticField(int n) {
+    auto ws = std::make_unique<Workspace>();
+    Model& m = ws->model;
+    m.iEnd = m.jEnd = n;
+    m.nLayers = 1;
+    m.LayerDepth[1] = 999999.9f;
+    m.allocateDepth();
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j)
+            m.Depth(i, j) = 20;
+    m.setupRegion();
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j)
+            m.Temperature(i, j, 1) = syntheticValue(i, j);
+    m.Temperature.presence() = 0;
+    m.setDefaultFieldNames();
+    m.CurField = fTemperature;
+    m.RegionLoaded = true;
+    resetDisplaySettings(m, ws->display);
+    return ws;
+}
+
+} // namespace quorlen::bench
