@@ -71,18 +71,26 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (mode == "eps" && argc == 8) { // seconds, megabytes, seconds of the plain drawing
-        Workspace ws;
-        StderrMessages msg;
-        loadRegion(ws, argv[2], msg);
-        Model& m = ws.model;
-        for (int i = m.iBegin; i <= m.iEnd; ++i)
-            for (int j = m.jBegin; j <= m.jEnd; ++j)
-                for (int k = 1; k <= m.LayerCount(i, j); ++k)
-                    m.Temperature(i, j, k) = float(bench::syntheticValue(i, j) - 0.3 * k);
-        m.Temperature.presence() = 0;
-        m.fieldName(fTemperature) = "Temperature";
-        m.CurField = fTemperature;
-        resetDisplaySettings(m, ws.display);
+        // A region file with a smooth temperature, or "square:N" for the synthetic field.
+        const std::string source = argv[2];
+        std::unique_ptr<Workspace> owned;
+        if (source.rfind("square:", 0) == 0) {
+            owned = bench::syntheticField(std::atoi(source.c_str() + 7));
+        } else {
+            owned = std::make_unique<Workspace>();
+            StderrMessages msg;
+            loadRegion(*owned, source, msg);
+            Model& m = owned->model;
+            for (int i = m.iBegin; i <= m.iEnd; ++i)
+                for (int j = m.jBegin; j <= m.jEnd; ++j)
+                    for (int k = 1; k <= m.LayerCount(i, j); ++k)
+                        m.Temperature(i, j, k) = float(bench::syntheticValue(i, j) - 0.3 * k);
+            m.Temperature.presence() = 0;
+            m.fieldName(fTemperature) = "Temperature";
+            m.CurField = fTemperature;
+            resetDisplaySettings(m, owned->display);
+        }
+        Workspace& ws = *owned;
         FieldView v(ws, np);
         v.setPaintBoxSize(std::atoi(argv[4]), std::atoi(argv[5]));
         v.InitChild();
