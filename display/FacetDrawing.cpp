@@ -132,7 +132,7 @@ void Color3D(FieldView& v) {
                 if (shallowerThanLayer(v.ws.model, pg, i, j))
                     v.canvas.Gr3DFillRectangle(i - 0.5, j - 0.5, i + 0.5, j + 0.5, pg.zB, Silver);
     }
-    FacetSet s(v.projection());
+    FacetSet& s = v.freshFacets();
     SetSurface(v, s);
     const Palette& pal = v.ws.display.palette(pg.Field);
     forEachFacet(v, s, [&](const Facet& f) { drawBands(v, s, f, pal); });
@@ -140,7 +140,7 @@ void Color3D(FieldView& v) {
 
 void Surface3D(FieldView& v) {
     if (!drawableField(v)) return;
-    FacetSet s(v.projection());
+    FacetSet& s = v.freshFacets();
     SetSurface(v, s);
     forEachFacet(v, s, [&](const Facet& f) {
         Point3 p[3] = {s.vertex(f.Angle[0]), s.vertex(f.Angle[1]), s.vertex(f.Angle[2])};
@@ -154,7 +154,7 @@ void Surface3D(FieldView& v) {
 
 void Columns3D(FieldView& v) {
     if (!drawableField(v)) return;
-    FacetSet s(v.projection());
+    FacetSet& s = v.freshFacets();
     SetColumns(v, s);
     forEachFacet(v, s, [&](const Facet& f) {
         if (!f.Visible) return; // faces turned away are hidden behind the column

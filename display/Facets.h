@@ -31,6 +31,12 @@ class FacetSet {
   public:
     explicit FacetSet(const Projection3D& projection) : projection_(projection) {}
 
+    // Empties the set and keeps its memory for the next work.
+    void clear() {
+        vertices_.clear();
+        facets_.clear();
+    }
+
     std::uint32_t addVertex(double x, double y, double z);
     void addFacet(std::initializer_list<std::uint32_t> vertices, Colour colour = 1);
 

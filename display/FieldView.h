@@ -7,6 +7,7 @@
 #include "core/Workspace.h"
 #include "display/Canvas3D.h"
 #include "display/EpsOutput.h"
+#include "display/Facets.h"
 #include "display/FieldPage.h"
 #include "display/Projection3D.h"
 #include "display/RasterImage.h"
@@ -70,6 +71,11 @@ class FieldView {
     bool keepGoing();
 
     const Projection3D& projection() const { return projection_; }
+    // An empty facet set for the work being drawn, built with the current projection.
+    FacetSet& freshFacets() {
+        facets_.clear();
+        return facets_;
+    }
     // A run found no value of its field on the page.
     bool pageHasNoValues() const { return noValues_; }
     // After a run that should have drawn values and found none: what to tell the user;
@@ -82,6 +88,9 @@ class FieldView {
 
     Progress& progress_;
     Projection3D projection_;
+    // Kept from work to work: a large page has millions of facets, and asking the system for
+    // their memory again at every drawing costs more than building them.
+    FacetSet facets_{projection_};
     double centreX_ = 0, centreY_ = 0; // where the box centre lands in the picture
     int boxWidth_ = 0, boxHeight_ = 0;
     bool noValues_ = false;

@@ -224,7 +224,7 @@ void Isolines(FieldView& v) {
             if (levels.size() < MaxLevels) levels.push_back({level, g.colour});
     if (levels.empty()) return;
 
-    FacetSet s(v.projection());
+    FacetSet& s = v.freshFacets();
     SetSurface(v, s);
     std::vector<std::vector<Segment>> segments = cutFacets(v, s, levels);
     for (std::size_t k = 0; k < levels.size(); ++k) {
