@@ -7,6 +7,7 @@
 #include "core/Format.h"
 #include "core/ModelInput.h"
 #include "core/RegionFile.h"
+#include "stations/StationSession.h"
 
 #include <cmath>
 #include <filesystem>
@@ -102,8 +103,23 @@ StartOutcome MainFormLogic::FormShow(const CommandLine& cmd) {
     return {};
 }
 
+StationSession& MainFormLogic::stationSession() {
+    if (!session_) {
+        session_ = std::make_shared<StationSession>(ws_, msg_);
+        IsDatabaseOpen = true;
+    }
+    return *session_;
+}
+
+void MainFormLogic::closeStationSession() {
+    session_.reset();
+    IsDatabaseOpen = false;
+    ws_.CellDataFileName.clear();
+}
+
 void MainFormLogic::loadRegionFile(const std::string& path) {
     view_.closeAllChildren();
+    closeStationSession();
     try {
         BusyScope busy(progress_);
         loadRegion(ws_, path, msg_);
@@ -119,6 +135,7 @@ void MainFormLogic::loadRegionFile(const std::string& path) {
 
 void MainFormLogic::readFieldFile(const std::string& path) {
     view_.closeAllChildren();
+    closeStationSession();
     ws_.FieldFileName = path;
     try {
         BusyScope busy(progress_);

@@ -12,10 +12,13 @@
 #include "core/Workspace.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace quorlen {
+
+class StationSession;
 
 // What the program does after the command line has been handled.
 struct StartOutcome {
@@ -80,6 +83,13 @@ class MainFormLogic {
     // Runs a command script (relative paths in it resolve against StartupDir).
     bool runScriptFile(const std::string& path);
 
+    // The station session shared by the station window and the "build" command: one store,
+    // one request area and one cell-data file for the whole program. stationSession() opens
+    // it when none is open; closing deletes the cell-data file and the store, as closing the
+    // station window does. Loading a region or a field file closes it with the children.
+    StationSession& stationSession();
+    StationSession* openStationSession() { return session_.get(); }
+    void closeStationSession();
     bool IsDatabaseOpen = false;
 
     Workspace& workspace() { return ws_; }
@@ -101,6 +111,7 @@ class MainFormLogic {
     bool unattended_ = false;
     MenuState menu_;
     std::vector<MenuItem> layerItems_, fieldItems_;
+    std::shared_ptr<StationSession> session_;
 };
 
 } // namespace quorlen

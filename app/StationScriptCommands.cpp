@@ -1,12 +1,10 @@
-// The script command "build": the station session of the run (created by the first
-// "build") requests the stations of an area and period, and one or two parameters are
-// interpolated into the temperature and salinity slots.
+// The script command "build": the program's station session (opened by the first "build"
+// when the station window has not opened it) requests the stations of an area and period, and one
+// or two parameters are interpolated into the temperature and salinity slots.
 #include "analysis/InterpolationItems.h"
 #include "app/MainFormLogic.h"
 #include "app/ScriptCommands.h"
 #include "stations/StationSession.h"
-
-#include <memory>
 
 namespace quorlen {
 
@@ -17,7 +15,7 @@ Date dateArgument(const ScriptLine& line, int n) {
     return {int(d.year()), int(unsigned(d.month())), int(unsigned(d.day()))};
 }
 
-void build(std::shared_ptr<StationSession>& session, ScriptContext& ctx, const ScriptLine& line) {
+void build(ScriptContext& ctx, const ScriptLine& line) {
     Workspace& ws = ctx.ws;
     if (!ws.model.RegionLoaded)
         line.fail("\"build\": Region is not defined! Use File Change Area item");
@@ -37,12 +35,8 @@ void build(std::shared_ptr<StationSession>& session, ScriptContext& ctx, const S
     p.AveragingCellSize = line.real(15);
     if (!(lat1 < lat2 && lon1 < lon2 && first <= last)) line.fail("Wrong values");
 
-    if (!session) {
-        session = std::make_shared<StationSession>(ws, ctx.msg);
-        ctx.main.IsDatabaseOpen = true;
-    }
+    StationSession& s = ctx.main.stationSession();
     BusyScope busy(ctx.progress);
-    StationSession& s = *session;
     s.LatBegin = lat1;
     s.LatEnd = lat2;
     s.LonBegin = lon1;
@@ -61,15 +55,13 @@ void build(std::shared_ptr<StationSession>& session, ScriptContext& ctx, const S
 } // namespace
 
 void addStationScriptCommands(ScriptCommands& t) {
-    auto session = std::make_shared<std::shared_ptr<StationSession>>();
     t.add({"build",
            "LAT1 LAT2 LON1 LON2 FIRST LAST TEMP SALIN QUESTIONABLE COASTAL INTERPOL EXTRAPOL "
            "VINTERPOL VEXTRAPOL AVERAGING",
            "Request the stations of the area (degrees) and period (yyyy-MM-dd) from the checked "
            "databases and interpolate parameter TEMP into the temperature slot and SALIN into "
            "the salinity slot (either may be \"\"); distances in metres.",
-           15,
-           [session](ScriptContext& ctx, const ScriptLine& line) { build(*session, ctx, line); }});
+           15, build});
 }
 
 } // namespace quorlen
