@@ -1,8 +1,15 @@
 // Writing a file so that a failed write never destroys the previous one: the content goes
-// to a temporary file beside the target, which replaces the target only when complete.
+// to a temporary file beside the target, which replaces the target only when complete. A
+// target that is a symbolic link is written through to the file it names, and a file that
+// exists keeps its permissions. A temporary file never stays behind: it is removed on
+// failure, when the process is stopped by a signal (if main() installed the handler), and,
+// when a killed process left one, by the next save of the same target.
 #pragma once
 
+#include "core/RemoveOnSignal.h"
+
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,8 +17,9 @@ namespace quorlen {
 
 class AtomicFile {
   public:
-    // Creates the temporary file; throws FileError when the folder is not writable. The
-    // finished file gets `mode` less the process's umask (0600 for private files).
+    // Creates the temporary file; throws FileError when the folder is not writable. A new
+    // file gets `mode` less the process's umask (0600 for private files); a file replaced
+    // keeps its own mode.
     explicit AtomicFile(std::string target, unsigned mode = 0666);
     ~AtomicFile(); // removes the temporary file unless commit() succeeded
     AtomicFile(const AtomicFile&) = delete;
@@ -25,6 +33,7 @@ class AtomicFile {
     }
     // Flushes, closes and renames over the target; throws FileError on any failure.
     void commit();
+    // The file written: the target, or the file its symbolic link names.
     const std::string& target() const { return target_; }
 
   private:
@@ -33,7 +42,9 @@ class AtomicFile {
     FILE* f_ = nullptr;
     std::string buf_;
     unsigned mode_;
+    bool keepMode_ = false; // mode_ is the replaced file's own, used as it is
     bool committed_ = false;
+    std::unique_ptr<RemoveOnSignal> onSignal_;
 };
 
 // Creates the target with `content` through an AtomicFile.

@@ -78,6 +78,7 @@ class LocalSource {
         // One thread uses the connection, so SQLite need not lock it for every call.
         : path_(path), filter_(filter),
           db_(openStationFile(path, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX)) {
+        requireStationTable();
         registerTimeStamp(db_);
         q_ = std::make_unique<SQLite::Statement>(db_, selectRowsSql("Hydrochem"));
         bindStationFilter(*q_, filter);
@@ -95,6 +96,20 @@ class LocalSource {
     }
 
   private:
+    // Only a table is copied: a view could compute rows without end (a recursive one fills
+    // the disk) and a virtual table could run anything.
+    void requireStationTable() {
+        SQLite::Statement q(db_, "select type, sql like 'create virtual%' from sqlite_master "
+                                 "where name = 'HydroChem' collate nocase");
+        std::string type = "missing";
+        if (q.executeStep()) {
+            type = q.getColumn(1).getInt() ? "a virtual table" : "a " + q.getColumn(0).getString();
+            if (type == "a table") return;
+        }
+        throw std::runtime_error(path_ + " is not a station file: its HydroChem is " + type +
+                                 ", not a table");
+    }
+
     void copyAttached(SQLite::Database& store) {
         registerTimeStamp(store);
         {

@@ -142,7 +142,8 @@ long msSinceMidnight() {
 
 EmbeddedStore::EmbeddedStore() : EmbeddedStore(storeFileName(storeFolder(), msSinceMidnight())) {}
 
-EmbeddedStore::EmbeddedStore(const std::string& path) : path_(path) {
+EmbeddedStore::EmbeddedStore(const std::string& path)
+    : path_(path), onSignal_(path), journalOnSignal_(path + "-journal") {
     removeStoreFiles(path_);
     try {
         db_ =

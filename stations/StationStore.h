@@ -2,6 +2,8 @@
 // files, the SQL functions every station connection needs, and the embedded store's life.
 #pragma once
 
+#include "core/RemoveOnSignal.h"
+
 #include <SQLiteCpp/Database.h>
 #include <memory>
 #include <string>
@@ -51,6 +53,8 @@ class EmbeddedStore {
 
   private:
     std::string path_;
+    // The store and its journal go with the process even when a signal ends it.
+    RemoveOnSignal onSignal_, journalOnSignal_;
     std::unique_ptr<SQLite::Database> db_;
 };
 

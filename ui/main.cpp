@@ -6,6 +6,7 @@
 #include "app/Launch.h"
 #include "app/ScriptCommands.h"
 #include "app/UnattendedMessages.h"
+#include "core/RemoveOnSignal.h"
 #include "ui/MainWindow.h"
 #include "ui/QtFileDialogs.h"
 #include "ui/QtMessages.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
         print(stderr, "error: expected -b and an existing script file (see quorlen --help)\n");
         return 2;
     }
+    removeFilesOnSignal();
     const bool display = displayAvailable(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
     if (!display && !std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 

@@ -1,5 +1,6 @@
 // Files that would make a reader run for ever or a save lose what it wrote: devices and
 // pipes, a minDel below the thinnest layer, and names longer than a reader keeps.
+#include "core/AtomicFile.h"
 #include "core/FieldFile.h"
 #include "core/FileError.h"
 #include "core/GridHeader.h"
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quorlen;
 namespace fs = std::filesystem;
@@ -119,4 +121,30 @@ TEST(HostileFiles, LongFieldNamesAreCutToWhatTheReaderGivesBack) {
         EXPECT_EQ(c.a.substr(0, t.size()), t);
         EXPECT_EQ(c.b.substr(0, sal.size()), sal);
     }
+}
+
+TEST(HostileFiles, SavesWriteThroughLinksKeepModesAndLeaveNoTemporaryFiles) {
+    test::TempDir dir;
+    std::string real = dir.file("real.fld"), link = dir.file("link.fld");
+    test::writeFile(real, "old");
+    fs::create_symlink("real.fld", link); // relative to the link's folder
+    ::chmod(real.c_str(), 0440);
+    writeFileAtomically(link, "new");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(test::readFile(real), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0440u);
+
+    // A temporary file left by a killed process is removed by the next save of the target;
+    // one of a living process (this one's parent here) and other files stay.
+    std::string dead = real + ".tmp-999999999-abcdef",
+                alive = real + ".tmp-" + std::to_string(::getppid()) + "-abcdef";
+    for (const auto& f : {dead, alive, real + ".tmp-notapid"})
+        test::writeFile(f, std::string(1000, 'x'));
+    writeFileAtomically(real, "newer");
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(alive));
+    EXPECT_TRUE(fs::exists(real + ".tmp-notapid"));
+    EXPECT_EQ(test::readFile(link), "newer");
 }

@@ -145,6 +145,16 @@ TEST(RequestData, FailuresKeepOrEmptyTheStoreAsTheyShould) {
              f.in.sources.localFiles = {{1, f.dir.file("other.sqlite")}};
          },
          -1},
+        {"HydroChem a view (a recursive one would never end)",
+         [](Fixture& f) {
+             std::string path = f.dir.file("view.sqlite");
+             makeStationFile(path, {rowLine(1, "V", 55, 13, "1996-11-15 12:00:00", 5)});
+             SQLite::Database v(path, SQLite::OPEN_READWRITE);
+             v.exec("alter table HydroChem rename to Rows; "
+                    "create view HydroChem as select * from Rows");
+             f.in.sources.localFiles = {{1, path}};
+         },
+         -1},
         {"29 February after a common year",
          [](Fixture& f) {
              f.in.sources.localFiles = {{1, f.local}};
@@ -169,7 +179,17 @@ TEST(RequestData, FailuresKeepOrEmptyTheStoreAsTheyShould) {
         f.in.sources = {};
         f.log = {"old"};
         c.setUp(f);
-        EXPECT_ANY_THROW(RequestData(f.db(), f.in, f.fetch, f.log)) << c.what;
+        try {
+            RequestData(f.db(), f.in, f.fetch, f.log);
+            ADD_FAILURE() << c.what;
+        } catch (const std::exception& e) {
+            if (std::string(c.what).starts_with("HydroChem a view")) {
+                EXPECT_NE(std::string(e.what()).find(
+                              "view.sqlite is not a station file: its HydroChem is a view"),
+                          std::string::npos)
+                    << e.what();
+            }
+        }
         long rows = scalar(f.db(), "select count(*) from HydroChem");
         EXPECT_EQ(rows, c.rowsAfter < 0 ? 4 : c.rowsAfter) << c.what;
         EXPECT_EQ(std::count(f.log.begin(), f.log.end(), std::string("Locally removed 0 stations")),

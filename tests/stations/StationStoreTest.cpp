@@ -1,11 +1,16 @@
 #include "stations/StationStore.h"
 
+#include "core/AtomicFile.h"
+#include "core/RemoveOnSignal.h"
 #include "stations/TStation.h"
 #include "tests/support/TestSupport.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace quorlen;
 using quorlen::test::TempDir;
@@ -88,4 +93,23 @@ TEST(TStation, HorizonsAndText) {
     EXPECT_EQ(s.getNumberOfHorizons(db), 3);
     EXPECT_EQ(TStation({1, "it's"}).getNumberOfHorizons(db), 0);
     EXPECT_EQ(s.ToString(), "2, it's,   55.2500,   -7.1235, 1985-08-01 12:00:00");
+}
+
+// A store, and a save in progress, do not outlive a process ended by SIGTERM.
+TEST(StationStore, StoreAndTemporaryFilesGoWhenASignalEndsTheProcess) {
+    quorlen::test::TempDir dir;
+    std::string store = dir.file("embed1.sqlite"), target = dir.file("out.fld");
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        quorlen::removeFilesOnSignal();
+        quorlen::EmbeddedStore s(store);
+        quorlen::AtomicFile f(target);
+        f.write("half of it");
+        ::raise(SIGTERM);
+        ::_exit(0); // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "left behind in " << dir.path();
 }
