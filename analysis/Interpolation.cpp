@@ -9,6 +9,7 @@
 #include "stations/Parameters.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <stdexcept>
@@ -28,6 +29,14 @@ std::optional<int> parameterIndex(const std::string& code) {
 void PrepareCellData(const Workspace& ws, SQLite::Database& store, const RequestArea& a,
                      const std::string& FieldName, int n, bool withQuestion,
                      const std::string& path) {
+    // A block wider than the region would put every block mean outside the grid.
+    const Model& grid = ws.model;
+    const int across = std::max(grid.iEnd - grid.iBegin + 1, grid.jEnd - grid.jBegin + 1);
+    if (n > across)
+        throw std::runtime_error("The averaging cell (" + fmtGeneral(n * grid.CellSize / 1000, 6) +
+                                 " km) is larger than the region (" +
+                                 fmtGeneral(across * grid.CellSize / 1000, 6) +
+                                 " km across): choose a smaller one");
     // The code goes into the statement's text, so only the twelve known columns may.
     auto p = parameterIndex(FieldName);
     if (!p) throw std::invalid_argument("\"" + FieldName + "\" is not a station parameter");

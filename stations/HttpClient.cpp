@@ -128,11 +128,11 @@ std::string HttpClient::get(const std::string& url, const std::string& userAgent
     CURLcode rc = curl_easy_perform(c);
     if (rc == CURLE_ABORTED_BY_CALLBACK && t.stoppedByUs) throw HttpCancelled();
     if (rc == CURLE_ABORTED_BY_CALLBACK && t.timedOut)
-        throw HttpError("Cannot get " + maskPasswords(url) + ": no data came for " +
+        throw HttpError("Cannot get " + shownUrl(url) + ": no data came for " +
                         std::to_string(t.readTimeoutSeconds) + " s (read timeout)");
     if (rc != CURLE_OK) {
         std::string reason = error[0] ? error : curl_easy_strerror(rc);
-        throw HttpError("Cannot get " + maskPasswords(url) + ": " + reason);
+        throw HttpError("Cannot get " + shownUrl(url) + ": " + reason);
     }
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);

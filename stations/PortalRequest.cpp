@@ -77,6 +77,12 @@ std::string stationRequestUrl(const std::string& dataPortal, const StationReques
     return u;
 }
 
+std::string shownUrl(const std::string& url) {
+    std::string u = maskPasswords(url);
+    if (u.size() <= MaxShownUrl) return u;
+    return u.substr(0, MaxShownUrl) + "... (" + std::to_string(u.size()) + " characters)";
+}
+
 std::string maskPasswords(const std::string& url) {
     std::string u = url;
     // user:password@host

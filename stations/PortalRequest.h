@@ -47,4 +47,9 @@ std::string stationRequestUrl(const std::string& dataPortal, const StationReques
 // and the password of a user-info part. For logs and messages.
 std::string maskPasswords(const std::string& url);
 
+// The URL as messages show it: passwords masked, and cut after MaxShownUrl characters (a
+// request can carry a megabyte of user name).
+inline constexpr std::size_t MaxShownUrl = 200;
+std::string shownUrl(const std::string& url);
+
 } // namespace quorlen

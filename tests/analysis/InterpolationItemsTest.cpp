@@ -61,6 +61,23 @@ TEST(InterpolationItems, FillCellsLoadsOnlyTheBlockMeans) {
     EXPECT_FLOAT_EQ(m.Salinity(8, 5, 1), 10.5f);
 }
 
+TEST(InterpolationItems, AnAveragingCellWiderThanTheRegionIsRefusedClearly) {
+    Items t;
+    t.dialog.FormShow(t.ws.model);
+    t.dialog.AveragingCellSize = 13 * t.ws.model.CellSize; // the region is 12 cells wide
+    try {
+        FillCellsItemClick(t.ws, *t.s, t.dialog, 0, t.progress);
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("The averaging cell (24.076 km) is larger than the "
+                                             "region (22.224 km across)"),
+                  std::string::npos)
+            << e.what();
+    }
+    t.dialog.AveragingCellSize = 12 * t.ws.model.CellSize; // as wide as the region: one block
+    FillCellsItemClick(t.ws, *t.s, t.dialog, 0, t.progress);
+}
+
 TEST(InterpolationItems, SalinityQuestionKeepsTheSecondSlotWhenAnsweredNo) {
     Items t;
     t.ws.model.Salinity.presence() = 0;
