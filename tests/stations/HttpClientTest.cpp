@@ -98,6 +98,16 @@ TEST(HttpClient, ErrorsCarryTheStatusAndNoPassword) {
         EXPECT_EQ(what.find("s3cret"), std::string::npos) << what;
         EXPECT_NE(what.find("database=1,ann,*****"), std::string::npos) << what;
     }
+    // A request address of a megabyte is cut to a readable length in the message.
+    try {
+        client.get("http://127.0.0.1:" + std::to_string(deadPort) + "/getStations?database=1," +
+                   std::string(1 << 20, 'u') + ",s3cret");
+        ADD_FAILURE() << "no error";
+    } catch (const HttpError& e) {
+        std::string what = e.what();
+        EXPECT_LT(what.size(), 400u);
+        EXPECT_NE(what.find("... (1048"), std::string::npos) << what.substr(0, 400);
+    }
     EXPECT_THROW(client.get("file:///etc/passwd"), HttpError);
 }
 
