@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <numeric>
 #include <sqlite3.h>
+#include <thread>
 #include <unordered_set>
 
 namespace quorlen {
@@ -96,6 +97,10 @@ std::unique_ptr<StationAnswer> Portal::answer(const StationQuery& q, const std::
                     log_.line(client + " refused for database " + std::to_string(d->id) +
                               " as user \"" + loggable(r.user, 64) + "\"");
                 if (!outcome.logLine.empty()) log_.line(outcome.logLine);
+                // A held-back client waits for its refusal too, so that it cannot repeat
+                // its guesses at the speed of the network.
+                if (outcome.verdict == AccountCheck::Verdict::Throttled)
+                    std::this_thread::sleep_for(ThrottledAnswerDelay);
                 continue;
             }
         }

@@ -10,6 +10,7 @@
 #include "portal/RowCursor.h"
 #include "portal/StationSource.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +21,9 @@
 namespace quorlen {
 
 class Portal;
+
+// How long a refusal waits while the client's address is held back after failed checks.
+inline constexpr std::chrono::milliseconds ThrottledAnswerDelay{500};
 
 // One station answer, produced piece by piece so that a large answer never sits whole in
 // memory. Runs on one thread at a time.
@@ -33,6 +37,7 @@ class StationAnswer {
 
   private:
     friend class Portal;
+
     struct Part {
         const DatabaseConfig* db = nullptr;
         std::set<std::string, std::less<>> leftOut; // station ids not sent (coastal, duplicates)

@@ -203,24 +203,34 @@ TEST_F(HostilePortal, SlowAndIdleConnectionsDoNotHoldTheWorkers) {
 TEST_F(HostilePortal, WrongPasswordsAreHeldBackPerAddressWithoutHashing) {
     start();
     std::string right = Query + "&database=2,ann," + Password;
-    EXPECT_NE(get(right).find("\"ann\""), std::string::npos);
-    for (int i = 0; i < 20; ++i)
+    auto wrong = [&](int i) {
         EXPECT_NE(get(Query + "&database=2,ann,guess" + std::to_string(i)).find("refused"),
                   std::string::npos);
-    // Meanwhile even the right password is refused from this address, open data still flows.
+    };
+    EXPECT_NE(get(right).find("\"ann\""), std::string::npos);
+    for (int i = 0; i < 3; ++i)
+        wrong(i);
+    // The address is held back now: even the right password is refused (without a hash),
+    // while open data still flows.
     EXPECT_NE(get(right).find("Access to database 2 (Ann) refused"), std::string::npos);
     EXPECT_NE(get(Query + "&database=1").find("\"open\""), std::string::npos);
+    for (int i = 3; i < 8; ++i)
+        wrong(i);
     portal->stop();
     std::string log = portal->log();
-    std::size_t refusals = 0, backOffs = 0;
-    for (std::size_t at = 0; (at = log.find("refused for database 2", at)) != std::string::npos;
-         ++at)
-        ++refusals;
-    for (std::size_t at = 0; (at = log.find("failed password checks", at)) != std::string::npos;
-         ++at)
-        ++backOffs;
-    EXPECT_EQ(refusals, 3u) << log; // the rest are refused without a hash and a line each
-    EXPECT_EQ(backOffs, 1u) << log;
+    auto count = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = 0; (at = log.find(what, at)) != std::string::npos; ++at)
+            ++n;
+        return n;
+    };
+    // Each hashed refusal has its line; of the 9 refusals at most 6 can have been hashed,
+    // because the back-off grows from 1 s and each held-back refusal waits 0.5 s.
+    std::size_t hashed = count("refused for database 2");
+    EXPECT_GE(hashed, 3u) << log;
+    EXPECT_LE(hashed, 6u) << log;
+    EXPECT_GE(count("failed password checks"), 1u) << log;
+    EXPECT_LE(count("failed password checks"), hashed - 2) << log; // once per back-off
 }
 
 TEST(AccountCheck, BackOffGrowsAndASuccessEndsIt) {
