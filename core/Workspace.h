@@ -18,13 +18,13 @@ struct Workspace {
     Settings settings;
     Projection projection; // transverse Mercator of projected grids, made on first use
 
-    std::string WorkDir;        // initial folder of every file dialog
-    std::string StartupDir;     // current directory when the program started
-    std::string RegionFileName; // region file last loaded
-    std::string FieldFileName;  // field file last opened
+    std::string WorkDir;          // initial folder of every file dialog
+    std::string StartupDir;       // current directory when the program started
+    std::string RegionFileName;   // region file last loaded
+    std::string FieldFileName;    // field file last opened
     std::string CellDataFileName; // cell-data file of the last interpolation; empty: none
-    bool BatchMode = false;     // started with "-b" and a script
-    bool BatchDrawing = false;  // a menu batch drawing is running
+    bool BatchMode = false;       // started with "-b" and a script
+    bool BatchDrawing = false;    // a menu batch drawing is running
 };
 
 } // namespace quorlen
