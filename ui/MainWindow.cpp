@@ -186,6 +186,12 @@ void MainWindow::closeAllChildren() {
         (*it)->close();
         delete *it; // gone now: the load that follows must not find it
     }
+    // The station window goes too: it belongs to the region being replaced.
+    for (QMdiSubWindow* w : mdi_->subWindowList())
+        if (!qobject_cast<TMDIChild*>(w)) {
+            w->close();
+            delete w;
+        }
 }
 
 int MainWindow::childCount() const {
