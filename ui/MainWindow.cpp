@@ -40,7 +40,10 @@ MainWindow::MainWindow(Workspace& ws, Messages& msg, FileDialogs& dialogs, Progr
     resize(1100, 760);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // Windows that read the logic's station session go before the logic does.
+    closeAllChildren();
+}
 
 void MainWindow::buildMenus() {
     auto* bar = menuBar();
