@@ -10,6 +10,7 @@
 #include "ui/QtFileDialogs.h"
 #include "ui/QtMessages.h"
 #include "ui/QtProgress.h"
+#include "ui/TDatabaseDlg.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     logic.setUnattended(unattended);
     logic.setScriptCommands(std::move(commands));
     window.setBatchDrawingAction([&logic] { BatchDrawing(logic); });
+    window.setDatabasesAction([&window] { openDatabaseWindow(window); });
 
     const std::string exe = QCoreApplication::applicationFilePath().toStdString();
     logic.loadSettings(exe);
