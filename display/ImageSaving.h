@@ -16,4 +16,10 @@ std::string stampText(double timeStamp, const std::string& formatted);
 // FileError naming the file when it cannot be written; an earlier file stays intact.
 void SaveBitmap(FieldView& v, const std::string& FileName);
 
+class RasterImage;
+// The same for any picture: `stamp` written in its lower right corner, its right end
+// `rightGap` pixels left of the right edge, then the picture saved.
+void saveStampedImage(RasterImage& page, const std::string& stamp, int rightGap,
+                      const std::string& FileName);
+
 } // namespace quorlen
