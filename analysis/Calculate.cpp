@@ -164,6 +164,11 @@ CalculateResult calculateVolumes(Model& m, const Projection& p, const CalculateA
     return r;
 }
 
+std::string levelSuffixAfter(const CalculateResult& r, const std::string& previous) {
+    if (!r.levelIncluded) return previous;
+    return *r.levelIncluded ? " (Level included)" : " ";
+}
+
 CalculateTexts calculateTexts(const CalculateResult& r, const CalculateParams& params,
                               const std::string& levelSuffix) {
     CalculateTexts t;

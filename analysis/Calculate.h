@@ -51,6 +51,10 @@ double cellArea(const Model& m, const Projection& p, int i, int j);
 CalculateResult calculateVolumes(Model& m, const Projection& p, const CalculateArea& area,
                                  const CalculateParams& params);
 
+// The suffix of the volume text after a run: " (Level included)" when the sea level was
+// added, a blank when not, and `previous` when no surface part was evaluated.
+std::string levelSuffixAfter(const CalculateResult& r, const std::string& previous);
+
 // The eight result texts in the dialog's notations: volume (with its level suffix) and
 // bottom area in scientific notation with 14 digits; amounts, amounts x coefficients and
 // means fixed with 2 decimals after 8 significant digits; means blank for a volume of at
