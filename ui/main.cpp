@@ -6,6 +6,7 @@
 #include "app/Launch.h"
 #include "app/ScriptCommands.h"
 #include "app/UnattendedMessages.h"
+#include "ui/AnalysisCommands.h"
 #include "ui/MainWindow.h"
 #include "ui/QtFileDialogs.h"
 #include "ui/QtMessages.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     logic.setScriptCommands(std::move(commands));
     window.setBatchDrawingAction([&logic] { BatchDrawing(logic); });
     window.setDatabasesAction([&window] { openDatabaseWindow(window); });
+    window.setSupersedeAction([&logic, &window] { SupersedeFieldClick(logic, &window); });
 
     const std::string exe = QCoreApplication::applicationFilePath().toStdString();
     logic.loadSettings(exe);
