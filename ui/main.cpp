@@ -10,6 +10,7 @@
 #include "ui/QtFileDialogs.h"
 #include "ui/QtMessages.h"
 #include "ui/QtProgress.h"
+#include "ui/TOptionsDlg.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
     logic.setUnattended(unattended);
     logic.setScriptCommands(std::move(commands));
     window.setBatchDrawingAction([&logic] { BatchDrawing(logic); });
+    window.setOptionsAction(
+        [&] { showOptionsDialog(ws, logic.fieldItems(), messages, dialogs, &window); });
 
     const std::string exe = QCoreApplication::applicationFilePath().toStdString();
     logic.loadSettings(exe);

@@ -30,7 +30,10 @@ QApplication& app() {
     static int argc = 1;
     static char name[] = "tests_ui";
     static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
+    // Other test files of this executable may have made it first.
+    static QApplication* a = qobject_cast<QApplication*>(QCoreApplication::instance())
+                                 ? qobject_cast<QApplication*>(QCoreApplication::instance())
+                                 : new QApplication(argc, argv);
     return *a;
 }
 
