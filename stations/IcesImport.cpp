@@ -5,6 +5,7 @@
 
 #include "core/FileError.h"
 #include "core/Format.h"
+#include "core/Settings.h"
 #include "stations/Parameters.h"
 #include "stations/Servers.h"
 #include "stations/StationStore.h"
@@ -310,6 +311,11 @@ void removeDatabaseFiles(const std::string& path) {
 }
 
 } // namespace
+
+std::string icesPortalPage(const Settings& settings) {
+    std::string address = settings.value(IcesPortalPageKey);
+    return address.empty() ? IcesPortalPageDefault : address;
+}
 
 std::string icesDatabaseName(const std::string& textPath) {
     return fs::path(textPath).replace_extension(".sqlite").string();

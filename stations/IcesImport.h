@@ -12,11 +12,14 @@
 namespace quorlen {
 
 class AccountsLogic;
+class Settings;
 
 // Address opened by the dialog's link label when the settings name none.
 inline constexpr const char* IcesPortalPageDefault =
     "https://www.ices.dk/data/data-portals/Pages/ocean.aspx";
 inline constexpr const char* IcesPortalPageKey = "icesPortalPage";
+// The portal page address: the settings key when it is set, otherwise the default.
+std::string icesPortalPage(const Settings& settings);
 
 // What "Read" hands back: the station file and the numbers to register (the chosen number
 // first, then those found in a chosen station file).
