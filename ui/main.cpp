@@ -12,6 +12,7 @@
 #include "ui/QtMessages.h"
 #include "ui/QtProgress.h"
 #include "ui/TDatabaseDlg.h"
+#include "ui/TOptionsDlg.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
     window.setBatchDrawingAction([&logic] { BatchDrawing(logic); });
     window.setDatabasesAction([&window] { openDatabaseWindow(window); });
     window.setSupersedeAction([&logic, &window] { SupersedeFieldClick(logic, &window); });
+    window.setOptionsAction(
+        [&] { showOptionsDialog(ws, logic.fieldItems(), messages, dialogs, &window); });
 
     const std::string exe = QCoreApplication::applicationFilePath().toStdString();
     logic.loadSettings(exe);

@@ -16,6 +16,8 @@
 #include "ui/TGrdDataDlg.h"
 #include "ui/TMDIChild.h"
 
+#include "tests/ui/UiTestApp.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
@@ -30,13 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "tests_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
+QApplication& app() { return test::uiTestApp(); }
 
 QAction* top(MainWindow& w, const QString& text) {
     for (QAction* a : w.menuBar()->actions())
