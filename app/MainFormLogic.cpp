@@ -214,6 +214,14 @@ void MainFormLogic::rebuildFieldAndLayerMenus() {
     view_.menuItemsChanged();
 }
 
+void MainFormLogic::fieldNamesChanged() {
+    for (MenuItem& it : fieldItems_) {
+        it.caption = ws_.model.fieldName(it.tag);
+        it.visible = !it.caption.empty();
+    }
+    view_.menuItemsChanged();
+}
+
 void MainFormLogic::LayerItemClick(int tag) {
     checkItem(layerItems_, tag);
     ws_.model.CurLayer = tag;

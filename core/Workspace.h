@@ -6,6 +6,7 @@
 #include "core/Coordinates.h"
 #include "core/DisplaySettings.h"
 #include "core/Model.h"
+#include "core/SectionFiles.h"
 #include "core/Settings.h"
 
 #include <string>
@@ -25,6 +26,11 @@ struct Workspace {
     std::string CellDataFileName; // cell-data file of the last interpolation; empty: none
     bool BatchMode = false;       // started with "-b" and a script
     bool BatchDrawing = false;    // a menu batch drawing is running
+
+    // Shared by the child windows, the cross-section window and batch drawing.
+    std::vector<CSVertex> CSVertices;
+    SectionSettings section;
+    RiverPoints rivers;
 };
 
 } // namespace quorlen
