@@ -34,6 +34,7 @@ ScriptCommands programScriptCommands() {
     addShellScriptCommands(t);
     addStationScriptCommands(t);
     addDrawScriptCommands(t);
+    addAnalysisScriptCommands(t);
     return t;
 }
 

@@ -55,6 +55,8 @@ void addShellScriptCommands(ScriptCommands& table);
 void addStationScriptCommands(ScriptCommands& table);
 // "draw" and "render": a child window's drawing saved as an image.
 void addDrawScriptCommands(ScriptCommands& table);
+// "calc", "supersede" and "newgrid": volumes and amounts, field arithmetic, new region grids.
+void addAnalysisScriptCommands(ScriptCommands& table);
 
 // Every command the program knows; later subsystems register theirs here.
 ScriptCommands programScriptCommands();

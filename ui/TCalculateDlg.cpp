@@ -153,6 +153,10 @@ void TCalculateDlg::OKBtnClick() {
     p.c2 = num(Fld2CoefEdit);
 
     Workspace& ws = main_.workspace();
+    if (auto why = calculateParamsRefusal(ws.model, p)) {
+        main_.messages().error(*why);
+        return;
+    }
     CalculateResult result;
     {
         BusyScope busy(main_.progress());
