@@ -168,5 +168,50 @@ TEST_F(AnalysisScriptTest, BadArgumentsStopTheScriptAndWriteNothing) {
     EXPECT_NE(lastError().find("holds no data"), std::string::npos) << lastError();
 }
 
+// Runs GMT; its standard output, or a failure of the test when it did not run cleanly.
+std::string gmt(const QStringList& args) {
+    QProcess p;
+    p.start("gmt", args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << "gmt " << args.join(' ').toStdString()
+                      << " failed: " << p.readAllStandardError().toStdString()
+                      << " (scripts/bootstrap installs Debian's gmt)";
+        return {};
+    }
+    return p.readAllStandardOutput().toStdString();
+}
+
+// The thickness of the first layer (0 .. 5 m) of the Baltic is kept in the level slot by
+// "calc", drawn and saved for Surfer. GMT converts that grid to metres: each node's value
+// times the cosine of its latitude over the grid's fixed cos 60 deg of longitude, the nodes
+// made cells of 9260 m; grdvolume then integrates it.
+TEST_F(AnalysisScriptTest, LayerVolumeAgreesWithGmtGrdvolume) {
+    ASSERT_TRUE(run(std::string("region bs9260.rgn\n") + FillSlots + "calc 0 5\n").ok)
+        << lastError();
+    const double ours = volume(0) * 1e9; // m^3
+    logic.FieldItemClick(fLevel);
+    ASSERT_TRUE(run("render fastcolour 640 720 thickness.png\nsurfer thickness.csv\n").ok)
+        << lastError();
+    const FieldView& v = *view.activeDrawing();
+    ASSERT_EQ(v.CurPage.Field, fLevel);
+    const QString grd = QString::fromStdString(dir.file("thickness.grd"));
+    const QString clipped = QString::fromStdString(dir.file("clipped.nc"));
+    const QString metres = QString::fromStdString(dir.file("metres.nc"));
+    const double cell = ws.model.CellSize;
+    const QString width = QString::number(ws.model.iEnd * cell, 'f', 1);
+    const QString height = QString::number(ws.model.jEnd * cell, 'f', 1);
+    // Cells without value hold twice the top of the drawing's range.
+    gmt({"grdclip", grd + "=gd", "-Sa" + QString::number(1.5 * v.CurPage.zE) + "/NaN",
+         "-G" + clipped});
+    gmt({"grdmath", clipped, "Y", "COSD", "MUL", "0.5", "DIV", "=", metres});
+    gmt({"grdedit", metres, "-T"});
+    gmt({"grdedit", metres, "-R0/" + width + "/0/" + height});
+    std::istringstream out(gmt({"grdvolume", metres}));
+    double contour = -1, area = 0, theirs = 0;
+    out >> contour >> area >> theirs;
+    ASSERT_GT(theirs, 0) << out.str();
+    EXPECT_NEAR(theirs / ours, 1.0, 1e-3) << "GMT " << theirs << ", Quorlen " << ours;
+}
+
 } // namespace
 } // namespace quorlen
