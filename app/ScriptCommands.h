@@ -57,6 +57,8 @@ void addStationScriptCommands(ScriptCommands& table);
 void addDrawScriptCommands(ScriptCommands& table);
 // "calc", "supersede" and "newgrid": volumes and amounts, field arithmetic, new region grids.
 void addAnalysisScriptCommands(ScriptCommands& table);
+// "ices": an ICES export converted and registered as a local station file.
+void addIcesScriptCommand(ScriptCommands& table);
 
 // Every command the program knows; later subsystems register theirs here.
 ScriptCommands programScriptCommands();
