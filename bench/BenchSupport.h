@@ -59,4 +59,23 @@ inline std::unique_ptr<Workspace> syntheticField(int n) {
     return ws;
 }
 
+// The region c with every cell split into s x s cells of the same depth.
+inline void finerRegion(const Model& c, Model& f, int s) {
+    f.iBegin = f.jBegin = 1;
+    f.iEnd = c.iEnd * s;
+    f.jEnd = c.jEnd * s;
+    f.CellSize = c.CellSize / s;
+    f.LatOrigin = c.LatOrigin;
+    f.LonOrigin = c.LonOrigin;
+    f.nLayers = c.nLayers;
+    f.LayerDepth = c.LayerDepth;
+    f.minDel = c.minDel;
+    f.allocateDepth();
+    for (int i = 1; i <= f.iEnd; ++i)
+        for (int j = 1; j <= f.jEnd; ++j)
+            f.Depth(i, j) = c.Depth((i - 1) / s + 1, (j - 1) / s + 1);
+    f.setupRegion();
+    f.RegionLoaded = true;
+}
+
 } // namespace quorlen::bench

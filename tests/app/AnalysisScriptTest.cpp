@@ -168,9 +168,11 @@ TEST_F(AnalysisScriptTest, BadArgumentsStopTheScriptAndWriteNothing) {
     EXPECT_NE(lastError().find("holds no data"), std::string::npos) << lastError();
 }
 
-// Runs GMT; its standard output, or a failure of the test when it did not run cleanly.
-std::string gmt(const QStringList& args) {
+// Runs GMT in `dir` (where it keeps its history file); its standard output, or a failure of
+// the test when it did not run cleanly.
+std::string gmt(const std::string& dir, const QStringList& args) {
     QProcess p;
+    p.setWorkingDirectory(QString::fromStdString(dir));
     p.start("gmt", args);
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         ADD_FAILURE() << "gmt " << args.join(' ').toStdString()
@@ -197,16 +199,17 @@ TEST_F(AnalysisScriptTest, LayerVolumeAgreesWithGmtGrdvolume) {
     const QString grd = QString::fromStdString(dir.file("thickness.grd"));
     const QString clipped = QString::fromStdString(dir.file("clipped.nc"));
     const QString metres = QString::fromStdString(dir.file("metres.nc"));
+    const std::string folder = dir.path().string();
     const double cell = ws.model.CellSize;
     const QString width = QString::number(ws.model.iEnd * cell, 'f', 1);
     const QString height = QString::number(ws.model.jEnd * cell, 'f', 1);
     // Cells without value hold twice the top of the drawing's range.
-    gmt({"grdclip", grd + "=gd", "-Sa" + QString::number(1.5 * v.CurPage.zE) + "/NaN",
-         "-G" + clipped});
-    gmt({"grdmath", clipped, "Y", "COSD", "MUL", "0.5", "DIV", "=", metres});
-    gmt({"grdedit", metres, "-T"});
-    gmt({"grdedit", metres, "-R0/" + width + "/0/" + height});
-    std::istringstream out(gmt({"grdvolume", metres}));
+    gmt(folder, {"grdclip", grd + "=gd", "-Sa" + QString::number(1.5 * v.CurPage.zE) + "/NaN",
+                 "-G" + clipped});
+    gmt(folder, {"grdmath", clipped, "Y", "COSD", "MUL", "0.5", "DIV", "=", metres});
+    gmt(folder, {"grdedit", metres, "-T"});
+    gmt(folder, {"grdedit", metres, "-R0/" + width + "/0/" + height});
+    std::istringstream out(gmt(folder, {"grdvolume", metres}));
     double contour = -1, area = 0, theirs = 0;
     out >> contour >> area >> theirs;
     ASSERT_GT(theirs, 0) << out.str();
