@@ -17,11 +17,6 @@ namespace quorlen {
 
 namespace {
 
-void requireRegion(const ScriptContext& ctx, const ScriptLine& line) {
-    if (!ctx.ws.model.RegionLoaded)
-        line.fail("\"" + line.command() + "\": Region is not defined! Use File Change Area item");
-}
-
 // The columns and rows of the last drawing's page, or of the whole region.
 struct PageCells {
     int i1, i2, j1, j2;

@@ -24,6 +24,9 @@ struct ScriptContext {
     MainFormLogic& main;
 };
 
+// Stops the line when no region is loaded.
+void requireRegion(const ScriptContext& ctx, const ScriptLine& line);
+
 // Runs one line. Throws ScriptError (bad arguments) or any std::exception (for example a
 // FileError of a writer) to stop the script.
 using ScriptHandler = std::function<void(ScriptContext&, const ScriptLine&)>;

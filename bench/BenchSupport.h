@@ -6,6 +6,7 @@
 #include "core/Palette.h"
 #include "core/Workspace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -29,6 +30,17 @@ inline double cpuNow() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The least processor time of `repeat` calls of f.
+template <class F> double leastOf(int repeat, F f) {
+    double least = 1e300;
+    for (int r = 0; r < repeat; ++r) {
+        const double t0 = cpuNow();
+        f();
+        least = std::min(least, cpuNow() - t0);
+    }
+    return least;
 }
 
 // A square region of n x n water cells, one layer, with a smooth temperature from 5 to 25.

@@ -2,14 +2,14 @@
 // each direction (512 x 584 cells, 15 layers) beside a full selection and a bare pass summing
 // thickness x area over the same cells; and a new grid with lake removal and smoothing of a
 // 4000 x 4000 synthetic region, its steps timed, its peak memory read, and its depths written
-// for the scipy side.
+// for the scipy side. Times are processor seconds (the least of the runs): the machine may be
+// shared.
 #include "analysis/Calculate.h"
 #include "analysis/NewRegionGrid.h"
 #include "analysis/TukeyFilter.h"
 #include "bench/BenchSupport.h"
 #include "core/RegionFile.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -18,22 +18,6 @@
 using namespace quorlen;
 
 namespace {
-
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// Best wall-clock seconds of `runs` calls.
-template <class F> double best(int runs, F&& f) {
-    double b = 1e30;
-    for (int r = 0; r < runs; ++r) {
-        const double t0 = now();
-        f();
-        b = std::min(b, now() - t0);
-    }
-    return b;
-}
 
 double peakMiB() {
     rusage u{};
@@ -69,10 +53,11 @@ void calculateBench(const std::string& region) {
     iso.lo2 = 6;
     iso.hi2 = 12;
     double volume = 0;
-    const double tIso = best(5, [&] { volume = calculateVolumes(m, ws.projection, all, iso).V; });
-    const double tFull = best(5, [&] { calculateVolumes(m, ws.projection, all, {}); });
+    const double tIso =
+        bench::leastOf(5, [&] { volume = calculateVolumes(m, ws.projection, all, iso).V; });
+    const double tFull = bench::leastOf(5, [&] { calculateVolumes(m, ws.projection, all, {}); });
     double bare = 0;
-    const double tBare = best(5, [&] {
+    const double tBare = bench::leastOf(5, [&] {
         bare = 0;
         for (int i = 1; i <= m.iEnd; ++i)
             for (int j = 1; j <= m.jEnd; ++j) {
@@ -122,22 +107,22 @@ void newGridBench(const std::string& out) {
     p.boundaries = newGridBoundaryLines(m, area);
     p.newMinDel = 0.5;
     p.fileName = out + "/plain.rgn";
-    const double tPlain = best(1, [&] { writeNewRegionGrid(ws, area, p, msg); });
+    const double tPlain = bench::leastOf(1, [&] { writeNewRegionGrid(ws, area, p, msg); });
     p.removeLakes = true;
     p.xIndex = 100;
     p.yIndex = 100;
     p.useTukey = true;
     p.fileName = out + "/new.rgn";
-    const double tAll = best(1, [&] {
+    const double tAll = bench::leastOf(1, [&] {
         if (!writeNewRegionGrid(ws, area, p, msg)) std::fprintf(stderr, "newgrid refused\n");
     });
     const double peak = peakMiB();
 
     // The computing steps alone, for the side by side with scipy.
     Field2D D;
-    const double tAverage = best(1, [&] { D = averagedDepths(m, area, 1); });
-    const double tLakes = best(1, [&] { removeLakes(D, 99, 99); });
-    const double tSmooth = best(1, [&] { TukeyFilter(D, 0, n - 1, 0, n - 1, 1e-6); });
+    const double tAverage = bench::leastOf(1, [&] { D = averagedDepths(m, area, 1); });
+    const double tLakes = bench::leastOf(1, [&] { removeLakes(D, 99, 99); });
+    const double tSmooth = bench::leastOf(1, [&] { TukeyFilter(D, 0, n - 1, 0, n - 1, 1e-6); });
     double kept = 0;
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)

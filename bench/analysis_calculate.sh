@@ -3,7 +3,8 @@
 # full selection and a bare pass over the same layer-cells; a new region grid with lake
 # removal and Tukey smoothing of a 4000 x 4000 synthetic region, beside scipy doing the same
 # steps (ndimage.label for the lakes, a masked 3 x 3 correlation for the smoothing) on the
-# same depths. Only the computing calls are timed on the scipy side.
+# same depths. Only the computing calls are timed on the scipy side; both sides report
+# processor seconds.
 set -euo pipefail
 bin="${QUORLEN_BENCH_BIN:?run me through bench/run}"
 root="${QUORLEN_ROOT:?run me through bench/run}"
@@ -19,18 +20,18 @@ w = sys.argv[1]
 n = 4000
 D0 = np.fromfile(w + "/depth.f32", dtype=np.float32).reshape(n, n)
 W = np.array([[.05, .13, .05], [.13, .28, .13], [.05, .13, .05]])
-t0 = time.perf_counter()
+t0 = time.process_time()
 D = np.where(D0 > 1e-6, D0, np.float32(0))
-t1 = time.perf_counter()
+t1 = time.process_time()
 labels, _ = ndimage.label(D >= 0.01)  # side neighbours only
 D[labels != labels[99, 99]] = 0
-t2 = time.perf_counter()
+t2 = time.process_time()
 mask = (D > 1e-6).astype(np.float64)
 G = D.astype(np.float64)
 num = ndimage.correlate(G * mask, W, mode="constant", cval=0.0)
 wsum = ndimage.correlate(mask, W, mode="constant", cval=0.0)
 S = np.where(mask > 0, num + (1 - wsum) * G, G).astype(np.float32)
-t3 = time.perf_counter()
+t3 = time.process_time()
 print(f"average_seconds={t1 - t0:.3f}")
 print(f"lakes_seconds={t2 - t1:.3f}")
 print(f"smooth_seconds={t3 - t2:.3f}")
