@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "stations/HttpClient.h"
 #include "stations/PortalRequest.h"
+#include "stations/StationBrowser.h"
 #include "stations/StationSession.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -72,10 +73,9 @@ void RequestJob::run() {
         RequestData(store_->embedConnection(), in_, fetch, log_);
         if (cancelled_) throw HttpCancelled();
         sqlite3_update_hook(db, nullptr, nullptr);
-        SQLite::Statement q(store_->embedConnection(),
-                            "select count(*) from (select distinct server_id, id from HydroChem);");
-        q.executeStep();
-        stations_ = long(q.getColumn(0).getInt64());
+        // The window lists and draws the stations from here on.
+        refreshStationList(store_->embedConnection());
+        stations_ = long(stationListCount(store_->embedConnection()));
         sqlite3_progress_handler(db, 0, nullptr, nullptr);
         completed_ = !cancelled_;
     } catch (const std::exception& e) {

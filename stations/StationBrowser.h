@@ -38,8 +38,16 @@ inline constexpr std::array<StationColumn, 7> StationColumns = {{{"server_id", "
                                                                  {"Ship", "Ship", 25}}};
 
 // The station list's statement, sorted by column `orderBy` (an index into StationColumns)
-// when it is 0 or more.
-std::string stationListSql(int orderBy = -1);
+// when it is 0 or more; over the store's rows, or over the list kept by refreshStationList.
+std::string stationListSql(int orderBy = -1, bool fromList = false);
+// Keeps the station list of the store's rows in a table of the connection's own, with an
+// index per column, so that opening, sorting and drawing a large store never run over all
+// its rows. Made again after every change of the rows; deleting a station keeps it up to
+// date. Until it is made, the list is read from the rows themselves.
+void refreshStationList(SQLite::Database& db);
+bool hasStationList(SQLite::Database& db);
+// Stations in the store (from the kept list when there is one).
+long long stationListCount(SQLite::Database& db);
 // Text of a station list cell: degrees and minutes for the coordinates, else the text.
 std::string stationCellText(const StationRow& r, int column);
 

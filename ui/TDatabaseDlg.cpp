@@ -741,21 +741,22 @@ void TDatabaseDlg::requestFinished() {
     if (closing_) return;
     if (!ok && !job->cancelled()) main_.messages().error(job->error());
     LatCross = LonCross = -99.9;
-    afterStoreChanged();
+    afterStoreChanged(true);
     if (!ok && job->cancelled())
         main_.messages().information("The request was cancelled; the stations are as they were.");
 }
 
 void TDatabaseDlg::showStoredStations() {
     mapResized();
-    if (session_->stationCount() > 0) afterStoreChanged();
+    if (stationListCount(session_->store()) > 0) afterStoreChanged(false);
 }
 
-void TDatabaseDlg::afterStoreChanged() {
+void TDatabaseDlg::afterStoreChanged(bool listKept) {
     MouseButtonState = MouseButtonStateInit = 'G';
-    long n = 0;
+    long long n = 0;
     try {
-        n = session_->stationCount();
+        if (!listKept) refreshStationList(session_->store());
+        n = stationListCount(session_->store());
     } catch (const std::exception& e) {
         main_.messages().error(e.what());
     }
@@ -793,7 +794,7 @@ void TDatabaseDlg::btReadTablesClick() {
     });
     showLog();
     LatCross = LonCross = -99.9;
-    afterStoreChanged();
+    afterStoreChanged(false);
 }
 
 void TDatabaseDlg::btSaveTablesClick() {
@@ -899,7 +900,7 @@ void TDatabaseDlg::deleteCurrentStation() {
     }
     LatCross = LonCross = -99.9;
     hydroModel_->setRows({});
-    if (session_->stationCount() > 0) {
+    if (stationListCount(session_->store()) > 0) {
         openStationList(orderBy);
         if (stationModel_->fetchUpTo(row))
             GridStation->setCurrentIndex(stationModel_->index(row, 0));

@@ -155,7 +155,8 @@ class TDatabaseDlg : public QMdiSubWindow {
     void pollRequest();
     void setStoreCommandsEnabled(bool on);
     void currentStationChanged();
-    void afterStoreChanged(); // list reopened and all stations drawn
+    // The list (made again unless `listKept`) reopened and all stations drawn.
+    void afterStoreChanged(bool listKept);
     void redrawChildren();
     TColor databaseColour(int server_id) const;
     bool eventFilter(QObject* o, QEvent* e) override;

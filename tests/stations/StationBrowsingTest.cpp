@@ -96,6 +96,29 @@ TEST(StationBrowser, RowsFlagsDataCheckDeletionAndNearestStation) {
     EXPECT_EQ(nearestStationIndex(s.db(), -1, 56, 16), std::nullopt);
 }
 
+TEST(StationBrowser, TheKeptListMatchesTheRowsAndFollowsDeletions) {
+    Store s;
+    s.fill();
+    auto fromRows = all(s.db(), 6);
+    refreshStationList(s.db());
+    ASSERT_TRUE(hasStationList(s.db()));
+    auto fromList = all(s.db(), 6);
+    ASSERT_EQ(fromList.size(), fromRows.size());
+    for (std::size_t k = 0; k < fromRows.size(); ++k) {
+        EXPECT_EQ(fromList[k].id, fromRows[k].id);
+        EXPECT_EQ(fromList[k].ObsDate, fromRows[k].ObsDate);
+    }
+    EXPECT_EQ(stationListCount(s.db()), 3);
+    EXPECT_EQ(mapStations(s.db()).size(), 3u);
+    deleteStation(s.db(), 2, "B");
+    EXPECT_EQ(stationListCount(s.db()), 2);
+    EXPECT_EQ(s.rows(), 3);
+    // The list belongs to the connection: a copy of the store holds only its rows.
+    saveLocalTable(s.db(), s.dir.file("copy.sqlite"));
+    SQLite::Database copy(s.dir.file("copy.sqlite"));
+    EXPECT_FALSE(copy.tableExists("StationList"));
+}
+
 TEST(LocalTables, CsvAndSqliteRoundTrips) {
     Store s;
     s.fill();
