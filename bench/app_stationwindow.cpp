@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
     page.iPixelMax = 800;
     page.jPixelMax = 600;
     page.Scale = std::min(800 / (page.xE - page.xB + 2), 600 / (page.yE - page.yB + 2));
-    std::tie(page.mpLatBegin, page.mpLonBegin) = latLonOf(ws.model, ws.projection, page.xB, page.yB);
+    std::tie(page.mpLatBegin, page.mpLonBegin) =
+        latLonOf(ws.model, ws.projection, page.xB, page.yB);
     std::tie(page.mpLatEnd, page.mpLonEnd) = latLonOf(ws.model, ws.projection, page.xE, page.yE);
     QImage map(800, 600, QImage::Format_RGB32);
     std::size_t drawn = 0;

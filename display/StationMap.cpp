@@ -92,8 +92,10 @@ void StationMapCanvas::DrawCross(double x, double y, Colour c) {
 void StationMapCanvas::drawLand(const Model& m) {
     if (painter_) painter_->fillRect(map_.rect(), qcolour(MapLandColour));
     if (!m.RegionLoaded || !m.LayerCount.allocated()) return;
-    const int i0 = std::max(roundInt(page_.xB), m.iBegin), i1 = std::min(roundInt(page_.xE), m.iEnd);
-    const int j0 = std::max(roundInt(page_.yB), m.jBegin), j1 = std::min(roundInt(page_.yE), m.jEnd);
+    const int i0 = std::max(roundInt(page_.xB), m.iBegin),
+              i1 = std::min(roundInt(page_.xE), m.iEnd);
+    const int j0 = std::max(roundInt(page_.yB), m.jBegin),
+              j1 = std::min(roundInt(page_.yE), m.jEnd);
     // One pixel longer on screen, so that the last pixel of an edge is drawn too.
     const double c = eps_ ? 0.0 : 1.0 / page_.Scale;
     auto land = [&](int i, int j) {
@@ -153,8 +155,7 @@ void writeMapPageSetup(EpsOutput& eps, TEpsParm& p, const TMapPage& page,
         appendWD(s2, y, 1, 4);
         eps.writeLine(s2 + " centtext ");
     };
-    text(p.FooterFont, p.FooterSize, p.DefFooter ? caption : p.Footer,
-         p.Bottom / 25.4 * 72);
+    text(p.FooterFont, p.FooterSize, p.DefFooter ? caption : p.Footer, p.Bottom / 25.4 * 72);
     text(p.HeaderFont, p.HeaderSize, p.DefHeader ? std::string(" ") : p.Header,
          (p.SizeY - p.Top) / 25.4 * 72 - p.HeaderSize);
     std::string s3;

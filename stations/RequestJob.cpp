@@ -51,8 +51,8 @@ void RequestJob::run() {
         // Every statement asks now and then whether to go on: a cancel ends the copy of a
         // local file, the loader or the duplicate removal at once.
         sqlite3_progress_handler(
-            db, 20000, [](void* self) { return static_cast<RequestJob*>(self)->cancelled_ ? 1 : 0; },
-            this);
+            db, 20000,
+            [](void* self) { return static_cast<RequestJob*>(self)->cancelled_ ? 1 : 0; }, this);
         sqlite3_update_hook(
             db,
             [](void* self, int op, const char*, const char*, sqlite3_int64) {
@@ -64,10 +64,11 @@ void RequestJob::run() {
             HttpOptions http = httpOptionsFrom(in_.options);
             fetch = [this, http](const std::string& url) {
                 HttpClient client(http);
-                return client.get(url, PortalUserAgent, [this](std::uint64_t received, std::uint64_t) {
-                    bytes_ = received;
-                    return !cancelled_.load();
-                });
+                return client.get(url, PortalUserAgent,
+                                  [this](std::uint64_t received, std::uint64_t) {
+                                      bytes_ = received;
+                                      return !cancelled_.load();
+                                  });
             };
         }
         RequestData(store_->embedConnection(), in_, fetch, log_);

@@ -28,8 +28,8 @@ void refreshStationList(SQLite::Database& db) {
     db.exec("drop table if exists temp.StationList");
     db.exec("create temp table StationList as " + stationListSql(-1, false));
     for (const StationColumn& c : StationColumns)
-        db.exec(std::string("create index temp.StationList_") + c.field +
-                " on StationList(" + c.field + ")");
+        db.exec(std::string("create index temp.StationList_") + c.field + " on StationList(" +
+                c.field + ")");
 }
 
 long long stationListCount(SQLite::Database& db) {
@@ -131,8 +131,8 @@ std::string valueCellText(const std::optional<double>& v, int flag) {
     return fmtWD(v.value_or(0.0), 1, 2);
 }
 
-bool CheckData(SQLite::Database& db, int server_id, const std::string& IDStation, int p,
-               double up, double down) {
+bool CheckData(SQLite::Database& db, int server_id, const std::string& IDStation, int p, double up,
+               double down) {
     const std::string code(ParamCode.at(std::size_t(p)));
     SQLite::Statement q(db, "select " + code + "\n from HydroChem where id = ? and server_id = ?" +
                                 "\n and (" + code + " is not null)\n and q" + code +
@@ -150,8 +150,8 @@ std::vector<MapStation> mapStations(SQLite::Database& db, int p, double up, doub
                           : "select distinct server_id, id, Latitude, Longitude from HydroChem";
     if (p >= 0) {
         const std::string code(ParamCode.at(std::size_t(p)));
-        sql += " where " + code + " is not null and q" + code +
-               " > 0 and ObsDep >= ? and ObsDep <= ?";
+        sql +=
+            " where " + code + " is not null and q" + code + " > 0 and ObsDep >= ? and ObsDep <= ?";
     }
     SQLite::Statement q(db, sql);
     if (p >= 0) {
@@ -160,8 +160,8 @@ std::vector<MapStation> mapStations(SQLite::Database& db, int p, double up, doub
     }
     std::vector<MapStation> out;
     while (q.executeStep())
-        out.push_back({q.getColumn(0).getInt(), q.getColumn(2).getDouble(),
-                       q.getColumn(3).getDouble()});
+        out.push_back(
+            {q.getColumn(0).getInt(), q.getColumn(2).getDouble(), q.getColumn(3).getDouble()});
     return out;
 }
 
@@ -178,8 +178,7 @@ void deleteStation(SQLite::Database& db, int server_id, const std::string& id) {
     t.commit();
 }
 
-std::optional<long> nearestStationIndex(SQLite::Database& db, int orderBy, double lat,
-                                        double lon) {
+std::optional<long> nearestStationIndex(SQLite::Database& db, int orderBy, double lat, double lon) {
     StationCursor c(db, orderBy);
     std::vector<StationRow> rows;
     std::optional<long> best;

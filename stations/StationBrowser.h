@@ -83,8 +83,8 @@ FlagColour flagColour(int flag);
 std::string valueCellText(const std::optional<double>& v, int flag);
 
 // Whether the station has a present value of parameter p at a depth from `up` to `down`.
-bool CheckData(SQLite::Database& db, int server_id, const std::string& IDStation, int p,
-               double up, double down);
+bool CheckData(SQLite::Database& db, int server_id, const std::string& IDStation, int p, double up,
+               double down);
 
 // Position and database of each station the map draws: all of them (p < 0), or those with
 // a present value of parameter p between the two depths (what CheckData asks for every
@@ -101,7 +101,6 @@ void deleteStation(SQLite::Database& db, int server_id, const std::string& id);
 
 // Index in the list sorted by `orderBy` of the first station nearest to (lat, lon), with
 // longitudes counted half; none when the list is empty.
-std::optional<long> nearestStationIndex(SQLite::Database& db, int orderBy, double lat,
-                                        double lon);
+std::optional<long> nearestStationIndex(SQLite::Database& db, int orderBy, double lat, double lon);
 
 } // namespace quorlen

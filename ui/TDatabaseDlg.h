@@ -90,7 +90,9 @@ class TDatabaseDlg : public QMdiSubWindow {
     void btnApplyClick();     // "Put"
     void ReadBoundsClick();
     void SaveBoundsClick();
-    std::array<QLineEdit*, 4> requestFields() const { return {edLatFrom, edLatTo, edLonFrom, edLonTo}; }
+    std::array<QLineEdit*, 4> requestFields() const {
+        return {edLatFrom, edLatTo, edLonFrom, edLonTo};
+    }
     QPushButton *btnGet, *btnApply, *btnReadBounds, *btnSaveBounds;
 
     // Time period
