@@ -716,7 +716,7 @@ void TDatabaseDlg::pollRequest() {
 void TDatabaseDlg::waitForRequest() {
     while (job_) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (workerDone_) requestFinished();
+        if (job_ && workerDone_) requestFinished();
     }
 }
 
@@ -726,6 +726,7 @@ void TDatabaseDlg::CancelRequestClick() {
 }
 
 void TDatabaseDlg::requestFinished() {
+    if (!job_) return; // already taken by the timer or by waitForRequest
     poll_.stop();
     if (worker_.joinable()) worker_.join();
     std::unique_ptr<RequestJob> job = std::move(job_);

@@ -3,16 +3,16 @@
 // the grids' texts and colours, sorting, picking and deletion, local tables, the accounts,
 // password and "Gridded data" dialogs, and interpolation from the map's menu. One test
 // goes the whole way on a real X display (Xvfb) with the portal on loopback.
-#include "ui/TDatabaseDlg.h"
-
 #include "core/Coordinates.h"
 #include "stations/Parameters.h"
 #include "stations/StationSession.h"
 #include "tests/portal/PortalProcess.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/TestApplication.h"
 #include "ui/MainWindow.h"
 #include "ui/StationModels.h"
 #include "ui/TAccountsDlg.h"
+#include "ui/TDatabaseDlg.h"
 #include "ui/TGrdDataDlg.h"
 #include "ui/TMDIChild.h"
 
@@ -30,13 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "tests_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
+using test::app;
 
 QAction* top(MainWindow& w, const QString& text) {
     for (QAction* a : w.menuBar()->actions())
@@ -109,8 +103,7 @@ TEST_F(DatabaseDlgTest, OpensMaximisedBoundToTheSessionAndClosesIt) {
             sea += QColor(map.pixel(x, y)) == QColor(190, 190, 241);
     EXPECT_GT(sea, 100);
     EXPECT_FALSE(d->btnGet->isEnabled());
-    EXPECT_EQ(d->requestFields()[0]->text().toStdString(),
-              angleText(d->session().LatBegin, true));
+    EXPECT_EQ(d->requestFields()[0]->text().toStdString(), angleText(d->session().LatBegin, true));
 
     // A typed character enables Get and Put, and "Request" is refused until one is pressed.
     QTest::keyClick(d->requestFields()[0], Qt::Key_Backspace);

@@ -4,6 +4,7 @@
 
 #include "app/AppInfo.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/TestApplication.h"
 #include "ui/AboutBox.h"
 #include "ui/QtFileDialogs.h"
 #include "ui/TMDIChild.h"
@@ -24,15 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One application for the whole run, never destroyed: tearing it down at exit would race
-// Qt's own global objects.
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "tests_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
+using test::app;
 
 QStringList texts(const QList<QAction*>& actions) {
     QStringList s;
