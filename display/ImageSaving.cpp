@@ -69,10 +69,14 @@ std::optional<QImage> withColourTable(const QImage& img) {
 } // namespace
 
 void SaveBitmap(FieldView& v, const std::string& FileName) {
-    RasterImage& page = v.GraphicPage;
-    if (page.isNull()) throw FileError(FileName, 0, "there is no picture to save");
     const Model& m = v.ws.model;
-    QString text = QString::fromStdString(stampText(m.TimeStamp, m.timeStampText()));
+    saveStampedImage(v.GraphicPage, stampText(m.TimeStamp, m.timeStampText()), 0, FileName);
+}
+
+void saveStampedImage(RasterImage& page, const std::string& stamp, int rightGap,
+                      const std::string& FileName) {
+    if (page.isNull()) throw FileError(FileName, 0, "there is no picture to save");
+    QString text = QString::fromStdString(stamp);
     {
         QPainter& p = page.painter();
         QFont font("Courier New");
@@ -81,7 +85,7 @@ void SaveBitmap(FieldView& v, const std::string& FileName) {
         p.setFont(font);
         QFontMetrics fm(font);
         QRect box(0, 0, fm.horizontalAdvance(text), fm.height());
-        box.moveBottomRight(QPoint(page.width() - 1, page.height() - 1));
+        box.moveBottomRight(QPoint(page.width() - 1 - rightGap, page.height() - 1));
         p.fillRect(box, Qt::white);
         p.setPen(Qt::black);
         p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);

@@ -20,4 +20,10 @@ void SaveBitmap(FieldView& v, const std::string& FileName);
 // Writes a picture as it stands, the format chosen by the extension as above.
 void writeImageFile(const QImage& picture, const std::string& FileName);
 
+class RasterImage;
+// The same for any picture: `stamp` written in its lower right corner, its right end
+// `rightGap` pixels left of the right edge, then the picture saved.
+void saveStampedImage(RasterImage& page, const std::string& stamp, int rightGap,
+                      const std::string& FileName);
+
 } // namespace quorlen

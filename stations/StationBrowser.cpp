@@ -25,6 +25,9 @@ bool hasStationList(SQLite::Database& db) {
 }
 
 void refreshStationList(SQLite::Database& db) {
+    // Kept in memory: the list is a tenth of the rows at most, and sorting it for "distinct"
+    // on disk would cost more than the copy itself.
+    db.exec("pragma temp_store = memory");
     db.exec("drop table if exists temp.StationList");
     db.exec("create temp table StationList as " + stationListSql(-1, false));
     for (const StationColumn& c : StationColumns)

@@ -131,8 +131,7 @@ TAccountsDlg::TAccountsDlg(AccountsLogic& logic, Workspace& ws, Messages& msg, Q
     });
     connect(listOfServers, &QListWidget::itemChanged, this, [this](QListWidgetItem* it) {
         if (filling_) return;
-        logic_.setItemChecked(std::size_t(listOfServers->row(it)),
-                              it->checkState() == Qt::Checked);
+        logic_.setItemChecked(std::size_t(listOfServers->row(it)), it->checkState() == Qt::Checked);
     });
     connect(serverParams, &QTableWidget::cellChanged, this, [this](int, int) {
         if (!filling_) getServerParams();
@@ -282,8 +281,15 @@ void TAccountsDlg::btSaveAsDefaultClick() {
     labelModifiedListOfServers->setText(QStringLiteral(" "));
 }
 
+void TAccountsDlg::setAddIces(std::function<bool()> f) {
+    addIces_ = std::move(f);
+    Button_add_ICES->setEnabled(bool(addIces_));
+}
+
 void TAccountsDlg::Button_add_ICESClick() {
-    // Wired to the ICES import dialog once it is part of the program.
+    if (!addIces_ || !addIces_()) return;
+    fillList();
+    setServerParams();
 }
 
 void TAccountsDlg::showEvent(QShowEvent* e) {

@@ -60,9 +60,10 @@ class TAccountsDlg : public QDialog {
     void getServerParams();
     void downloadServersParameters();
     void btSaveAsDefaultClick();
-    // "Add ICES dataset": opens the ICES import and adds what it made; the button stays
-    // disabled until that import exists in this program.
+    // "Add ICES dataset": runs `addIces` (the ICES import, which registers what it made);
+    // the button is enabled once that is set.
     void Button_add_ICESClick();
+    void setAddIces(std::function<bool()> f);
     // The ellipsis of the parameter editor's row (colour or password).
     void ellipsisClick(int row);
 
@@ -76,6 +77,7 @@ class TAccountsDlg : public QDialog {
     Workspace& ws_;
     Messages& msg_;
     bool filling_ = false;
+    std::function<bool()> addIces_;
 };
 
 } // namespace quorlen

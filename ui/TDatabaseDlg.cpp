@@ -16,6 +16,7 @@
 #include "ui/StationModels.h"
 #include "ui/TAccountsDlg.h"
 #include "ui/TGrdDataDlg.h"
+#include "ui/TICES_data.h"
 #include "ui/TMDIChild.h"
 
 #include <QApplication>
@@ -774,7 +775,12 @@ void TDatabaseDlg::afterStoreChanged(bool listKept) {
 }
 
 void TDatabaseDlg::AccountsClick() {
-    TAccountsDlg d(session_->accounts, main_.workspace(), main_.messages(), this);
+    Workspace& ws = main_.workspace();
+    TAccountsDlg d(session_->accounts, ws, main_.messages(), this);
+    d.setAddIces([this, &d, &ws] {
+        return addIcesDataset(session_->accounts, ws.settings, main_.messages(), main_.dialogs(),
+                              ws.WorkDir, &d);
+    });
     d.exec();
 }
 

@@ -8,7 +8,7 @@
 #include "stations/StationSession.h"
 #include "tests/portal/PortalProcess.h"
 #include "tests/support/TestSupport.h"
-#include "tests/ui/TestApplication.h"
+#include "tests/ui/UiTestApp.h"
 #include "ui/MainWindow.h"
 #include "ui/StationModels.h"
 #include "ui/TAccountsDlg.h"
@@ -30,7 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using test::app;
+QApplication& app() {
+    return test::uiTestApp();
+}
 
 QAction* top(MainWindow& w, const QString& text) {
     for (QAction* a : w.menuBar()->actions())
@@ -289,7 +291,15 @@ TEST_F(DatabaseDlgTest, AccountsAndPasswordAndGriddedDataDialogs) {
     EXPECT_EQ(dlg.serverParams->rowCount(), 4);
     EXPECT_EQ(dlg.serverParams->item(1, 1)->text(), "FF8C00");
     EXPECT_EQ(dlg.serverParams->item(3, 1)->text(), "*****");
-    EXPECT_FALSE(dlg.Button_add_ICES->isEnabled());
+    EXPECT_FALSE(dlg.Button_add_ICES->isEnabled()); // until the ICES import is plugged in
+    dlg.setAddIces([&a] {
+        a.addIcesDatabases("/data/ices.sqlite", {9});
+        return true;
+    });
+    ASSERT_TRUE(dlg.Button_add_ICES->isEnabled());
+    dlg.Button_add_ICES->click();
+    ASSERT_EQ(dlg.listOfServers->count(), 2);
+    EXPECT_EQ(dlg.listOfServers->item(1)->text(), "/data/ices.sqlite");
     dlg.askPassword = [] { return std::optional<std::string>("s3cret x"); };
     dlg.ellipsisClick(3);
     EXPECT_EQ(a.server(1)->password, "s3cret x");
