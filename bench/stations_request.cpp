@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
     // Where the time goes: the indexes and the duplicate removal once more on the result
     // (no duplicates are left, so the removal's own scan is measured), and the station list
     // the window makes at the end of a request.
+    q.reset();
     SQLite::Database& db = store.embedConnection();
     for (const char* index : {"server_id", "id", "Latitude", "Longitude", "ObsDate"})
         db.exec(std::string("drop index if exists ") + index);
