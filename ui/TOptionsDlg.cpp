@@ -1,6 +1,8 @@
 // Options dialog widgets: controls laid out per tab and bound to OptionsLogic.
 #include "ui/TOptionsDlg.h"
 
+#include "ui/MainWindow.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -556,6 +558,13 @@ bool showOptionsDialog(Workspace& ws, const std::vector<MenuItem>& fieldItems, M
                        FileDialogs& dialogs, QWidget* parent) {
     TOptionsDlg dlg(ws, fieldItems, msg, dialogs, parent);
     return dlg.exec() == QDialog::Accepted;
+}
+
+void installOptionsDialog(MainWindow& window) {
+    window.setOptionsAction([&window] {
+        MainFormLogic& l = window.logic();
+        showOptionsDialog(l.workspace(), l.fieldItems(), l.messages(), l.dialogs(), &window);
+    });
 }
 
 } // namespace quorlen

@@ -73,8 +73,7 @@ int main(int argc, char** argv) {
     logic.setUnattended(unattended);
     logic.setScriptCommands(std::move(commands));
     window.setBatchDrawingAction([&logic] { BatchDrawing(logic); });
-    window.setOptionsAction(
-        [&] { showOptionsDialog(ws, logic.fieldItems(), messages, dialogs, &window); });
+    installOptionsDialog(window);
 
     const std::string exe = QCoreApplication::applicationFilePath().toStdString();
     logic.loadSettings(exe);
