@@ -419,6 +419,10 @@ QWidget* TOptionsDlg::postscriptTab() {
     LeftMargin = numberEdit("LeftMargin", logic_.LeftMargin);
     RightMargin = numberEdit("RightMargin", logic_.RightMargin);
     BottomMargin = numberEdit("BottomMargin", logic_.BottomMargin);
+    TopMargin->setToolTip("Top");
+    LeftMargin->setToolTip("Left");
+    RightMargin->setToolTip("Right");
+    BottomMargin->setToolTip("Bottom");
     g->addWidget(new QLabel("Margins(mm)"), 1, 0);
     g->addWidget(TopMargin, 1, 2);
     g->addWidget(LeftMargin, 2, 1);
