@@ -6,10 +6,12 @@
 #include "app/Launch.h"
 #include "app/ScriptCommands.h"
 #include "app/UnattendedMessages.h"
+#include "ui/AnalysisCommands.h"
 #include "ui/MainWindow.h"
 #include "ui/QtFileDialogs.h"
 #include "ui/QtMessages.h"
 #include "ui/QtProgress.h"
+#include "ui/TDatabaseDlg.h"
 #include "ui/TOptionsDlg.h"
 
 #include <QApplication>
@@ -73,6 +75,8 @@ int main(int argc, char** argv) {
     logic.setUnattended(unattended);
     logic.setScriptCommands(std::move(commands));
     window.setBatchDrawingAction([&logic] { BatchDrawing(logic); });
+    window.setDatabasesAction([&window] { openDatabaseWindow(window); });
+    window.setSupersedeAction([&logic, &window] { SupersedeFieldClick(logic, &window); });
     installOptionsDialog(window);
 
     const std::string exe = QCoreApplication::applicationFilePath().toStdString();

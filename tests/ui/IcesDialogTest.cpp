@@ -4,10 +4,13 @@
 #include "core/Settings.h"
 #include "stations/Servers.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/UiTestApp.h"
+#include "ui/TAccountsDlg.h"
 #include "ui/TICES_data.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -21,13 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 QApplication& app() {
-    static int argc = 1;
-    static char name[] = "tests_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                 ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                 : new QApplication(argc, argv);
-    return *a;
+    return test::uiTestApp();
 }
 
 class IcesDialogTest : public ::testing::Test {
@@ -120,6 +117,29 @@ TEST_F(IcesDialogTest, LinkOpensThePortalPageOfTheSettings) {
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/ocean"});
     Settings none;
     EXPECT_EQ(icesPortalPage(none), IcesPortalPageDefault);
+}
+
+TEST_F(IcesDialogTest, AccountsButtonListsTheAddedDataset) {
+    Workspace ws;
+    ws.settings = settings;
+    TAccountsDlg accountsDlg(accounts, ws, msg);
+    accountsDlg.fileDialogs = &dialogs;
+    accountsDlg.show();
+    ASSERT_EQ(accountsDlg.listOfServers->count(), 1);
+    dialogs.choices = {dir.file("ices.txt")};
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<TICES_data*>(QApplication::activeModalWidget());
+        if (!dlg) {
+            ADD_FAILURE() << "no dialog";
+            return;
+        }
+        clickReadAndWait(*dlg);
+        dlg->reject();
+    });
+    accountsDlg.Button_add_ICES->click();
+    ASSERT_EQ(accountsDlg.listOfServers->count(), 2);
+    EXPECT_EQ(accountsDlg.listOfServers->item(1)->text().toStdString(), dir.file("ices.sqlite"));
+    EXPECT_EQ(accountsDlg.listOfServers->item(1)->checkState(), Qt::Checked);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/MenuModel.h"
 #include "core/Palette.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/UiTestApp.h"
 #include "ui/MainWindow.h"
 #include "ui/TMDIChild.h"
 #include "ui/TOptionsDlg.h"
@@ -24,13 +25,7 @@ namespace quorlen {
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char name[] = "tests_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                 ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                 : new QApplication(argc, argv);
-    return *a;
+    return test::uiTestApp();
 }
 
 class OptionsDialogTest : public ::testing::Test {
