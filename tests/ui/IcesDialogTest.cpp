@@ -34,9 +34,9 @@ class IcesDialogTest : public ::testing::Test {
         fs::copy_file(test::bundledData("ices_sample.txt"), dir.file("ices.txt"));
         accounts.addIcesDatabases("/data/a.sqlite", {4}); // the proposal becomes 5
     }
-    // Runs the entry point; `whileOpen` acts on the dialog once it is shown.
-    bool run(std::function<void(TICES_data&)> whileOpen) {
-        QTimer::singleShot(0, [&] {
+    // `whileOpen` acts on the dialog once it is shown modally, which then closes.
+    static void whenOpen(std::function<void(TICES_data&)> whileOpen) {
+        QTimer::singleShot(0, [whileOpen] {
             auto* dlg = qobject_cast<TICES_data*>(QApplication::activeModalWidget());
             if (!dlg) {
                 ADD_FAILURE() << "no dialog";
@@ -45,6 +45,10 @@ class IcesDialogTest : public ::testing::Test {
             whileOpen(*dlg);
             dlg->reject();
         });
+    }
+    // Runs the entry point.
+    bool run(std::function<void(TICES_data&)> whileOpen) {
+        whenOpen(std::move(whileOpen));
         return addIcesDataset(accounts, settings, msg, dialogs, dir.path().string(), nullptr);
     }
     QApplication& application = app();
@@ -127,15 +131,7 @@ TEST_F(IcesDialogTest, AccountsButtonListsTheAddedDataset) {
     accountsDlg.show();
     ASSERT_EQ(accountsDlg.listOfServers->count(), 1);
     dialogs.choices = {dir.file("ices.txt")};
-    QTimer::singleShot(0, [&] {
-        auto* dlg = qobject_cast<TICES_data*>(QApplication::activeModalWidget());
-        if (!dlg) {
-            ADD_FAILURE() << "no dialog";
-            return;
-        }
-        clickReadAndWait(*dlg);
-        dlg->reject();
-    });
+    whenOpen(clickReadAndWait);
     accountsDlg.Button_add_ICES->click();
     ASSERT_EQ(accountsDlg.listOfServers->count(), 2);
     EXPECT_EQ(accountsDlg.listOfServers->item(1)->text().toStdString(), dir.file("ices.sqlite"));
