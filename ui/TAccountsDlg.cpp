@@ -2,6 +2,8 @@
 #include "ui/TAccountsDlg.h"
 
 #include "stations/HttpClient.h"
+#include "ui/QtFileDialogs.h"
+#include "ui/TICES_data.h"
 
 #include <QColorDialog>
 #include <QFormLayout>
@@ -113,7 +115,6 @@ TAccountsDlg::TAccountsDlg(AccountsLogic& logic, Workspace& ws, Messages& msg, Q
     btReload = new QPushButton(QStringLiteral("Reload"));
     btSaveAsDefault = new QPushButton(QStringLiteral("Save as default"));
     Button_add_ICES = new QPushButton(QStringLiteral("Add ICES dataset"));
-    Button_add_ICES->setEnabled(false);
     auto* close = new QPushButton(QStringLiteral("Close"));
     close->setDefault(true);
     for (QPushButton* b : {btReload, btSaveAsDefault, Button_add_ICES, close})
@@ -281,15 +282,11 @@ void TAccountsDlg::btSaveAsDefaultClick() {
     labelModifiedListOfServers->setText(QStringLiteral(" "));
 }
 
-void TAccountsDlg::setAddIces(std::function<bool()> f) {
-    addIces_ = std::move(f);
-    Button_add_ICES->setEnabled(bool(addIces_));
-}
-
 void TAccountsDlg::Button_add_ICESClick() {
-    if (!addIces_ || !addIces_()) return;
-    fillList();
-    setServerParams();
+    QtFileDialogs own;
+    own.setParentWidget(this);
+    FileDialogs& dialogs = fileDialogs ? *fileDialogs : own;
+    if (addIcesDataset(logic_, ws_.settings, msg_, dialogs, ws_.WorkDir, this)) fillList();
 }
 
 void TAccountsDlg::showEvent(QShowEvent* e) {

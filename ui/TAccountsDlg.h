@@ -60,10 +60,10 @@ class TAccountsDlg : public QDialog {
     void getServerParams();
     void downloadServersParameters();
     void btSaveAsDefaultClick();
-    // "Add ICES dataset": runs `addIces` (the ICES import, which registers what it made);
-    // the button is enabled once that is set.
+    // "Add ICES dataset": runs the ICES dialog and lists the databases it registered.
     void Button_add_ICESClick();
-    void setAddIces(std::function<bool()> f);
+    // The file dialogs "Add ICES dataset" asks with; the toolkit's when null.
+    FileDialogs* fileDialogs = nullptr;
     // The ellipsis of the parameter editor's row (colour or password).
     void ellipsisClick(int row);
 
@@ -77,7 +77,6 @@ class TAccountsDlg : public QDialog {
     Workspace& ws_;
     Messages& msg_;
     bool filling_ = false;
-    std::function<bool()> addIces_;
 };
 
 } // namespace quorlen

@@ -16,7 +16,6 @@
 #include "ui/StationModels.h"
 #include "ui/TAccountsDlg.h"
 #include "ui/TGrdDataDlg.h"
-#include "ui/TICES_data.h"
 #include "ui/TMDIChild.h"
 
 #include <QApplication>
@@ -775,12 +774,8 @@ void TDatabaseDlg::afterStoreChanged(bool listKept) {
 }
 
 void TDatabaseDlg::AccountsClick() {
-    Workspace& ws = main_.workspace();
-    TAccountsDlg d(session_->accounts, ws, main_.messages(), this);
-    d.setAddIces([this, &d, &ws] {
-        return addIcesDataset(session_->accounts, ws.settings, main_.messages(), main_.dialogs(),
-                              ws.WorkDir, &d);
-    });
+    TAccountsDlg d(session_->accounts, main_.workspace(), main_.messages(), this);
+    d.fileDialogs = &main_.dialogs();
     d.exec();
 }
 
