@@ -6,6 +6,7 @@
 #include "core/Palette.h"
 #include "core/Workspace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -29,6 +30,17 @@ inline double cpuNow() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The least processor time of `repeat` calls of f.
+template <class F> double leastOf(int repeat, F f) {
+    double least = 1e300;
+    for (int r = 0; r < repeat; ++r) {
+        const double t0 = cpuNow();
+        f();
+        least = std::min(least, cpuNow() - t0);
+    }
+    return least;
 }
 
 // A square region of n x n water cells, one layer, with a smooth temperature from 5 to 25.
@@ -57,6 +69,25 @@ inline std::unique_ptr<Workspace> syntheticField(int n) {
     m.RegionLoaded = true;
     resetDisplaySettings(m, ws->display);
     return ws;
+}
+
+// The region c with every cell split into s x s cells of the same depth.
+inline void finerRegion(const Model& c, Model& f, int s) {
+    f.iBegin = f.jBegin = 1;
+    f.iEnd = c.iEnd * s;
+    f.jEnd = c.jEnd * s;
+    f.CellSize = c.CellSize / s;
+    f.LatOrigin = c.LatOrigin;
+    f.LonOrigin = c.LonOrigin;
+    f.nLayers = c.nLayers;
+    f.LayerDepth = c.LayerDepth;
+    f.minDel = c.minDel;
+    f.allocateDepth();
+    for (int i = 1; i <= f.iEnd; ++i)
+        for (int j = 1; j <= f.jEnd; ++j)
+            f.Depth(i, j) = c.Depth((i - 1) / s + 1, (j - 1) / s + 1);
+    f.setupRegion();
+    f.RegionLoaded = true;
 }
 
 } // namespace quorlen::bench
