@@ -66,6 +66,9 @@ class MainFormLogic {
     void LayerItemClick(int tag);
     void FieldItemClick(int tag);
     void rebuildFieldAndLayerMenus();
+    // A slot was filled and named: the Fields menu items take the model's names, while the
+    // chosen field and layer stay as they were.
+    void fieldNamesChanged();
 
     // Menu enabling.
     const MenuState& menuState() const { return menu_; }
