@@ -179,7 +179,7 @@ void MainFormLogic::FileSave() {
             return it ? it->caption : ws_.model.fieldName(f);
         };
         BusyScope busy(progress_);
-        writeFields(ws_, *path, 0, caption(fTemperature), caption(fSalinity));
+        writeFields(ws_, *path, 0, caption(fTemperature), caption(fSalinity), &msg_);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "core/DisplaySettings.h"
 #include "core/Model.h"
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -18,6 +19,12 @@ std::pair<double, double> defaultRange(int field);
 void buildColourTable(Palette& p);
 // The colour a value is drawn with.
 Colour colourOf(const Palette& p, double x);
+// A value moved to the middle of its colour band of width s; 0 falls in the band below 0.
+inline double bandMiddle(double v, double s) {
+    if (!(s > 0)) return v; // no bands without a positive step
+    return v > 0 ? (std::trunc(v / s) + 0.5) * s : (std::trunc(v / s) - 0.5) * s;
+}
+
 // Exchanges key colours k and 15 - k and rebuilds the table.
 void reversePalette(Palette& p);
 

@@ -6,6 +6,7 @@
 #include "core/Coordinates.h"
 #include "core/DisplaySettings.h"
 #include "core/Model.h"
+#include "core/SectionFiles.h"
 #include "core/Settings.h"
 
 #include <string>
@@ -18,13 +19,18 @@ struct Workspace {
     Settings settings;
     Projection projection; // transverse Mercator of projected grids, made on first use
 
-    std::string WorkDir;        // initial folder of every file dialog
-    std::string StartupDir;     // current directory when the program started
-    std::string RegionFileName; // region file last loaded
-    std::string FieldFileName;  // field file last opened
+    std::string WorkDir;          // initial folder of every file dialog
+    std::string StartupDir;       // current directory when the program started
+    std::string RegionFileName;   // region file last loaded
+    std::string FieldFileName;    // field file last opened
     std::string CellDataFileName; // cell-data file of the last interpolation; empty: none
-    bool BatchMode = false;     // started with "-b" and a script
-    bool BatchDrawing = false;  // a menu batch drawing is running
+    bool BatchMode = false;       // started with "-b" and a script
+    bool BatchDrawing = false;    // a menu batch drawing is running
+
+    // Shared by the child windows, the cross-section window and batch drawing.
+    std::vector<CSVertex> CSVertices;
+    SectionSettings section;
+    RiverPoints rivers;
 };
 
 } // namespace quorlen

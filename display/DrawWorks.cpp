@@ -1,6 +1,7 @@
 // Dispatch of draw works.
 #include "display/DrawWorks.h"
 
+#include "display/ChildInteraction.h"
 #include "display/ColourDrawing.h"
 #include "display/FacetDrawing.h"
 #include "display/FieldView.h"
@@ -20,9 +21,11 @@ bool isWorkImplemented(int kind) {
     case wColumns:
     case wFilledCells:
     case wSmartColor:
+    case wCSPosition:
+    case wRiverPoints:
         return true;
     default:
-        return false; // section position, river points
+        return false;
     }
 }
 
@@ -56,6 +59,12 @@ void runDrawWork(FieldView& v, int kind) {
         break;
     case wSmartColor:
         SmartColorDraw(v);
+        break;
+    case wCSPosition:
+        DrawCSPosition(v);
+        break;
+    case wRiverPoints:
+        DrawRiverPoints(v, v.CurPage.zB);
         break;
     default:
         break;

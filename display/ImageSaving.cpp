@@ -69,10 +69,14 @@ std::optional<QImage> withColourTable(const QImage& img) {
 } // namespace
 
 void SaveBitmap(FieldView& v, const std::string& FileName) {
-    RasterImage& page = v.GraphicPage;
-    if (page.isNull()) throw FileError(FileName, 0, "there is no picture to save");
     const Model& m = v.ws.model;
-    QString text = QString::fromStdString(stampText(m.TimeStamp, m.timeStampText()));
+    saveStampedImage(v.GraphicPage, stampText(m.TimeStamp, m.timeStampText()), 0, FileName);
+}
+
+void saveStampedImage(RasterImage& page, const std::string& stamp, int rightGap,
+                      const std::string& FileName) {
+    if (page.isNull()) throw FileError(FileName, 0, "there is no picture to save");
+    QString text = QString::fromStdString(stamp);
     {
         QPainter& p = page.painter();
         QFont font("Courier New");
@@ -81,19 +85,23 @@ void SaveBitmap(FieldView& v, const std::string& FileName) {
         p.setFont(font);
         QFontMetrics fm(font);
         QRect box(0, 0, fm.horizontalAdvance(text), fm.height());
-        box.moveBottomRight(QPoint(page.width() - 1, page.height() - 1));
+        box.moveBottomRight(QPoint(page.width() - 1 - rightGap, page.height() - 1));
         p.fillRect(box, Qt::white);
         p.setPen(Qt::black);
         p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
         page.end();
     }
+    writeImageFile(page.image(), FileName);
+}
+
+void writeImageFile(const QImage& picture, const std::string& FileName) {
     const char* format = formatOf(FileName);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     std::optional<QImage> indexed;
-    if (std::string_view(format) == "PNG") indexed = withColourTable(page.image());
-    const QImage& image = indexed ? *indexed : page.image();
+    if (std::string_view(format) == "PNG") indexed = withColourTable(picture);
+    const QImage& image = indexed ? *indexed : picture;
     // JPEG at quality 95. PNG at zlib level 4 (Qt's quality 50): within a few per cent of
     // the default level's size at half its time.
     const int quality = std::string_view(format) == "JPEG"  ? 95

@@ -4,6 +4,7 @@
 
 #include "core/DisplaySettings.h"
 #include "core/Model.h"
+#include "core/Palette.h"
 #include "display/FieldPage.h"
 
 #include <cmath>
@@ -79,12 +80,6 @@ std::optional<MeanValue> MeanGetValue(const PageValues& values, double X, double
 
 // A water cell of a 3D field that does not reach down to the page's layer.
 bool shallowerThanLayer(const Model& m, const TFieldPage& page, int i, int j);
-
-// A value moved to the middle of its colour band of width s; 0 falls in the band below 0.
-inline double bandMiddle(double v, double s) {
-    if (!(s > 0)) return v; // no bands without a positive step
-    return v > 0 ? (std::trunc(v / s) + 0.5) * s : (std::trunc(v / s) - 0.5) * s;
-}
 
 // Colour of a cell: silver when the cell does not reach the layer drawn; otherwise the
 // palette colour of the middle of the value's colour band (of the value itself in

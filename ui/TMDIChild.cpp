@@ -5,6 +5,7 @@
 #include "display/ImageSaving.h"
 #include "display/PostscriptSaving.h"
 #include "display/SurferExport.h"
+#include "ui/AnalysisCommands.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -54,6 +55,7 @@ TMDIChild::TMDIChild(MainFormLogic& main, QWidget* parent)
     view_.InitChild();
     view_.onDrawing = [this](bool running) { drawingStateChanged(running); };
     buildPopup();
+    addAnalysisPopupItems(*this, main_);
 
     // The picture is drawn for one size; once a resize has settled the drawing runs again
     // at the new one rather than showing the old picture cropped.
