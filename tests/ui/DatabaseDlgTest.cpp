@@ -292,7 +292,7 @@ TEST_F(DatabaseDlgTest, AccountsAndPasswordAndGriddedDataDialogs) {
     EXPECT_EQ(dlg.serverParams->rowCount(), 4);
     EXPECT_EQ(dlg.serverParams->item(1, 1)->text(), "FF8C00");
     EXPECT_EQ(dlg.serverParams->item(3, 1)->text(), "*****");
-    EXPECT_FALSE(dlg.Button_add_ICES->isEnabled());
+    EXPECT_TRUE(dlg.Button_add_ICES->isEnabled());
     dlg.askPassword = [] { return std::optional<std::string>("s3cret x"); };
     dlg.ellipsisClick(3);
     EXPECT_EQ(a.server(1)->password, "s3cret x");
