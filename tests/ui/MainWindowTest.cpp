@@ -202,9 +202,9 @@ TEST_F(MainWindowTest, AResizedChildRedrawsItsLastDrawingOnceSettled) {
     EXPECT_EQ(child->view().DrawWorkList.works, (std::vector<int>{10, 2})); // the same drawing
 }
 
-// With a region and both fields loaded only the items whose dialogs are not built yet are
-// disabled; at start the first window shows the sea depth.
-TEST_F(MainWindowTest, OnlyTheUnbuiltDialogsAreDisabledAndStartShowsTheDepth) {
+// With a region and both fields loaded, and every command plugged in as the program does,
+// nothing is disabled; at start the first window shows the sea depth.
+TEST_F(MainWindowTest, NothingIsDisabledWithBothFieldsAndStartShowsTheDepth) {
     start(true);
     TMDIChild* child = w.activeChild();
     ASSERT_NE(child, nullptr);
@@ -218,16 +218,18 @@ TEST_F(MainWindowTest, OnlyTheUnbuiltDialogsAreDisabledAndStartShowsTheDepth) {
     w.logic().FileOpen();
     ASSERT_TRUE(ws.model.holdsData(fTemperature) && ws.model.holdsData(fSalinity));
     w.setBatchDrawingAction([] {});
+    w.setSupersedeAction([] {});
+    w.setOptionsAction([] {});
+    w.setDatabasesAction([] {});
     for (QAction* a : w.menuBar()->actions()) {
-        const bool unbuilt = a->text() == "&Options" || a->text() == "&Databases";
         if (a->text() != "&Stop") {
-            EXPECT_EQ(a->isEnabled(), !unbuilt) << a->text().toStdString();
+            EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
         }
     }
     QMenu* file = top(w, "&File")->menu();
     emit file->aboutToShow();
     for (QAction* a : file->actions())
-        EXPECT_EQ(a->isEnabled(), a->text() != "Supersede &field") << a->text().toStdString();
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     for (QAction* a : top(w, "&Window")->menu()->actions())
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 }
