@@ -67,12 +67,6 @@ TMDIChild::TMDIChild(MainFormLogic& main, QWidget* parent)
     });
 }
 
-QSize TMDIChild::sizeHint() const {
-    const QSize usable(320, 240);
-    if (isMinimized() || isMaximized()) return QMdiSubWindow::sizeHint().expandedTo(usable);
-    return size().expandedTo(usable);
-}
-
 void TMDIChild::resizeEvent(QResizeEvent* e) {
     QMdiSubWindow::resizeEvent(e);
     resizeSettled_.start();

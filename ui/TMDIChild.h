@@ -60,8 +60,6 @@ class TMDIChild : public QMdiSubWindow {
     void setPaintBoxSize(int width, int height);
     // How long the size must stay unchanged before the last drawing is fitted to it.
     static constexpr int ResizeSettleMs = 300;
-    // Arranging windows keeps them at the size they have, or a usable one.
-    QSize sizeHint() const override;
 
   protected:
     void resizeEvent(QResizeEvent* e) override;

@@ -172,7 +172,7 @@ TEST_F(MainWindowTest, CascadedChildrenKeepAUsableSize) {
     w.logic().newChildWindow(" ");
     w.children()[0]->showMaximized();
     QApplication::processEvents();
-    w.mdiArea()->cascadeSubWindows();
+    w.cascade();
     QApplication::processEvents();
     for (TMDIChild* c : w.children()) {
         EXPECT_GE(c->height(), 240);
