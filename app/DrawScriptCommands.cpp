@@ -8,6 +8,7 @@
 #include "core/Format.h"
 #include "core/Palette.h"
 #include "display/DrawCommands.h"
+#include "display/DrawWorks.h"
 #include "display/FieldView.h"
 #include "display/ImageSaving.h"
 #include "display/SurferExport.h"
@@ -44,10 +45,10 @@ bool isPostscriptName(const std::string& file) {
 
 // Sizes the active child window's drawing, draws with `draw` and saves the picture: as
 // Encapsulated PostScript written by the drawing itself when the name ends in ".eps",
-// otherwise as an image.
+// otherwise as an image. `noData`, when not empty, is the one warning the drawing gives.
 void drawAndSave(ScriptContext& ctx, const ScriptLine& line, int width, int height,
                  const std::string& file, void (*draw)(FieldView&, const DrawCommand*),
-                 const DrawCommand* command) {
+                 const DrawCommand* command, const std::string& noData = {}) {
     MainView& view = ctx.main.view();
     view.sizeActiveDrawing(width, height);
     FieldView* v = view.activeDrawing();
@@ -60,7 +61,10 @@ void drawAndSave(ScriptContext& ctx, const ScriptLine& line, int width, int heig
         ~DropUnclosed() { v.eps.abandon(); }
     } drop{*v};
     draw(*v, command);
-    if (std::string w = v->nothingDrawnWarning(); !w.empty()) ctx.msg.warning(w);
+    if (!noData.empty())
+        ctx.msg.warning(noData);
+    else if (std::string w = v->nothingDrawnWarning(); !w.empty())
+        ctx.msg.warning(w);
     if (!postscript) SaveBitmap(*v, file);
 }
 
@@ -81,11 +85,14 @@ void draw(ScriptContext& ctx, const ScriptLine& line) {
                 : which == 2 ? fSalinity
                 : which == 3 ? fSubstance
                              : m.CurField;
+    // A slot without data still gets its picture (land and coast) so that the lines after
+    // this one run: an unattended script must not lose them over one missing parameter.
+    std::string noData;
     if (field <= fSubstance && !m.holdsData(field))
-        line.fail("\"draw\": " +
-                  (m.fieldName(field).empty() ? std::string(defaultFieldName(field))
-                                              : m.fieldName(field)) +
-                  " holds no data");
+        noData = "\"draw\": " +
+                 (m.fieldName(field).empty() ? std::string(defaultFieldName(field))
+                                             : m.fieldName(field)) +
+                 " holds no data; " + file + " shows land and coast only";
     if (ctx.main.view().childCount() <= 1) ctx.main.newChildWindow(" ");
     ctx.main.FieldItemClick(field);
     m.CurField = field;
@@ -102,9 +109,17 @@ void draw(ScriptContext& ctx, const ScriptLine& line) {
     if (first > second) OptionsLogic::ReversePalette(ws.display, field);
     ws.display.DrawFilledCells = filled;
 
-    drawAndSave(
-        ctx, line, width, height, file, [](FieldView& v, const DrawCommand*) { DrawDefault(v); },
-        nullptr);
+    auto drawDefault = [](FieldView& v, const DrawCommand*) { DrawDefault(v); };
+    // The slot's array holds no values, only its initial zeros: land and coast alone.
+    auto drawLand = [](FieldView& v, const DrawCommand*) {
+        v.InitDrawWork(false);
+        v.AddDrawWork(wLand);
+        v.ExecDrawWork();
+    };
+    if (noData.empty())
+        drawAndSave(ctx, line, width, height, file, drawDefault, nullptr);
+    else
+        drawAndSave(ctx, line, width, height, file, drawLand, nullptr, noData);
 }
 
 std::string drawingNames() {

@@ -98,8 +98,13 @@ StartOutcome MainFormLogic::FormShow(const CommandLine& cmd) {
     }
     UpdateMenuItems();
     if (view_.childCount() == 0) newChildWindow(" ");
-    if (ws_.model.RegionLoaded && ws_.model.holdsData(fTemperature))
+    if (ws_.model.RegionLoaded && ws_.model.holdsData(fTemperature)) {
         view_.drawDefaultInActiveChild();
+    } else if (ws_.model.RegionLoaded && !ws_.model.fieldName(fDepth).empty()) {
+        // Without field data the region itself is worth showing: its sea depth.
+        FieldItemClick(fDepth);
+        view_.drawDefaultInActiveChild();
+    }
     return {};
 }
 
@@ -135,15 +140,16 @@ void MainFormLogic::loadRegionFile(const std::string& path) {
 
 void MainFormLogic::readFieldFile(const std::string& path) {
     view_.closeAllChildren();
-    closeStationSession();
-    ws_.FieldFileName = path;
     try {
         BusyScope busy(progress_);
         readFields(ws_, path, msg_, progress_);
     } catch (...) {
+        // The previous region and fields are still there, and so is the station session
+        // that belongs to them.
         UpdateMenuItems();
         throw;
     }
+    closeStationSession();
     if (!ws_.BatchDrawing) rebuildFieldAndLayerMenus();
     UpdateMenuItems();
 }
@@ -157,11 +163,10 @@ void MainFormLogic::FileOpen() {
     auto path = dialogs_.openFile("Read field", FieldsFilter, ws_.WorkDir);
     if (!path) return;
     progress_.step();
-    reportingErrors([&] {
-        readFieldFile(*path);
-        if (view_.childCount() == 0) newChildWindow(" ");
-        showFileInCaption(*path);
-    });
+    const bool read = reportingErrors([&] { readFieldFile(*path); });
+    // After a failure the previous fields are still loaded and get their window back.
+    if (view_.childCount() == 0) newChildWindow(" ");
+    if (read) showFileInCaption(*path);
 }
 
 void MainFormLogic::FileSave() {

@@ -66,8 +66,9 @@ class MainFormLogic {
     void LayerItemClick(int tag);
     void FieldItemClick(int tag);
     void rebuildFieldAndLayerMenus();
-    // Field names changed in place (a calculation or an assignment): the Fields items take
-    // the new captions, keeping the checked item.
+    // Field names changed in place (a slot filled by interpolation, a calculation, an
+    // assignment): the Fields items take the new captions, keeping the checked item and the
+    // chosen field and layer.
     void fieldNamesChanged();
 
     // Menu enabling.

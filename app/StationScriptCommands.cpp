@@ -55,7 +55,7 @@ void build(ScriptContext& ctx, const ScriptLine& line) {
     if (!tempCode.empty())
         interpolateIntoSlot(ws, s, tempCode, fTemperature, p, ctx.msg, ctx.progress);
     if (!salCode.empty()) interpolateIntoSlot(ws, s, salCode, fSalinity, p, ctx.msg, ctx.progress);
-    ctx.main.rebuildFieldAndLayerMenus();
+    ctx.main.fieldNamesChanged();
     ctx.main.UpdateMenuItems();
 }
 

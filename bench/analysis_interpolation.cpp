@@ -10,10 +10,13 @@
 #include "stations/StationStore.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace quorlen;
 
@@ -55,19 +58,55 @@ std::pair<double, double> timeFill(const Model& m, const CellData& d, unsigned t
     return {best, bestCpu};
 }
 
-// Cell visits: sweeps of every pass times three directions times the wet layer-cells.
-double visits(const Model& m, const CellData& d) {
+long wetCells(const Model& m, const CellData& d) {
     long wet = 0;
     RequestArea a = clipToRegion(m, d.area);
     for (int i = a.iB; i <= a.iE; ++i)
         for (int j = a.jB; j <= a.jE; ++j)
             wet += m.LayerCount(i, j);
+    return wet;
+}
+
+// Cell visits: sweeps of every pass times three directions times the wet layer-cells.
+double visits(const Model& m, const CellData& d) {
     long sweeps = 0;
     for (int p = 1; p <= 6; ++p) {
         Field3D F;
         sweeps += FillPass(m, F, d, Dist, p);
     }
-    return double(sweeps) * 3.0 * double(wet);
+    return double(sweeps) * 3.0 * double(wetCells(m, d));
+}
+
+// FNV-1a over the bits of the filled field: two builds of the engine agree when it does.
+std::uint64_t fieldHash(const Model& m, const CellData& d) {
+    Quiet q;
+    NoProgress p;
+    Field3D F;
+    FillField(m, F, d, Dist, q, p, {.BatchMode = true, .threads = 1});
+    std::uint64_t h = 1469598103934665603ULL;
+    const float* v = F.column(0, 0);
+    for (std::size_t x = 0; x < m.layout->size(); ++x) {
+        std::uint32_t b;
+        std::memcpy(&b, v + x, 4);
+        h = (h ^ b) * 1099511628211ULL;
+    }
+    return h;
+}
+
+// Main-memory bandwidth as one thread sees it: bytes read plus bytes written per second
+// copying 256 MB, best of five.
+double copyBandwidth() {
+    const std::size_t n = std::size_t(256) << 20;
+    std::vector<char> a(n, 1), b(n, 2);
+    double best = 1e30;
+    for (int r = 0; r < 5; ++r) {
+        auto t0 = std::chrono::steady_clock::now();
+        std::memcpy(b.data(), a.data(), n);
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        a[std::size_t(r)] = b[n - 1 - std::size_t(r)]; // keep the copies alive
+    }
+    return 2.0 * double(n) / best / 1e9;
 }
 
 } // namespace
@@ -107,6 +146,13 @@ int main(int argc, char** argv) {
                 for (int k = 1; k <= fine.LayerCount(i, j); ++k)
                     wet << i << ' ' << j << ' ' << k << '\n';
     }
+    // "fine": only the finer grid's times, for rounds that alternate with griddata.
+    const bool fineOnly = argc > 4 && std::string(argv[4]) == "fine";
+    if (fineOnly) {
+        std::printf("fine_seconds=%.4f\n", timeFill(fine, fd, 0, 3).first);
+        std::printf("copy_gb_per_second=%.2f\n", copyBandwidth());
+        return 0;
+    }
     std::printf("block_means=%zu\n", coarse.entries.size());
     std::printf("baltic_seconds=%.4f\n", timeFill(m, coarse, 0, 5).first);
     std::printf("baltic_serial_seconds=%.4f\n", timeFill(m, coarse, 1, 5).first);
@@ -115,5 +161,7 @@ int main(int argc, char** argv) {
     std::printf("fine_serial_seconds=%.4f\nfine_serial_cpu_seconds=%.4f\n", wall, cpu);
     std::printf("baltic_visits=%.0f\n", visits(m, coarse));
     std::printf("fine_visits=%.0f\n", visits(fine, fd));
+    std::printf("fine_wet=%ld\n", wetCells(fine, fd));
+    std::printf("fine_field_hash=%016llx\n", (unsigned long long)fieldHash(fine, fd));
     return 0;
 }

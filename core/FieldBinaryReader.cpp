@@ -96,8 +96,7 @@ float value(float v) {
 
 } // namespace
 
-void readBinary(Workspace& ws, const std::string& path, Messages& msg, Progress& progress) {
-    Model& m = ws.model;
+void readBinary(Model& m, const std::string& path, Messages& msg, Progress& progress) {
     BinaryInput in(path);
 
     std::uint32_t length = in.u32();

@@ -57,25 +57,27 @@ bool isTextForm(const std::string& path) {
 } // namespace
 
 void readFields(Workspace& ws, const std::string& path, Messages& msg, Progress& progress) {
-    Model& m = ws.model;
     BusyScope busy(progress);
+    // The file is read into a model of its own, so that a file that cannot be read costs
+    // nothing: the fields in memory may be the only copy of an interpolation. What a field
+    // file does not redefine carries over from the model it replaces.
+    Model fresh;
+    const Model& m = ws.model;
+    fresh.minDel = m.minDel;
+    fresh.XOffset = m.XOffset; // the binary form has no offsets
+    fresh.YOffset = m.YOffset;
+    fresh.CurField = m.CurField;
+    fresh.CurLayer = m.CurLayer;
+    if (isTextForm(path))
+        fieldfile::readText(fresh, path, msg, progress);
+    else
+        fieldfile::readBinary(fresh, path, msg, progress);
+    fieldfile::markPresentFields(fresh);
+    if (!ws.BatchDrawing) fresh.selectDefaults();
+    fresh.RegionLoaded = true;
+    ws.model = std::move(fresh);
     ws.FieldFileName = path;
-    m.release();
-    try {
-        if (isTextForm(path))
-            fieldfile::readText(ws, path, msg, progress);
-        else
-            fieldfile::readBinary(ws, path, msg, progress);
-    } catch (...) {
-        m.releaseArrays();
-        throw;
-    }
-    fieldfile::markPresentFields(m);
-    if (!ws.BatchDrawing) {
-        m.selectDefaults();
-        resetDisplaySettings(m, ws.display);
-    }
-    m.RegionLoaded = true;
+    if (!ws.BatchDrawing) resetDisplaySettings(ws.model, ws.display);
 }
 
 namespace {

@@ -17,9 +17,9 @@ void setNamesAndKinds(Model& m, const std::array<std::string, 4>& names, bool bi
 
 // Text form (".fld"). Messages of the partial-load table go to `msg`; a failure that stops
 // the load throws FileError.
-void readText(Workspace& ws, const std::string& path, Messages& msg, Progress& progress);
+void readText(Model& m, const std::string& path, Messages& msg, Progress& progress);
 // Binary model form. Every failure stops the load with FileError.
-void readBinary(Workspace& ws, const std::string& path, Messages& msg, Progress& progress);
+void readBinary(Model& m, const std::string& path, Messages& msg, Progress& progress);
 
 // Markers [0][0][0] of named fields 201..203 := 0 (they hold data now).
 void markPresentFields(Model& m);

@@ -213,8 +213,7 @@ bool readCells(TextScanner& t, Model& m, Messages& msg, Progress& progress) {
 
 } // namespace
 
-void readText(Workspace& ws, const std::string& path, Messages& msg, Progress& progress) {
-    Model& m = ws.model;
+void readText(Model& m, const std::string& path, Messages& msg, Progress& progress) {
     TextScanner t = TextScanner::fromFile(path);
     TextHeader h;
     double stamp = t.requireReal("the time stamp");

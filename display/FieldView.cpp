@@ -82,6 +82,7 @@ void FieldView::PageInit(bool InitCase3D) {
     CurPage.Field = ws.model.CurField;
     TFieldPage& pg = CurPage;
     noValues_ = false;
+    vectorsDrawn_ = 0;
 
     if (pg.zE < pg.zB) {
         pg.zB = 1e25;
@@ -145,7 +146,7 @@ std::string FieldView::nothingDrawnWarning() const {
         int k = w % 100;
         return k != wLand && k != wCSPosition && k != wFilledCells && k != wRiverPoints;
     });
-    if (!noValues_ || !valueWork) return {};
+    if (!noValues_ || !valueWork || vectorsDrawn_ > 0) return {};
     return caption + ": no values to draw in this area";
 }
 

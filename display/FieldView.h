@@ -76,8 +76,16 @@ class FieldView {
         facets_.clear();
         return facets_;
     }
+    // The window's paint box settled at width x height after a resize: the last drawing
+    // should run again to fit it (there is one, none is running, and the size differs).
+    bool redrawWantedAt(int width, int height) const {
+        return !BlankPage && !DrawWorkList.works.empty() &&
+               (width != boxWidth_ || height != boxHeight_);
+    }
     // A run found no value of its field on the page.
     bool pageHasNoValues() const { return noValues_; }
+    // Arrows and barbs count as drawn values: the wind has no single value per cell.
+    void vectorDrawn() { ++vectorsDrawn_; }
     // After a run that should have drawn values and found none: what to tell the user;
     // empty otherwise.
     std::string nothingDrawnWarning() const;
@@ -94,6 +102,7 @@ class FieldView {
     double centreX_ = 0, centreY_ = 0; // where the box centre lands in the picture
     int boxWidth_ = 0, boxHeight_ = 0;
     bool noValues_ = false;
+    long vectorsDrawn_ = 0; // in the present run
     bool pageSet_ = false;
 };
 

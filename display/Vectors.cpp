@@ -77,6 +77,7 @@ void DrawVelocity(FieldView& v) {
         v.canvas.Gr3DDraw(x, y, 0, tx, ty, 0, s.colour);
         stroke(v, tx, ty, L / 4, a + 225, s.colour);
         stroke(v, tx, ty, L / 4, a + 135, s.colour);
+        v.vectorDrawn();
     });
 }
 
@@ -96,6 +97,7 @@ void DrawWind(FieldView& v) {
         const double n = roundHalfEven(speed / 5);
         for (int b = 0; b < n; ++b)
             stroke(v, x + dx - b * dx / 5, y + dy - b * dy / 5, s.scale / 4, d + 45, s.colour);
+        v.vectorDrawn();
     });
 }
 

@@ -166,10 +166,10 @@ void Portal::findLeftOut(const StationQuery& q, StationAnswer& a,
         });
         for (std::size_t k : byTime) {
             const Group& g = groups[k];
-            auto seconds = parseTimeStampSeconds(g.obsDate);
-            if (!seconds || a.parts_[g.part].leftOut.count(g.id)) continue;
+            auto ms = parseTimeStampMillis(g.obsDate);
+            if (!ms || a.parts_[g.part].leftOut.count(g.id)) continue;
             int serverId = a.parts_[g.part].db->id;
-            list.push_back({serverId, g.id, g.lat, g.lon, dateTimeOfSeconds(*seconds)});
+            list.push_back({serverId, g.id, g.lat, g.lon, dateTimeOfMillis(*ms)});
             counts.set(serverId, g.id, stations[g.part][g.id].first);
             order.push_back(g.part);
         }

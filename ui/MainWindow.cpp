@@ -76,7 +76,7 @@ void MainWindow::buildMenus() {
 
     windowMenu_ = bar->addMenu(QStringLiteral("&Window"));
     windowMenu_->addAction(QStringLiteral("C&reate"), [&L] { L.newChildWindow(" "); });
-    windowMenu_->addAction(QStringLiteral("&Cascade"), mdi_, &QMdiArea::cascadeSubWindows);
+    windowMenu_->addAction(QStringLiteral("&Cascade"), this, &MainWindow::cascade);
     windowMenu_->addAction(QStringLiteral("&Tile"), this, &MainWindow::tileVertically);
     windowMenu_->addAction(QStringLiteral("&Arrange Icons"), this, &MainWindow::arrangeIcons);
 
@@ -236,6 +236,18 @@ void MainWindow::minimize() {
 
 void MainWindow::stop() {
     if (TMDIChild* c = activeChild()) c->Stop();
+}
+
+void MainWindow::cascade() {
+    // The area sizes cascaded windows by their size hints, and a paint box has none: each
+    // drawing window keeps the size it had instead, or a usable one.
+    const QSize usable(320, 240);
+    QList<QPair<TMDIChild*, QSize>> sizes;
+    for (TMDIChild* c : children())
+        if (!c->isMinimized()) sizes.append({c, c->isMaximized() ? usable : c->size()});
+    mdi_->cascadeSubWindows();
+    for (auto& [c, s] : sizes)
+        c->resize(s.expandedTo(usable));
 }
 
 void MainWindow::tileVertically() {

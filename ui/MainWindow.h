@@ -53,7 +53,8 @@ class MainWindow : public QMainWindow, public MainView {
     void setStatusText(int panel, const std::string& text) override;
     void minimize() override;
 
-    // Side-by-side tiling and the row of minimized windows of the Window menu.
+    // Cascading, side-by-side tiling and the row of minimized windows of the Window menu.
+    void cascade();
     void tileVertically();
     void arrangeIcons();
 

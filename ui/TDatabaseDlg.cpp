@@ -921,7 +921,7 @@ void TDatabaseDlg::deleteCurrentStation() {
 // ---------------------------------------------------------------- interpolation
 
 void TDatabaseDlg::redrawChildren() {
-    main_.rebuildFieldAndLayerMenus();
+    main_.fieldNamesChanged(); // the filled slot is named; field and layer stay
     main_.UpdateMenuItems();
     if (auto* w = qobject_cast<MainWindow*>(window()))
         for (TMDIChild* c : w->children())

@@ -56,6 +56,20 @@ TMDIChild::TMDIChild(MainFormLogic& main, QWidget* parent)
     view_.onDrawing = [this](bool running) { drawingStateChanged(running); };
     buildPopup();
     addAnalysisPopupItems(*this, main_);
+
+    // The picture is drawn for one size; once a resize has settled the drawing runs again
+    // at the new one rather than showing the old picture cropped.
+    resizeSettled_.setSingleShot(true);
+    resizeSettled_.setInterval(ResizeSettleMs);
+    connect(&resizeSettled_, &QTimer::timeout, this, [this] {
+        if (!drawing_ && view_.redrawWantedAt(pbox_->width(), pbox_->height()))
+            view_.ExecDrawWork();
+    });
+}
+
+void TMDIChild::resizeEvent(QResizeEvent* e) {
+    QMdiSubWindow::resizeEvent(e);
+    resizeSettled_.start();
 }
 
 void TMDIChild::buildPopup() {

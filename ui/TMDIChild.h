@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QTimer>
 #include <QWidget>
 
 namespace quorlen {
@@ -57,8 +58,11 @@ class TMDIChild : public QMdiSubWindow {
     void SaveasASCIIforSurfer1Click();
     // Restores the window to normal size with a paint box of exactly width x height pixels.
     void setPaintBoxSize(int width, int height);
+    // How long the size must stay unchanged before the last drawing is fitted to it.
+    static constexpr int ResizeSettleMs = 300;
 
   protected:
+    void resizeEvent(QResizeEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
@@ -76,6 +80,7 @@ class TMDIChild : public QMdiSubWindow {
     std::vector<std::pair<QAction*, const DrawCommand*>> commandActions_;
     bool drawing_ = false;
     bool closeAfterDrawing_ = false;
+    QTimer resizeSettled_;
 };
 
 } // namespace quorlen

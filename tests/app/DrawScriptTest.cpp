@@ -129,7 +129,6 @@ TEST_F(DrawScriptTest, BadDrawAndRenderLinesStopWithAClearMessage) {
          "the image width and height must be 1 to 16384 pixels, not 0 x 90"},
         {"draw 1 1 0 20 0.5 100 99999 0 x.png", "not 100 x 99999"},
         {"draw 1 -1 0 20 0.5 100 90 0 x.png", "the layer must be 0 (bottom) or more, not -1"},
-        {"draw 3 1 0 20 0.5 100 90 0 x.png", "\"draw\": Substance holds no data"},
         {"draw 1 1 0 20 0.5 100 90 0 /no/such/folder/x.png",
          "/no/such/folder/x.png: cannot create the file"},
         {"render contour 10 10 x.png",
@@ -150,6 +149,28 @@ TEST_F(DrawScriptTest, BadDrawAndRenderLinesStopWithAClearMessage) {
     ws.model.release();
     EXPECT_FALSE(run("render default 10 10 x.png\n").ok);
     EXPECT_NE(msg.log.back().text.find("Region is not defined!"), std::string::npos);
+}
+
+// A slot without data does not stop an unattended script: its picture shows land and
+// coast, one warning names the slot, and the lines after it run.
+TEST_F(DrawScriptTest, DrawingASlotWithoutDataWarnsOnceAndGoesOn) {
+    ASSERT_TRUE(run("open a.fld\n"
+                    "draw 3 1 0 20 0.5 100 90 0 substance.png\n"
+                    "message after\n")
+                    .ok);
+    ASSERT_EQ(msg.log.size(), 2u);
+    EXPECT_EQ(msg.log[0].kind, "warning");
+    EXPECT_EQ(msg.log[0].text, "\"draw\": Substance holds no data; " + dir.file("substance.png") +
+                                   " shows land and coast only");
+    EXPECT_TRUE(msg.has("information", "after"));
+    const QImage img = saved("substance.png");
+    ASSERT_EQ(img.size(), QSize(100, 90));
+    long coloured = 0; // palette colours right of the legend: none, there are no values
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = drawing().paletteWidth; x < img.width(); ++x)
+            coloured += QColor(img.pixel(x, y)).saturation() > 100;
+    EXPECT_EQ(coloured, 0);
+    EXPECT_EQ(ws.model.CurField, fSubstance);
 }
 
 TEST_F(DrawScriptTest, RenderRunsANamedDrawingOfTheCurrentFieldAndLayer) {

@@ -97,7 +97,10 @@ TEST_F(MainFormLogicTest, DefaultRegionBesideTheProgramIsLoaded) {
     EXPECT_EQ(logic.layerItems()[2].caption, "10.00 - 20.00m");
     EXPECT_TRUE(logic.menuState().layers && logic.menuState().save);
     EXPECT_EQ(view.children, std::vector<std::string>{" "});
-    EXPECT_EQ(view.defaultDrawings, 0); // no temperature yet
+    // No temperature yet: the first window shows the sea depth, drawn by default.
+    EXPECT_EQ(view.defaultDrawings, 1);
+    EXPECT_EQ(ws.model.CurField, fDepth);
+    EXPECT_TRUE(itemWithTag(logic.fieldItems(), fDepth)->checked);
     EXPECT_EQ(logic.currentFieldCaption(true), "Depth");
 
     logic.LayerItemClick(0);
@@ -208,6 +211,37 @@ TEST_F(MainFormLogicTest, AFailedLoadLeavesTheMenusDisabledAndSaysWhy) {
     logic.SaveForOrvaneModel();
     EXPECT_TRUE(msg.has("error", "Region is not defined! Use File Change Area item"));
     EXPECT_FALSE(fs::exists(dir.file("model.fld")));
+}
+
+// A damaged field file costs nothing: the region and fields in memory (perhaps the only
+// copy of an interpolation) stay with their station session, and get a window again.
+TEST_F(MainFormLogicTest, AFailedOpenKeepsThePreviousFields) {
+    placeDefaultRegion();
+    start();
+    test::writeFile(dir.file("small.fld"), SmallFieldFile);
+    test::writeFile(dir.file("damaged.fld"), "     0.0     1     x\r\n");
+    dialogs.choices = {dir.file("small.fld"), dir.file("damaged.fld"), dir.file("small.fld")};
+    logic.FileOpen();
+    logic.stationSession();
+    logic.FieldItemClick(fTemperature);
+    msg.log.clear();
+    logic.FileOpen();
+    ASSERT_EQ(msg.log.size(), 1u);
+    EXPECT_EQ(msg.log[0].kind, "error");
+    EXPECT_NE(msg.log[0].text.find("damaged.fld"), std::string::npos);
+    EXPECT_TRUE(ws.model.RegionLoaded);
+    EXPECT_EQ(ws.model.iEnd, 2);
+    EXPECT_FLOAT_EQ(ws.model.Temperature(2, 1, 2), 4.5f);
+    EXPECT_EQ(ws.model.CurField, fTemperature);
+    EXPECT_EQ(ws.FieldFileName, dir.file("small.fld"));
+    EXPECT_EQ(view.caption, "Quorlen (small.fld) ");
+    EXPECT_TRUE(logic.menuState().layers && logic.menuState().save);
+    EXPECT_TRUE(logic.IsDatabaseOpen);
+    EXPECT_EQ(view.children.size(), 1u);
+    // A load that succeeds closes the session with the windows.
+    logic.FileOpen();
+    EXPECT_FALSE(logic.IsDatabaseOpen);
+    EXPECT_EQ(ws.model.CurField, fSalinity);
 }
 
 TEST_F(MainFormLogicTest, WorkingDirectoryAndDefaultArea) {

@@ -254,7 +254,7 @@ TEST(FieldFile, ExcessIsIgnoredAndAnEarlyEndKeepsWhatWasRead) {
     }
 }
 
-TEST(FieldFile, FailuresStopTheLoadAndLeaveTheModelReleased) {
+TEST(FieldFile, FailuresStopTheLoadAndKeepThePreviousRegion) {
     struct Case {
         const char* name;
         std::string content; // empty: the file does not exist
@@ -287,8 +287,13 @@ TEST(FieldFile, FailuresStopTheLoadAndLeaveTheModelReleased) {
             EXPECT_EQ(e.path(), f);
             EXPECT_EQ(e.line(), c.line) << e.what();
         }
-        EXPECT_FALSE(r.m().RegionLoaded);
-        EXPECT_FALSE(r.m().Temperature.allocated());
+        // The region loaded before is untouched, down to its file names and display.
+        EXPECT_TRUE(r.m().RegionLoaded);
+        EXPECT_EQ(r.m().iEnd, 12);
+        EXPECT_EQ(r.m().fieldName(fDepth), "Depth");
+        EXPECT_TRUE(r.m().fieldName(fTemperature).empty());
+        EXPECT_TRUE(r.m().Temperature.allocated());
+        EXPECT_EQ(r.ws.FieldFileName, "");
     }
 }
 

@@ -131,3 +131,38 @@ TEST(Vectors, VelocityPagesGetAScaleBarInsteadOfALegend) {
     EXPECT_EQ(text.find(" fillrect\r\n"), std::string::npos);
     EXPECT_FALSE(test::renderEps(dir.file("bar.eps")).isNull());
 }
+
+TEST(Vectors, WindAndCurrentDrawingsAreNotTakenForEmptyPages) {
+    auto ws = results(4);
+    for (int i = 1; i <= 4; ++i)
+        for (int j = 1; j <= 4; ++j) {
+            ws->model.Wind(i, j) = 45.1f;
+            ws->model.UVel(i, j, 1) = 20;
+        }
+    ws->model.fieldName(fTemperature) = "Temperature";
+    ws->display.lines(fWind) = {{1, 1, 2, 0}}; // every cell (column 1 is land)
+    NoProgress np;
+    FieldView v(*ws, np);
+    v.setPaintBoxSize(200, 200);
+    v.InitChild();
+    v.caption = "Wind";
+    // "Draw (default)" and "Vectors" of the wind, and the wind over an empty temperature.
+    for (auto [field, name] : {std::pair{fWind, "default"},
+                               {fWind, "vectors"},
+                               {fVelocity, "vectors"},
+                               {fTemperature, "colourwind"}}) {
+        ws->model.CurField = field;
+        if (std::string_view(name) == "default")
+            DrawDefault(v);
+        else
+            runDrawCommand(v, *findDrawCommand(name));
+        EXPECT_EQ(v.nothingDrawnWarning(), "") << field << " " << name;
+    }
+    // Without any water cell there is nothing to draw, and that is said.
+    for (int i = 1; i <= 4; ++i)
+        for (int j = 1; j <= 4; ++j)
+            ws->model.LayerCount(i, j) = 0;
+    ws->model.CurField = fWind;
+    DrawDefault(v);
+    EXPECT_EQ(v.nothingDrawnWarning(), "Wind: no values to draw in this area");
+}

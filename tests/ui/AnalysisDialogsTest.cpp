@@ -48,6 +48,9 @@ class AnalysisDialogsTest : public ::testing::Test {
         w.logic().FormCreate(dir.exe);
         w.show();
         w.logic().FormShow({});
+        // Start-up drew the depth in its window; these tests begin with a blank one.
+        w.closeAllChildren();
+        w.logic().newChildWindow(" ");
         Model& m = ws.model;
         m.setDefaultFieldNames();
         m.fieldName(fLevel).clear();

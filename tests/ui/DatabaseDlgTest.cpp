@@ -58,6 +58,9 @@ class DatabaseDlgTest : public ::testing::Test {
         w.resize(1200, 800);
         w.show();
         w.logic().FormShow({});
+        // Start-up drew the depth in its window; these tests begin with a blank one.
+        w.closeAllChildren();
+        w.logic().newChildWindow(" ");
     }
     TDatabaseDlg* open() {
         top(w, "&Databases")->trigger();

@@ -147,7 +147,7 @@ TEST_F(MainWindowTest, ChildWindowsAreCreatedClosedAndArranged) {
 
     start(true);
     ASSERT_EQ(w.childCount(), 1);
-    EXPECT_EQ(w.activeChild()->windowTitle(), " ");
+    EXPECT_EQ(w.activeChild()->windowTitle(), "Depth"); // drawn at start
     w.logic().newChildWindow(" ");
     w.logic().newChildWindow(" ");
     EXPECT_EQ(w.childCount(), 3);
@@ -162,6 +162,76 @@ TEST_F(MainWindowTest, ChildWindowsAreCreatedClosedAndArranged) {
     EXPECT_EQ(w.childCount(), 2);
     w.closeAllChildren();
     EXPECT_EQ(w.childCount(), 0);
+}
+
+// Window > Cascade after Window > Create: every restored child keeps a usable size, not
+// a bare title bar.
+TEST_F(MainWindowTest, CascadedChildrenKeepAUsableSize) {
+    start(true);
+    w.resize(1000, 760);
+    w.logic().newChildWindow(" ");
+    w.children()[0]->showMaximized();
+    QApplication::processEvents();
+    w.cascade();
+    QApplication::processEvents();
+    for (TMDIChild* c : w.children()) {
+        EXPECT_GE(c->height(), 240);
+        EXPECT_GE(c->width(), 320);
+        EXPECT_GE(c->PBox1()->height(), 150);
+    }
+}
+
+// A resized child draws its last drawing again once the size has settled, at the new size.
+TEST_F(MainWindowTest, AResizedChildRedrawsItsLastDrawingOnceSettled) {
+    start(true);
+    TMDIChild* child = w.activeChild();
+    ASSERT_NE(child, nullptr);
+    child->showNormal();
+    child->resize(400, 300);
+    QApplication::processEvents();
+    child->Default1Click();
+    const QSize before = child->PBox1()->graphicPage().size();
+    ASSERT_EQ(before, child->PBox1()->size());
+    const int pageBefore = child->view().CurPage.iPixelMax;
+    child->resize(600, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(child->PBox1()->graphicPage().size(), before); // not yet: still resizing
+    QTest::qWait(TMDIChild::ResizeSettleMs + 300);
+    EXPECT_EQ(child->PBox1()->graphicPage().size(), child->PBox1()->size());
+    EXPECT_GT(child->view().CurPage.iPixelMax, pageBefore);
+    EXPECT_EQ(child->view().DrawWorkList.works, (std::vector<int>{10, 2})); // the same drawing
+}
+
+// With a region and both fields loaded, and every command plugged in as the program does,
+// nothing is disabled; at start the first window shows the sea depth.
+TEST_F(MainWindowTest, NothingIsDisabledWithBothFieldsAndStartShowsTheDepth) {
+    start(true);
+    TMDIChild* child = w.activeChild();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->windowTitle(), "Depth");
+    EXPECT_FALSE(child->view().BlankPage);
+    const TFieldPage& page = child->view().CurPage;
+    EXPECT_NE(child->PBox1()->graphicPage().pixel(page.iPixel(8), page.jPixel(5)),
+              qRgb(255, 255, 255)); // the sea in colour
+
+    dialogs.choices = {test::testData("small.fld")};
+    w.logic().FileOpen();
+    ASSERT_TRUE(ws.model.holdsData(fTemperature) && ws.model.holdsData(fSalinity));
+    w.setBatchDrawingAction([] {});
+    w.setSupersedeAction([] {});
+    w.setOptionsAction([] {});
+    w.setDatabasesAction([] {});
+    for (QAction* a : w.menuBar()->actions()) {
+        if (a->text() != "&Stop") {
+            EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+        }
+    }
+    QMenu* file = top(w, "&File")->menu();
+    emit file->aboutToShow();
+    for (QAction* a : file->actions())
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    for (QAction* a : top(w, "&Window")->menu()->actions())
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 }
 
 TEST_F(MainWindowTest, StatusBarPanelsAndHints) {
