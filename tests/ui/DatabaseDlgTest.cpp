@@ -111,6 +111,7 @@ TEST_F(DatabaseDlgTest, OpensMaximisedBoundToTheSessionAndClosesIt) {
     EXPECT_EQ(d->requestFields()[0]->text().toStdString(), angleText(d->session().LatBegin, true));
 
     // A typed character enables Get and Put, and "Request" is refused until one is pressed.
+    d->requestFields()[0]->end(false); // where a click at the field's end puts it
     QTest::keyClick(d->requestFields()[0], Qt::Key_Backspace);
     EXPECT_TRUE(d->btnGet->isEnabled() && d->btnApply->isEnabled());
     d->RequestBtnClick();
