@@ -56,6 +56,9 @@ void addStationScriptCommands(ScriptCommands& table);
 // "draw" and "render": a child window's drawing saved as an image.
 void addDrawScriptCommands(ScriptCommands& table);
 
+// "zoom", "unzoom", "section" and "profile".
+void addSectionScriptCommands(ScriptCommands& table);
+
 // Every command the program knows; later subsystems register theirs here.
 ScriptCommands programScriptCommands();
 

@@ -15,6 +15,7 @@
 namespace quorlen {
 
 class MainFormLogic;
+class ChildMouse;
 
 // The white paint area of a child window; paints GraphicPage at (0, 0) when there is one.
 class PaintBox : public QWidget {
@@ -57,6 +58,10 @@ class TMDIChild : public QMdiSubWindow {
     void SaveasASCIIforSurfer1Click();
     // Restores the window to normal size with a paint box of exactly width x height pixels.
     void setPaintBoxSize(int width, int height);
+    // Runs these works with the window's caption as it stands (zoom, section position,
+    // river points).
+    void runWorks(const TDrawWorkList& works);
+    ChildMouse& mouse() { return *mouse_; }
 
   protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
@@ -74,6 +79,7 @@ class TMDIChild : public QMdiSubWindow {
     PaintBox* pbox_;
     QMenu* popup_;
     std::vector<std::pair<QAction*, const DrawCommand*>> commandActions_;
+    ChildMouse* mouse_ = nullptr;
     bool drawing_ = false;
     bool closeAfterDrawing_ = false;
 };
