@@ -33,6 +33,11 @@ CellData readCellDataFile(const std::string& path) {
     return d;
 }
 
+bool onRegionLayer(const Model& m, const CellDataEntry& e) {
+    if (e.i < m.iBegin || e.i > m.iEnd || e.j < m.jBegin || e.j > m.jEnd) return false;
+    return e.k >= 1 && e.k <= m.LayerCount(int(e.i), int(e.j));
+}
+
 RequestArea ReadCellData(const Model& m, Field3D& F, const CellData& data) {
     if (!F.allocated()) F.allocate(m.layout);
     for (int i = m.iBegin; i <= m.iEnd; ++i)
@@ -40,12 +45,8 @@ RequestArea ReadCellData(const Model& m, Field3D& F, const CellData& data) {
             float* c = F.column(i, j);
             std::fill(c + 1, c + m.LayerCount(i, j) + 2, MissingValue);
         }
-    for (const CellDataEntry& e : data.entries) {
-        if (e.i < m.iBegin || e.i > m.iEnd || e.j < m.jBegin || e.j > m.jEnd) continue;
-        int i = int(e.i), j = int(e.j);
-        if (e.k < 1 || e.k > m.LayerCount(i, j)) continue;
-        F(i, j, int(e.k)) = e.value;
-    }
+    for (const CellDataEntry& e : data.entries)
+        if (onRegionLayer(m, e)) F(int(e.i), int(e.j), int(e.k)) = e.value;
     F.presence() = 0;
     return data.area;
 }

@@ -29,6 +29,9 @@ struct CellData {
 // or holds a token that is not a number where a number belongs.
 CellData readCellDataFile(const std::string& path);
 
+// The entry lies on a layer of a cell of the region: only such entries are stored.
+bool onRegionLayer(const Model& model, const CellDataEntry& e);
+
 // Empties every cell of the region (layers 1..LayerCount + 1), stores the entries that fall
 // on a layer of a region cell, and marks F as holding data. F is allocated on the model's
 // layout when it is not yet. Returns the request area of the data.

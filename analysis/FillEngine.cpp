@@ -272,6 +272,12 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
                      Messages& msg, Progress& progress, const FillOptions& options) {
     requireRegion(m);
     const RequestArea a = clipToRegion(m, data.area);
+    // An area that misses the region (a request made over another grid, say) has nothing
+    // to fill: the field is the cell data as read.
+    if (isEmptyArea(a)) {
+        ReadCellData(m, F, data);
+        return {data.area, 0};
+    }
 
     // The six passes in rounds of one per thread, each thread keeping its field from round
     // to round; after every round the results are summed in single precision in pass order,
@@ -323,17 +329,23 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
     }
     pass.clear();
 
-    // Empty everywhere but the water of the area, which the layers below overwrite: nothing
-    // outside the area survives, nor the slot below each cell's layers.
+    // Outside the area the field is what reading the cell data leaves there: empty, but
+    // for block means stored on cells outside the area. Inside it the layers below
+    // overwrite the water; the slot below each cell's layers is empty.
+    const auto inArea = [&](long long i, long long j) {
+        return i >= a.iB && i <= a.iE && j >= a.jB && j <= a.jE;
+    };
     for (int i = m.iBegin; i <= m.iEnd; ++i)
         for (int j = m.jBegin; j <= m.jEnd; ++j) {
             float* c = F.column(i, j);
             const int n = m.LayerCount(i, j);
-            if (i >= a.iB && i <= a.iE && j >= a.jB && j <= a.jE)
+            if (inArea(i, j))
                 c[std::max(n, 0) + 1] = MissingValue;
             else
                 std::fill(c + 1, c + std::max(n, 0) + 2, MissingValue);
         }
+    for (const CellDataEntry& e : data.entries)
+        if (!inArea(e.i, e.j) && onRegionLayer(m, e)) F(int(e.i), int(e.j), int(e.k)) = e.value;
 
     FillResult result{data.area, 0};
     bool keepAsking = true;

@@ -21,6 +21,9 @@ struct FillDistances {
 // The request area cut to the region's cells; empty (iB > iE or jB > jE) when they do not
 // meet.
 RequestArea clipToRegion(const Model& m, RequestArea a);
+inline bool isEmptyArea(const RequestArea& a) {
+    return a.iB > a.iE || a.jB > a.jE;
+}
 
 // One pass: loads `data` into F, then sweeps in direction order p (1..6) until a sweep fills
 // nothing (at most 501 sweeps). `progress`, when given, is stepped once per grid line

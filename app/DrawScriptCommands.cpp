@@ -3,6 +3,7 @@
 // each saved as an image file of exactly the size given, or as Encapsulated PostScript;
 // and "surfer", the values of the last drawing's page as Surfer files.
 #include "app/MainFormLogic.h"
+#include "app/OptionsLogic.h"
 #include "app/ScriptCommands.h"
 #include "core/Format.h"
 #include "core/Palette.h"
@@ -97,7 +98,8 @@ void draw(ScriptContext& ctx, const ScriptLine& line) {
     p.min = std::min(first, second);
     p.max = std::max(first, second);
     p.zFillStep = step;
-    if (first > second) reversePalette(p); // a range from high to low reverses the colours
+    // A range from high to low reverses the colours, as the options dialog's "Reverse" does.
+    if (first > second) OptionsLogic::ReversePalette(ws.display, field);
     ws.display.DrawFilledCells = filled;
 
     drawAndSave(

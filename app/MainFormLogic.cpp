@@ -174,7 +174,7 @@ void MainFormLogic::FileSave() {
             return it ? it->caption : ws_.model.fieldName(f);
         };
         BusyScope busy(progress_);
-        writeFields(ws_, *path, 0, caption(fTemperature), caption(fSalinity));
+        writeFields(ws_, *path, 0, caption(fTemperature), caption(fSalinity), &msg_);
     });
 }
 
@@ -211,6 +211,14 @@ void MainFormLogic::SetCurrentAreaAsDefault() {
 void MainFormLogic::rebuildFieldAndLayerMenus() {
     fieldItems_ = buildFieldItems(ws_.model);
     layerItems_ = buildLayerItems(ws_.model);
+    view_.menuItemsChanged();
+}
+
+void MainFormLogic::fieldNamesChanged() {
+    for (MenuItem& it : fieldItems_) {
+        it.caption = ws_.model.fieldName(it.tag);
+        it.visible = !it.caption.empty();
+    }
     view_.menuItemsChanged();
 }
 

@@ -66,6 +66,9 @@ class MainFormLogic {
     void LayerItemClick(int tag);
     void FieldItemClick(int tag);
     void rebuildFieldAndLayerMenus();
+    // Field names changed in place (a calculation or an assignment): the Fields items take
+    // the new captions, keeping the checked item.
+    void fieldNamesChanged();
 
     // Menu enabling.
     const MenuState& menuState() const { return menu_; }

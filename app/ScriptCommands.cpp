@@ -35,6 +35,7 @@ ScriptCommands programScriptCommands() {
     addStationScriptCommands(t);
     addDrawScriptCommands(t);
     addSectionScriptCommands(t);
+    addIcesScriptCommand(t);
     return t;
 }
 

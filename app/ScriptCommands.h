@@ -55,6 +55,8 @@ void addShellScriptCommands(ScriptCommands& table);
 void addStationScriptCommands(ScriptCommands& table);
 // "draw" and "render": a child window's drawing saved as an image.
 void addDrawScriptCommands(ScriptCommands& table);
+// "ices": an ICES export converted and registered as a local station file.
+void addIcesScriptCommand(ScriptCommands& table);
 
 // "zoom", "unzoom", "section" and "profile".
 void addSectionScriptCommands(ScriptCommands& table);

@@ -24,7 +24,10 @@ ScriptResult runScript(const std::string& path, const ScriptCommands& commands, 
     }
     while (!script->atEnd()) {
         int lineNumber = script->line();
-        ScriptLine line(tokeniseScriptLine(script->readLine()), path, lineNumber, baseDir);
+        std::string_view text = script->readLine();
+        // Editors on some systems start a UTF-8 text with a byte-order mark.
+        if (lineNumber == 1 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+        ScriptLine line(tokeniseScriptLine(text), path, lineNumber, baseDir);
         const ScriptCommand* cmd = commands.find(line.command());
         if (!cmd) continue;
         try {

@@ -23,7 +23,7 @@ void addShellScriptCommands(ScriptCommands& t) {
            3, [](ScriptContext& ctx, const ScriptLine& line) {
                requireRegion(ctx, line);
                BusyScope busy(ctx.progress);
-               writeFields(ctx.ws, line.path(1), 0, line.text(2), line.text(3));
+               writeFields(ctx.ws, line.path(1), 0, line.text(2), line.text(3), &ctx.msg);
            }});
     t.add({"message", "TEXT", "Show TEXT as an information message.", 1,
            [](ScriptContext& ctx, const ScriptLine& line) { ctx.msg.information(line.text(1)); }});

@@ -4,6 +4,7 @@
 #include "analysis/InterpolationItems.h"
 #include "app/MainFormLogic.h"
 #include "app/ScriptCommands.h"
+#include "stations/RequestWarnings.h"
 #include "stations/StationSession.h"
 
 namespace quorlen {
@@ -45,6 +46,12 @@ void build(ScriptContext& ctx, const ScriptLine& line) {
     s.DateEnd = last;
     s.includeCoastalStations = coastal;
     s.RequestData();
+    // Nobody reads the log page of an unattended run: its lines, and what went missing, go
+    // to the messages.
+    for (const std::string& l : s.log)
+        ctx.msg.information(l);
+    for (const std::string& w : requestWarnings(s.log, s.stationCount()))
+        ctx.msg.warning(w);
     if (!tempCode.empty())
         interpolateIntoSlot(ws, s, tempCode, fTemperature, p, ctx.msg, ctx.progress);
     if (!salCode.empty()) interpolateIntoSlot(ws, s, salCode, fSalinity, p, ctx.msg, ctx.progress);

@@ -6,11 +6,14 @@
 #include "core/Palette.h"
 #include "core/Workspace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quorlen::bench {
 
@@ -57,6 +60,45 @@ inline std::unique_ptr<Workspace> syntheticField(int n) {
     m.RegionLoaded = true;
     resetDisplaySettings(m, ws->display);
     return ws;
+}
+
+inline double seconds(const std::function<void()>& f) {
+    double t0 = cpuNow();
+    f();
+    return cpuNow() - t0;
+}
+
+// The fastest of the repeats: on a shared machine the others only measure the neighbours.
+inline double best(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+
+// A smooth temperature over a loaded region, layer by layer.
+inline void smoothTemperature(Model& m) {
+    for (int i = m.iBegin; i <= m.iEnd; ++i)
+        for (int j = m.jBegin; j <= m.jEnd; ++j)
+            for (int k = 1; k <= m.LayerCount(i, j); ++k)
+                m.Temperature(i, j, k) =
+                    float(4 + 12.0 * (1 - double(j) / m.jEnd) + 2 * std::sin(i / 10.0) - 0.3 * k);
+    m.Temperature.presence() = 0;
+    m.fieldName(fTemperature) = "Temperature";
+}
+
+// The grid of a region made s times finer in each direction, each cell keeping its depth.
+inline void finer(const Model& c, Model& f, int s) {
+    f.iBegin = f.jBegin = 1;
+    f.iEnd = c.iEnd * s;
+    f.jEnd = c.jEnd * s;
+    f.CellSize = c.CellSize / s;
+    f.nLayers = c.nLayers;
+    f.LayerDepth = c.LayerDepth;
+    f.minDel = c.minDel;
+    f.allocateDepth();
+    for (int i = 1; i <= f.iEnd; ++i)
+        for (int j = 1; j <= f.jEnd; ++j)
+            f.Depth(i, j) = c.Depth((i - 1) / s + 1, (j - 1) / s + 1);
+    f.setupRegion();
+    f.RegionLoaded = true;
 }
 
 } // namespace quorlen::bench

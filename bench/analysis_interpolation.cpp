@@ -3,6 +3,7 @@
 // passes side by side. Also writes the fine grid's points and wet cells for scipy.
 #include "analysis/FillEngine.h"
 #include "analysis/Interpolation.h"
+#include "bench/BenchSupport.h"
 #include "core/Format.h"
 #include "core/RegionFile.h"
 #include "core/Workspace.h"
@@ -69,22 +70,6 @@ double visits(const Model& m, const CellData& d) {
     return double(sweeps) * 3.0 * double(wet);
 }
 
-void finer(const Model& c, Model& f, int s) {
-    f.iBegin = f.jBegin = 1;
-    f.iEnd = c.iEnd * s;
-    f.jEnd = c.jEnd * s;
-    f.CellSize = c.CellSize / s;
-    f.nLayers = c.nLayers;
-    f.LayerDepth = c.LayerDepth;
-    f.minDel = c.minDel;
-    f.allocateDepth();
-    for (int i = 1; i <= f.iEnd; ++i)
-        for (int j = 1; j <= f.jEnd; ++j)
-            f.Depth(i, j) = c.Depth((i - 1) / s + 1, (j - 1) / s + 1);
-    f.setupRegion();
-    f.RegionLoaded = true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -105,7 +90,7 @@ int main(int argc, char** argv) {
     CellData coarse = readCellDataFile(out + "/ruvodata.txt");
     const int s = 4;
     Model fine;
-    finer(m, fine, s);
+    bench::finer(m, fine, s);
     CellData fd{{1, fine.iEnd, 1, fine.jEnd}, {}};
     for (CellDataEntry e : coarse.entries) {
         e.i = (e.i - 1) * s + 2;

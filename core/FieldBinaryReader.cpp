@@ -3,6 +3,7 @@
 #include "core/FieldReaders.h"
 #include "core/FileError.h"
 #include "core/GridHeader.h"
+#include "core/InputFile.h"
 
 #include <bit>
 #include <cerrno>
@@ -23,10 +24,7 @@ constexpr std::size_t NameLength = 128;
 // Buffered little-endian reading; a file that ends inside a record is an error.
 class BinaryInput {
   public:
-    explicit BinaryInput(const std::string& path)
-        : path_(path), f_(std::fopen(path.c_str(), "rb")) {
-        if (!f_)
-            throw FileError(path, 0, std::string("cannot open the file: ") + std::strerror(errno));
+    explicit BinaryInput(const std::string& path) : path_(path), f_(openRegularFile(path)) {
         buf_.resize(1 << 18);
     }
     void read(void* dst, std::size_t n) {
@@ -85,11 +83,8 @@ class BinaryInput {
                                                   : "the file ends inside a record (byte " +
                                                         std::to_string(offset_) + ")");
     }
-    struct Closer {
-        void operator()(FILE* f) const { std::fclose(f); }
-    };
     std::string path_;
-    std::unique_ptr<FILE, Closer> f_;
+    InputFile f_;
     std::vector<unsigned char> buf_;
     std::size_t pos_ = 0, end_ = 0, offset_ = 0;
 };
@@ -101,7 +96,7 @@ float value(float v) {
 
 } // namespace
 
-void readBinary(Workspace& ws, const std::string& path, Progress& progress) {
+void readBinary(Workspace& ws, const std::string& path, Messages& msg, Progress& progress) {
     Model& m = ws.model;
     BinaryInput in(path);
 
@@ -151,7 +146,7 @@ void readBinary(Workspace& ws, const std::string& path, Progress& progress) {
         float d = in.f32();
         in.frame();
         if (i > m.iEnd) {
-            if (d < 99 && std::isfinite(d)) m.minDel = d;
+            if (d < 99 && std::isfinite(d)) takeMinDel(m, d, path, msg);
             break;
         }
         if (m.usedCell(i, j)) m.Depth(i, j) = std::isfinite(d) ? d : 0.0f;

@@ -65,7 +65,7 @@ void readFields(Workspace& ws, const std::string& path, Messages& msg, Progress&
         if (isTextForm(path))
             fieldfile::readText(ws, path, msg, progress);
         else
-            fieldfile::readBinary(ws, path, progress);
+            fieldfile::readBinary(ws, path, msg, progress);
     } catch (...) {
         m.releaseArrays();
         throw;
@@ -78,8 +78,32 @@ void readFields(Workspace& ws, const std::string& path, Messages& msg, Progress&
     m.RegionLoaded = true;
 }
 
+namespace {
+
+// Cuts `s` to at most `n` bytes, not inside a UTF-8 sequence.
+std::string cutName(const std::string& s, std::size_t n) {
+    if (s.size() <= n) return s;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+        --n;
+    return s.substr(0, n);
+}
+
+} // namespace
+
 void writeFields(const Workspace& ws, const std::string& path, double stamp,
-                 const std::string& name1, const std::string& name2) {
+                 const std::string& name1In, const std::string& name2In, Messages* msg) {
+    // Each name gets half of the room, and what one leaves the other may use.
+    std::string name1 = quotableName(name1In), name2 = quotableName(name2In);
+    if (name1.size() + name2.size() > MaxFieldNamesLength) {
+        std::size_t half = MaxFieldNamesLength / 2;
+        std::size_t room1 = std::max(half, MaxFieldNamesLength - std::min(name2.size(), half));
+        name1 = cutName(name1, room1);
+        name2 = cutName(name2, MaxFieldNamesLength - name1.size());
+        if (msg)
+            msg->warning(path + ": the field names are cut to " +
+                         fmtW(long(MaxFieldNamesLength), 0) +
+                         " characters in all, as many as the file can give back");
+    }
     const Model& m = ws.model;
     if (!m.RegionLoaded)
         throw FileError(path, 0, "no region is loaded, so there are no fields to write");
@@ -107,7 +131,7 @@ void writeFields(const Workspace& ws, const std::string& path, double stamp,
         appendWD(s, m.YOffset, 11, 1);
         s += ' ';
     }
-    s += " '" + quotableName(name1) + "'  '" + quotableName(name2) + "' ";
+    s += " '" + name1 + "'  '" + name2 + "' ";
     f.line(s);
     writeBoundaryLines(f, m);
     writeDepthList(f, m);

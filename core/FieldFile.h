@@ -15,8 +15,13 @@ namespace quorlen {
 // leaves the model released. Keeps the display settings when ws.BatchDrawing is set.
 void readFields(Workspace& ws, const std::string& path, Messages& msg, Progress& progress);
 
+// The two names of the text form together may take this many characters: the reader keeps
+// 255 characters of the header line after its numbers, apostrophes and blanks included.
+inline constexpr std::size_t MaxFieldNamesLength = 246;
+
 // Writes the ordinary text form; throws FileError and keeps any previous file on failure.
+// Names longer than the reader keeps are cut, with a warning through `msg` when given.
 void writeFields(const Workspace& ws, const std::string& path, double stamp,
-                 const std::string& name1, const std::string& name2);
+                 const std::string& name1, const std::string& name2, Messages* msg = nullptr);
 
 } // namespace quorlen

@@ -19,7 +19,7 @@ void setNamesAndKinds(Model& m, const std::array<std::string, 4>& names, bool bi
 // the load throws FileError.
 void readText(Workspace& ws, const std::string& path, Messages& msg, Progress& progress);
 // Binary model form. Every failure stops the load with FileError.
-void readBinary(Workspace& ws, const std::string& path, Progress& progress);
+void readBinary(Workspace& ws, const std::string& path, Messages& msg, Progress& progress);
 
 // Markers [0][0][0] of named fields 201..203 := 0 (they hold data now).
 void markPresentFields(Model& m);

@@ -145,14 +145,14 @@ std::optional<double> nextReal(TextScanner& t) {
 }
 
 // Depth triples until one with i > iEnd (its depth below 99 is minDel) or the end.
-void readDepthList(TextScanner& t, Model& m) {
+void readDepthList(TextScanner& t, Model& m, Messages& msg) {
     for (;;) {
         auto i = nextInt(t);
         auto j = i ? nextInt(t) : std::nullopt;
         auto d = j ? nextReal(t) : std::nullopt;
         if (!d) return;
         if (*i > m.iEnd) {
-            if (*d < 99) m.minDel = *d;
+            if (*d < 99) takeMinDel(m, *d, t.path(), msg);
             return;
         }
         if (inGrid(m, *i, *j)) m.Depth(int(*i), int(*j)) = toSingle(*d);
@@ -237,7 +237,7 @@ void readText(Workspace& ws, const std::string& path, Messages& msg, Progress& p
     m.LayerDepth[std::size_t(m.nLayers)] = 999999.9f;
 
     m.allocateDepth();
-    readDepthList(t, m);
+    readDepthList(t, m, msg);
     m.setupRegion();
     if (!readCells(t, m, msg, progress)) msg.error("This fields' file is corrupted");
 }

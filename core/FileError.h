@@ -10,9 +10,11 @@ namespace quorlen {
 class FileError : public std::runtime_error {
   public:
     FileError(std::string path, int line, const std::string& what)
-        : std::runtime_error(compose(path, line, what)), path_(std::move(path)), line_(line) {}
+        : std::runtime_error(compose(path, line, what)), path_(std::move(path)), line_(line),
+          detail_(what) {}
     const std::string& path() const { return path_; }
-    int line() const { return line_; } // 0 when the error has no line
+    int line() const { return line_; }                    // 0 when the error has no line
+    const std::string& detail() const { return detail_; } // what went wrong, without the place
 
   private:
     static std::string compose(const std::string& path, int line, const std::string& what) {
@@ -22,6 +24,7 @@ class FileError : public std::runtime_error {
     }
     std::string path_;
     int line_;
+    std::string detail_;
 };
 
 } // namespace quorlen

@@ -3,6 +3,7 @@
 
 #include "core/Coordinates.h"
 #include "core/FileError.h"
+#include "core/Format.h"
 
 #include <cfloat>
 #include <cmath>
@@ -42,6 +43,16 @@ void applyGrid(Model& m, const GridHeader& g) {
     m.LonOrigin = degreesOfDDMM(g.longitude);
     m.Projected = m.LatOrigin > 90;
     m.LayerDepth.fill(0);
+}
+
+bool takeMinDel(Model& m, double v, const std::string& path, Messages& msg) {
+    if (v >= MinMinDel && std::isfinite(v)) {
+        m.minDel = v;
+        return true;
+    }
+    msg.warning(path + ": minDel " + fmtGeneral(v, 6) + " is below " + fmtGeneral(MinMinDel, 2) +
+                " and is not used; minDel stays " + fmtGeneral(m.minDel, 6));
+    return false;
 }
 
 float toSingle(double v) {

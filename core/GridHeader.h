@@ -2,6 +2,7 @@
 // and how it becomes the model's grid. Shared by the region and field file readers.
 #pragma once
 
+#include "core/Messages.h"
 #include "core/Model.h"
 
 #include <string>
@@ -27,6 +28,14 @@ void checkGrid(const GridHeader& g, const std::string& path, int line);
 // HasOffsets, LatOrigin/LonOrigin in degrees, Projected. Layer boundaries are cleared
 // (LayerDepth[0] = 0); offsets are left to the caller.
 void applyGrid(Model& m, const GridHeader& g);
+
+// The thinnest layer part that counts as water. A smaller minDel (a negative one above
+// all) would turn land wet and ask for layers without end.
+inline constexpr double MinMinDel = 0.1;
+
+// Takes `v`, read from `path`, as minDel; a value below MinMinDel (or not a number) is
+// refused with a warning naming it, and the current minDel stays. Returns whether taken.
+bool takeMinDel(Model& m, double v, const std::string& path, Messages& msg);
 
 // A number read from a file narrowed to the model's single precision; values beyond the
 // single range become the largest single of their sign (still "no value" for the model).

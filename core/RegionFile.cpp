@@ -66,8 +66,8 @@ void loadRegion(Workspace& ws, const std::string& path, Messages& msg) {
         m.allocateDepth();
         readDepthRows(t, m);
         if (!t.atEof()) {
-            m.minDel = t.readReal();
-            msg.information("Min thickness of a layer (minDel) got new value");
+            if (takeMinDel(m, t.readReal(), path, msg))
+                msg.information("Min thickness of a layer (minDel) got new value");
         }
     } catch (...) {
         m.releaseArrays();

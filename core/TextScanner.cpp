@@ -20,12 +20,10 @@ bool isBlank(char c) {
 } // namespace
 
 TextScanner TextScanner::fromFile(const std::string& path) {
-    std::unique_ptr<FILE, Closer> f(std::fopen(path.c_str(), "rb"));
-    if (!f) throw FileError(path, 0, std::string("cannot open the file: ") + std::strerror(errno));
-    return TextScanner(std::move(f), path);
+    return TextScanner(openRegularFile(path), path);
 }
 
-TextScanner::TextScanner(std::unique_ptr<FILE, Closer> file, std::string path)
+TextScanner::TextScanner(InputFile file, std::string path)
     : path_(std::move(path)), file_(std::move(file)) {
     buf_.reserve(ChunkSize);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/FileError.h"
+#include "core/InputFile.h"
 
 #include <cstdio>
 #include <memory>
@@ -14,7 +15,8 @@ namespace quorlen {
 
 class TextScanner {
   public:
-    // Opens the file; throws FileError when it cannot be opened or read.
+    // Opens the file; throws FileError when it cannot be opened or read, or is not a
+    // regular file.
     static TextScanner fromFile(const std::string& path);
     TextScanner(std::string content, std::string path);
 
@@ -45,10 +47,7 @@ class TextScanner {
     [[noreturn]] void fail(const std::string& what) const { throw FileError(path_, line_, what); }
 
   private:
-    struct Closer {
-        void operator()(FILE* f) const { std::fclose(f); }
-    };
-    TextScanner(std::unique_ptr<FILE, Closer> file, std::string path);
+    TextScanner(InputFile file, std::string path);
 
     // Appends the next chunk of the file after dropping what was consumed; false when the
     // file has nothing more. Offsets counted from pos_ stay valid across a refill.
@@ -64,7 +63,7 @@ class TextScanner {
 
     std::string buf_;
     std::string path_;
-    std::unique_ptr<FILE, Closer> file_; // null once the file is exhausted (or for text)
+    InputFile file_; // null once the file is exhausted (or for text)
     std::size_t pos_ = 0;
     int line_ = 1;
 };

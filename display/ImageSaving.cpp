@@ -91,13 +91,17 @@ void saveStampedImage(RasterImage& page, const std::string& stamp, int rightGap,
         p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
         page.end();
     }
+    writeImageFile(page.image(), FileName);
+}
+
+void writeImageFile(const QImage& picture, const std::string& FileName) {
     const char* format = formatOf(FileName);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     std::optional<QImage> indexed;
-    if (std::string_view(format) == "PNG") indexed = withColourTable(page.image());
-    const QImage& image = indexed ? *indexed : page.image();
+    if (std::string_view(format) == "PNG") indexed = withColourTable(picture);
+    const QImage& image = indexed ? *indexed : picture;
     // JPEG at quality 95. PNG at zlib level 4 (Qt's quality 50): within a few per cent of
     // the default level's size at half its time.
     const int quality = std::string_view(format) == "JPEG"  ? 95

@@ -4,6 +4,8 @@
 
 #include <string>
 
+class QImage;
+
 namespace quorlen {
 
 class FieldView;
@@ -15,6 +17,8 @@ std::string stampText(double timeStamp, const std::string& formatted);
 // at quality 95, ".png" PNG, anything else BMP). The stamp stays in the picture. Throws
 // FileError naming the file when it cannot be written; an earlier file stays intact.
 void SaveBitmap(FieldView& v, const std::string& FileName);
+// Writes a picture as it stands, the format chosen by the extension as above.
+void writeImageFile(const QImage& picture, const std::string& FileName);
 
 class RasterImage;
 // The same for any picture: `stamp` written in its lower right corner, its right end

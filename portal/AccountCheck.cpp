@@ -1,8 +1,10 @@
-// Credential checks with a memory of accepted ones.
+// Credential checks with a memory of accepted ones and a back-off for failed ones.
 #include "portal/AccountCheck.h"
 
 #include "portal/PasswordHash.h"
 
+#include <algorithm>
+#include <fmt/format.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
@@ -11,10 +13,12 @@
 namespace quorlen {
 
 namespace {
-constexpr std::size_t MaxRemembered = 256; // per database
-}
+constexpr std::size_t MaxRemembered = 256;         // per database
+constexpr std::size_t MaxFailingAddresses = 10000; // beyond this, expired ones are forgotten
+} // namespace
 
-AccountCheck::AccountCheck() {
+AccountCheck::AccountCheck(AccountCheckLimits limits)
+    : limits_(limits), hashSlots_(std::clamp(limits.hashSlots, 1, 1024)) {
     if (RAND_bytes(key_.data(), int(key_.size())) != 1)
         throw std::runtime_error("no random bytes for the account check");
 }
@@ -42,13 +46,50 @@ bool AccountCheck::accepts(int id, const std::string& accountUser, const std::st
         if (it != accepted_.end() && it->second.count(d)) return true;
     }
     bool nameOk = equalInConstantTime(user, accountUser);
+    hashSlots_.acquire();
     bool passwordOk = verifyPassword(password, passwordHash);
+    hashSlots_.release();
     if (!(nameOk && passwordOk)) return false;
     std::lock_guard<std::mutex> lock(mutex_);
     auto& set = accepted_[id];
     if (set.size() >= MaxRemembered) set.clear();
     set.insert(d);
     return true;
+}
+
+AccountCheck::Outcome AccountCheck::check(const std::string& address, int id,
+                                          const std::string& accountUser,
+                                          const std::string& passwordHash, const std::string& user,
+                                          const std::string& password) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = failures_.find(address);
+        if (it != failures_.end() && Clock::now() < it->second.until)
+            return {Verdict::Throttled, {}};
+    }
+    if (accepts(id, accountUser, passwordHash, user, password)) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failures_.erase(address);
+        return {Verdict::Accepted, {}};
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto now = Clock::now();
+    if (failures_.size() >= MaxFailingAddresses && !failures_.count(address)) {
+        std::erase_if(failures_, [&](const auto& f) { return f.second.until < now; });
+        if (failures_.size() >= MaxFailingAddresses) failures_.clear();
+    }
+    Failures& f = failures_[address];
+    // A long quiet time after the last back-off starts the count afresh.
+    if (f.count > 0 && f.until != Clock::time_point{} && now > f.until + limits_.maxBackOff) f = {};
+    ++f.count;
+    if (f.count < limits_.freeFailures) return {Verdict::Refused, {}};
+    int doublings = std::min(f.count - limits_.freeFailures, 30);
+    auto backOff = std::min<std::chrono::milliseconds>(limits_.firstBackOff * (1LL << doublings),
+                                                       limits_.maxBackOff);
+    f.until = now + backOff;
+    return {Verdict::Refused,
+            fmt::format("{}: {} failed password checks, its checks are refused for {} ms", address,
+                        f.count, backOff.count())};
 }
 
 } // namespace quorlen

@@ -1,31 +1,61 @@
 // Checks the credentials a request gives for a database against its configured account.
 // A successful check is remembered as a keyed digest, so that a client repeating its
-// requests does not pay for the slow hash each time; no password is kept.
+// requests does not pay for the slow hash each time; no password is kept. Failed checks
+// are limited per client address with a growing back-off, and only a few hashes run at
+// once, so that wrong passwords cannot take the processor from the other requests.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <semaphore>
 #include <set>
 #include <string>
 
 namespace quorlen {
 
+struct AccountCheckLimits {
+    int hashSlots = 2;    // password hashes computed at once
+    int freeFailures = 3; // failed checks of an address before its back-off begins
+    std::chrono::milliseconds firstBackOff{1000}, maxBackOff{300000};
+};
+
 class AccountCheck {
   public:
-    AccountCheck();
+    using Clock = std::chrono::steady_clock;
+    explicit AccountCheck(AccountCheckLimits limits = {});
+
     // Whether `user` and `password` are the account (`accountUser`, `passwordHash`) of
     // database `id`. The user name is compared in constant time and the hash is always
     // computed, so neither a wrong name nor a wrong password answers sooner.
     bool accepts(int id, const std::string& accountUser, const std::string& passwordHash,
                  const std::string& user, const std::string& password);
 
+    enum class Verdict { Accepted, Refused, Throttled };
+    struct Outcome {
+        Verdict verdict = Verdict::Refused;
+        std::string logLine; // once, when a back-off begins
+    };
+    // accepts() for a client at `address`: while the address is in its back-off everything
+    // is refused at once, without a hash and without looking at remembered checks.
+    Outcome check(const std::string& address, int id, const std::string& accountUser,
+                  const std::string& passwordHash, const std::string& user,
+                  const std::string& password);
+
   private:
+    struct Failures {
+        int count = 0;
+        Clock::time_point until{};
+    };
     std::string digest(int id, const std::string& user, const std::string& password,
                        const std::string& passwordHash) const;
+    AccountCheckLimits limits_;
     std::array<unsigned char, 32> key_{};
     std::mutex mutex_;
     std::map<int, std::set<std::string>> accepted_;
+    std::map<std::string, Failures> failures_; // by client address
+    std::counting_semaphore<1024> hashSlots_;
 };
 
 } // namespace quorlen

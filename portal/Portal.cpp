@@ -2,6 +2,7 @@
 #include "portal/Portal.h"
 
 #include "portal/AnswerWriter.h"
+#include "portal/RequestText.h"
 #include "stations/Duplicates.h"
 #include "stations/PortalAnswer.h"
 #include "stations/StationDate.h"
@@ -28,12 +29,10 @@ std::string stationsSql() {
            stationFilterWhere() + " and server_id = ?8 group by id, Latitude, Longitude, ObsDate";
 }
 
-// A user name as it may appear in the log: printable, bounded.
-std::string printable(const std::string& s) {
-    std::string out;
-    for (char c : s.substr(0, 64))
-        out.push_back(static_cast<unsigned char>(c) < 32 ? '?' : c);
-    return out;
+// "host:port" -> "host" (an IPv6 host keeps its colons).
+std::string addressOf(const std::string& client) {
+    auto colon = client.rfind(':');
+    return colon == std::string::npos ? client : client.substr(0, colon);
 }
 
 std::string_view text(sqlite3_stmt* row, int column) {
@@ -49,7 +48,10 @@ std::string countLine(long stations, long rows, const std::string& name) {
 
 } // namespace
 
-Portal::Portal(PortalConfig config, PortalLog& log) : config_(std::move(config)), log_(log) {
+Portal::Portal(PortalConfig config, PortalLog& log)
+    // A quarter of the threads may hash passwords; the rest keep serving.
+    : config_(std::move(config)), log_(log),
+      accounts_(AccountCheckLimits{std::max(1, config_.threads / 4)}) {
     checkPortalConfig(config_);
     for (const auto& d : config_.databases)
         if (!sources_.count(d.file))
@@ -83,13 +85,19 @@ std::unique_ptr<StationAnswer> Portal::answer(const StationQuery& q, const std::
                       ", which is not served");
             continue;
         }
-        if (!d->user.empty() &&
-            !accounts_.accepts(d->id, d->user, d->passwordHash, r.user, r.password)) {
-            logLines.push_back("Access to database " + std::to_string(d->id) + " (" + d->name +
-                               ") refused");
-            log_.line(client + " refused for database " + std::to_string(d->id) + " as user \"" +
-                      printable(r.user) + "\"");
-            continue;
+        if (!d->user.empty()) {
+            auto outcome = accounts_.check(addressOf(client), d->id, d->user, d->passwordHash,
+                                           r.user, r.password);
+            if (outcome.verdict != AccountCheck::Verdict::Accepted) {
+                logLines.push_back("Access to database " + std::to_string(d->id) + " (" + d->name +
+                                   ") refused");
+                // While an address is held back its refusals are not logged one by one.
+                if (outcome.verdict == AccountCheck::Verdict::Refused)
+                    log_.line(client + " refused for database " + std::to_string(d->id) +
+                              " as user \"" + loggable(r.user, 64) + "\"");
+                if (!outcome.logLine.empty()) log_.line(outcome.logLine);
+                continue;
+            }
         }
         a->parts_.push_back({d, {}, 0, 0, 0, {}});
     }

@@ -1,11 +1,17 @@
 // HTTP wiring of the portal through cpp-httplib.
 #include "portal/PortalServer.h"
 
-#include "stations/PortalRequest.h"
+#include "portal/ConnectionGuard.h"
+#include "portal/RequestText.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <fmt/format.h>
 #include <httplib.h>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace quorlen {
 
@@ -17,25 +23,95 @@ std::string clientOf(const httplib::Request& req) {
 
 void reply(httplib::Response& res, int status, const std::string& line) {
     res.status = status;
-    res.set_content(line + "\n", "text/plain; charset=utf-8");
+    res.set_content(loggable(line, 400) + "\n", "text/plain; charset=utf-8");
 }
+
+// A thread per connection, made when one is needed, up to a bound. Threads that wait for a
+// slow client's request cost no processor; what they may wait for is bounded by the
+// ConnectionGuard, and the heavy work inside (station files, password hashes) has bounds of
+// its own.
+class ConnectionPool : public httplib::TaskQueue {
+  public:
+    // Every connection is put under `guard`; `port` is the one listened on.
+    ConnectionPool(std::size_t maxThreads, ConnectionGuard& guard, int port)
+        : max_(maxThreads), guard_(guard), port_(port) {}
+    ~ConnectionPool() override { shutdown(); }
+
+    // Called on the listening thread right after each accept.
+    void enqueue(std::function<void()> fn) override {
+        std::uint64_t conn = guard_.adopt(port_);
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back([this, conn, fn = std::move(fn)] {
+            guard_.begin(conn);
+            fn();
+            guard_.end(conn);
+        });
+        if (jobs_.size() > idle_ && threads_.size() < max_)
+            threads_.emplace_back([this] { run(); });
+        more_.notify_one();
+    }
+
+    void shutdown() override {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            shutdown_ = true;
+            threads.swap(threads_);
+        }
+        more_.notify_all();
+        for (auto& t : threads)
+            t.join();
+    }
+
+  private:
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            ++idle_;
+            more_.wait(lock, [this] { return shutdown_ || !jobs_.empty(); });
+            --idle_;
+            if (jobs_.empty()) return; // shut down, nothing left to serve
+            auto fn = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            fn();
+            lock.lock();
+        }
+    }
+
+    std::size_t max_;
+    ConnectionGuard& guard_;
+    int port_;
+    std::mutex mutex_;
+    std::condition_variable more_;
+    std::deque<std::function<void()>> jobs_;
+    std::vector<std::thread> threads_;
+    std::size_t idle_ = 0;
+    bool shutdown_ = false;
+};
 
 } // namespace
 
 PortalServer::PortalServer(Portal& portal)
-    : portal_(portal), svr_(std::make_unique<httplib::Server>()) {
-    int threads = portal_.config().threads;
-    svr_->new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
+    : portal_(portal), guard_(std::make_unique<ConnectionGuard>(
+                           std::chrono::seconds(RequestLimitSeconds), portal.log())),
+      svr_(std::make_unique<httplib::Server>()) {
     svr_->set_keep_alive_max_count(100);
-    svr_->set_keep_alive_timeout(5);
-    svr_->set_read_timeout(10);
+    svr_->set_keep_alive_timeout(KeepAliveSeconds);
+    svr_->set_read_timeout(RequestLimitSeconds);
+    svr_->set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+        guard_->serving();
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    svr_->set_logger(
+        [this](const httplib::Request&, const httplib::Response&) { guard_->served(); });
     svr_->set_write_timeout(60);
     svr_->set_payload_max_length(64 * 1024);
 
     svr_->Get(R"((/.*)?/getStations)", [this](const httplib::Request& req, httplib::Response& res) {
         auto started = std::chrono::steady_clock::now();
         std::string who = clientOf(req);
-        std::string target = maskPasswords(req.target);
+        std::string target = loggedRequest(req.path, req.params);
         PortalLog& log = portal_.log();
         try {
             if (req.has_param("listOfDatabases")) {
@@ -75,31 +151,32 @@ PortalServer::PortalServer(Portal& portal)
                 });
         } catch (const BadQuery& e) {
             reply(res, 400, e.what());
-            log.line(who + " GET " + target + " -> 400, " + e.what());
+            log.line(who + " GET " + target + " -> 400, " + loggable(e.what(), 400));
         } catch (const std::exception& e) {
             reply(res, 500, std::string("the portal failed: ") + e.what());
-            log.line(who + " GET " + target + " -> 500, " + e.what());
+            log.line(who + " GET " + target + " -> 500, " + loggable(e.what(), 400));
         }
     });
     svr_->set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (res.status == 404) {
             reply(res, 404, "not found: ask for /getStations");
-            portal_.log().line(clientOf(req) + " " + req.method + " " + maskPasswords(req.target) +
-                               " -> 404");
+            portal_.log().line(clientOf(req) + " " + loggable(req.method) + " " +
+                               loggedRequest(req.path, req.params) + " -> 404");
         }
     });
-    svr_->set_exception_handler([this](const httplib::Request& req, httplib::Response& res,
-                                       std::exception_ptr ep) {
-        std::string what = "unknown error";
-        try {
-            if (ep) std::rethrow_exception(ep);
-        } catch (const std::exception& e) {
-            what = e.what();
-        } catch (...) {
-        }
-        reply(res, 500, "the portal failed: " + what);
-        portal_.log().line(clientOf(req) + " " + maskPasswords(req.target) + " -> 500, " + what);
-    });
+    svr_->set_exception_handler(
+        [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+            std::string what = "unknown error";
+            try {
+                if (ep) std::rethrow_exception(ep);
+            } catch (const std::exception& e) {
+                what = e.what();
+            } catch (...) {
+            }
+            reply(res, 500, "the portal failed: " + what);
+            portal_.log().line(clientOf(req) + " " + loggedRequest(req.path, req.params) +
+                               " -> 500, " + loggable(what, 400));
+        });
 }
 
 PortalServer::~PortalServer() = default;
@@ -108,6 +185,10 @@ int PortalServer::bind(const std::string& host, int port) {
     int bound =
         port == 0 ? svr_->bind_to_any_port(host) : (svr_->bind_to_port(host, port) ? port : -1);
     if (bound <= 0) throw std::runtime_error(fmt::format("cannot listen on {}:{}", host, port));
+    std::size_t connections = std::max<std::size_t>(MaxConnections, portal_.config().threads);
+    svr_->new_task_queue = [this, connections, bound] {
+        return new ConnectionPool(connections, *guard_, bound);
+    };
     return bound;
 }
 
@@ -117,6 +198,7 @@ bool PortalServer::serve() {
 
 void PortalServer::stop() {
     svr_->stop();
+    guard_->stopAll();
 }
 
 } // namespace quorlen

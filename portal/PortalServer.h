@@ -5,6 +5,7 @@
 
 #include "portal/Portal.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,14 @@ class Server;
 
 namespace quorlen {
 
+class ConnectionGuard;
+
+// A connection must bring each request whole within this time; an idle kept-alive connection
+// is closed after KeepAliveSeconds. Connections beyond MaxConnections wait to be served.
+inline constexpr int RequestLimitSeconds = 10;
+inline constexpr int KeepAliveSeconds = 5;
+inline constexpr std::size_t MaxConnections = 256;
+
 class PortalServer {
   public:
     explicit PortalServer(Portal& portal);
@@ -22,11 +31,12 @@ class PortalServer {
     int bind(const std::string& host, int port);
     // Serves until stop(); returns false when serving failed.
     bool serve();
-    // Thread-safe; serve() returns soon after.
+    // Thread-safe; serve() returns soon after: connections are cut, answers in flight too.
     void stop();
 
   private:
     Portal& portal_;
+    std::unique_ptr<ConnectionGuard> guard_;
     std::unique_ptr<httplib::Server> svr_;
 };
 

@@ -21,8 +21,8 @@ double haversineMetres(double lat1, double lon1, double lat2, double lon2) {
 }
 
 std::int64_t minutesApart(double t1, double t2) {
-    std::int64_t d = secondsOfDateTime(t1) - secondsOfDateTime(t2);
-    return (d < 0 ? -d : d) / 60;
+    std::int64_t d = millisOfDateTime(t1) - millisOfDateTime(t2);
+    return (d < 0 ? -d : d) / 60000;
 }
 
 long HorizonCounts::count(const TStation& s) const {
@@ -77,13 +77,13 @@ int removeDupicates(SQLite::Database& db, double diffTimeMinutes, double distanc
                                 " from HydroChem order by ObsDate");
         while (q.executeStep()) {
             std::string when = q.getColumn(4).getString();
-            auto s = parseTimeStampSeconds(when);
+            auto s = parseTimeStampMillis(when);
             TStation t{q.getColumn(0).getInt(), q.getColumn(1).getString(),
                        q.getColumn(2).getDouble(), q.getColumn(3).getDouble(), 0};
             if (!s)
                 throw std::runtime_error("Station " + std::to_string(t.server_id) + ", " + t.id +
                                          ": the observation time \"" + when + "\" is not a date");
-            t.obsDate = dateTimeOfSeconds(*s);
+            t.obsDate = dateTimeOfMillis(*s);
             stations.push_back(std::move(t));
         }
     }

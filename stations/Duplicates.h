@@ -18,7 +18,8 @@ inline constexpr double MetresPerArcMinute = 1852.0;
 
 // Great-circle distance on the sphere of EarthRadiusMetres (haversine).
 double haversineMetres(double lat1, double lon1, double lat2, double lon2);
-// Whole minutes between two date-times: the exact difference in seconds, truncated.
+// Whole minutes between two date-times: the exact difference (to the millisecond a
+// date-time holds), truncated.
 std::int64_t minutesApart(double dateTime1, double dateTime2);
 
 // Depth counts of stations keyed by (server_id, id); a deleted station counts 0 from then on.

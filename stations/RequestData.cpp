@@ -2,6 +2,7 @@
 // portal's answer through the row loader, then per-file counts and duplicate removal.
 #include "stations/RequestData.h"
 
+#include "core/FileError.h"
 #include "stations/Duplicates.h"
 #include "stations/HydroChemLoader.h"
 #include "stations/Parameters.h"
@@ -174,6 +175,9 @@ void RequestData(SQLite::Database& store, const RequestInput& in, const PortalFe
                          in.DateEnd,
                          seasonalWindow(in.DateBegin, in.DateEnd)};
     log.clear();
+    if (in.sources.localFiles.empty() && in.sources.remote.empty())
+        throw std::runtime_error("No database is checked: check a local station file or a "
+                                 "database of the data portal in the accounts");
 
     // Each local file is opened and its selection prepared now, so a file that cannot be
     // read, or has no station table, stops the request before the store loses anything.
@@ -202,8 +206,10 @@ void RequestData(SQLite::Database& store, const RequestInput& in, const PortalFe
         remote = splitLines(fetch(stationRequestUrl(in.options.dataPortal, r)));
     }
     long remoteEnd = -1;
+    long logLines = 0; // taken off the front of the answer with its marker
     if (!remote.empty()) {
-        takeAnswerLog(remote, log);
+        const std::size_t received = log.size();
+        if (takeAnswerLog(remote, log)) logLines = long(log.size() - received) + 1;
         remoteEnd = findEndMarker(remote);
         // Without its closing marker an answer is cut short or is not station data at all:
         // refuse it before the store loses anything.
@@ -213,14 +219,21 @@ void RequestData(SQLite::Database& store, const RequestInput& in, const PortalFe
     }
 
     store.exec("delete from HydroChem");
-    if (in.sources.localFiles.empty()) {
-        // Only the portal's answer: without it there are no names and types lines.
-        consumeHTTPdata(store, remote, remoteEnd - 1, "the data portal's answer");
-    } else {
-        for (auto& l : locals)
-            l->copyInto(store);
-        insertHydroChemLines(store, remote, 2, remoteEnd - 1, "the data portal's answer");
-        createStationIndexes(store);
+    const std::string answer = "the data portal's answer";
+    try {
+        if (in.sources.localFiles.empty()) {
+            // Only the portal's answer: without it there are no names and types lines.
+            consumeHTTPdata(store, remote, remoteEnd - 1, answer);
+        } else {
+            for (auto& l : locals)
+                l->copyInto(store);
+            insertHydroChemLines(store, remote, 2, remoteEnd - 1, answer);
+            createStationIndexes(store);
+        }
+    } catch (const FileError& e) {
+        // A line of the answer is named as counted in the answer received.
+        if (e.path() != answer || e.line() <= 0 || logLines == 0) throw;
+        throw FileError(answer, e.line() + int(logLines), e.detail());
     }
 
     for (const LocalStationFile& f : in.sources.localFiles) {

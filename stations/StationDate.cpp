@@ -53,17 +53,17 @@ Date dateFromDays(long days) {
     return Date{int(v.year()), int(unsigned(v.month())), int(unsigned(v.day()))};
 }
 
-std::optional<std::int64_t> parseTimeStampSeconds(std::string_view t) {
+std::optional<std::int64_t> parseTimeStampMillis(std::string_view t) {
     auto date = parseDate(t.substr(0, std::min<std::size_t>(t.size(), 10)));
     if (!date) return std::nullopt;
     std::int64_t s = std::int64_t(daysSinceEpoch(*date)) * 86400;
-    if (t.size() == 10) return s;
+    if (t.size() == 10) return s * 1000;
     if (t[10] != ' ' && t[10] != 'T') return std::nullopt;
     auto h = digits(t, 11, 2);
     if (!h || t.size() < 16 || t[13] != ':') return std::nullopt;
     auto n = digits(t, 14, 2);
     if (!n || *h > 23 || *n > 59) return std::nullopt;
-    int sec = 0;
+    int sec = 0, ms = 0;
     std::size_t end = 16;
     if (t.size() > 16) {
         if (t[16] != ':') return std::nullopt;
@@ -73,13 +73,27 @@ std::optional<std::int64_t> parseTimeStampSeconds(std::string_view t) {
         end = 19;
         if (t.size() > 19) {
             if (t[19] != '.' || t.size() == 20) return std::nullopt;
-            for (std::size_t i = 20; i < t.size(); ++i)
+            // Milliseconds, as a date-time value holds them; further digits are cut.
+            for (std::size_t i = 20; i < t.size(); ++i) {
                 if (t[i] < '0' || t[i] > '9') return std::nullopt;
+                if (i < 23) ms += (t[i] - '0') * (i == 20 ? 100 : i == 21 ? 10 : 1);
+            }
             end = t.size();
         }
     }
     if (end != t.size()) return std::nullopt;
-    return s + *h * 3600 + *n * 60 + sec;
+    return (s + *h * 3600 + *n * 60 + sec) * 1000 + ms;
+}
+
+std::optional<std::int64_t> parseTimeStampSeconds(std::string_view t) {
+    auto ms = parseTimeStampMillis(t);
+    if (!ms) return std::nullopt;
+    // Whole seconds towards the past, also before the epoch.
+    return *ms >= 0 ? *ms / 1000 : -((-*ms + 999) / 1000);
+}
+
+std::int64_t millisOfDateTime(double dateTime) {
+    return std::llround(dateTime * 86400000.0);
 }
 
 std::int64_t secondsOfDateTime(double dateTime) {

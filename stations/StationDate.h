@@ -26,11 +26,19 @@ Date dateFromDays(long days);
 // "hh:nn" or "hh:nn:ss" (a fraction of a second is ignored). Returns whole seconds since
 // 1899-12-30 00:00:00.
 std::optional<std::int64_t> parseTimeStampSeconds(std::string_view text);
+// The same time stamp to the millisecond: the fraction of a second is kept to three digits.
+std::optional<std::int64_t> parseTimeStampMillis(std::string_view text);
 // Date-time value (days since 1899-12-30) of whole seconds, and back to whole seconds.
 inline double dateTimeOfSeconds(std::int64_t s) {
     return double(s) / 86400.0;
 }
 std::int64_t secondsOfDateTime(double dateTime);
+// Date-time value of milliseconds, and back to milliseconds (a date-time value of our era
+// holds them exactly enough to come back unchanged).
+inline double dateTimeOfMillis(std::int64_t ms) {
+    return double(ms) / 86400000.0;
+}
+std::int64_t millisOfDateTime(double dateTime);
 // "yyyy-mm-dd hh:nn:ss" of a date-time value.
 std::string formatDateTime(double dateTime);
 

@@ -28,19 +28,6 @@ Date settingsDate(const Settings& s, const char* key) {
 
 } // namespace
 
-int TMapPage::iPixel(double x) const {
-    return iPixelShift + roundInt((x - xB + 0.5) * Scale);
-}
-int TMapPage::jPixel(double y) const {
-    return jPixelMax - jPixelShift - roundInt((y - yB + 0.5) * Scale);
-}
-double TMapPage::xCoord(int i) const {
-    return xB + (i - iPixelShift) / Scale - 0.5;
-}
-double TMapPage::yCoord(int j) const {
-    return yB + (jPixelMax - j - jPixelShift) / Scale - 0.5;
-}
-
 StationSession::StationSession(Workspace& ws, Messages& msg, const std::string& storePath)
     : ws_(ws) {
     store_ = storePath.empty() ? std::make_unique<EmbeddedStore>()

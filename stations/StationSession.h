@@ -3,6 +3,7 @@
 // binds its controls to one of these; unattended scripts use one directly.
 #pragma once
 
+#include "core/MapPage.h"
 #include "core/Messages.h"
 #include "stations/RequestArea.h"
 #include "stations/RequestData.h"
@@ -15,20 +16,6 @@
 namespace quorlen {
 
 struct Workspace;
-
-// The station map's page: the grid rectangle shown and its pixel mapping.
-struct TMapPage {
-    double xB = 0, xE = 0, yB = 0, yE = 0;
-    double Scale = 1;
-    int iPixelShift = 0, jPixelShift = 0;
-    int iPixelMax = 0, jPixelMax = 0;
-    double mpLatBegin = 0, mpLatEnd = 0, mpLonBegin = 0, mpLonEnd = 0;
-
-    int iPixel(double x) const;
-    int jPixel(double y) const;
-    double xCoord(int i) const;
-    double yCoord(int j) const;
-};
 
 class StationSession {
   public:
@@ -44,6 +31,9 @@ class StationSession {
 
     SQLite::Database& store() { return store_->embedConnection(); }
     const std::string& storePath() const { return store_->path(); }
+    // A store filled elsewhere (a request on its own connection) takes the place of the
+    // current one, which goes with its file.
+    void replaceStore(std::unique_ptr<EmbeddedStore> s) { store_ = std::move(s); }
 
     // Map page of a paint area of width x height pixels (unchanged when nothing differs).
     void SetMapPageParam(double x1, double x2, double y1, double y2, int width = 800,

@@ -41,7 +41,10 @@ MainWindow::MainWindow(Workspace& ws, Messages& msg, FileDialogs& dialogs, Progr
     resize(1100, 760);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // Windows that read the logic's station session go before the logic does.
+    closeAllChildren();
+}
 
 void MainWindow::buildMenus() {
     auto* bar = menuBar();
@@ -187,6 +190,12 @@ void MainWindow::closeAllChildren() {
         (*it)->close();
         delete *it; // gone now: the load that follows must not find it
     }
+    // The station window goes too: it belongs to the region being replaced.
+    for (QMdiSubWindow* w : mdi_->subWindowList())
+        if (!qobject_cast<TMDIChild*>(w)) {
+            w->close();
+            delete w;
+        }
 }
 
 int MainWindow::childCount() const {

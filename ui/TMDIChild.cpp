@@ -5,6 +5,7 @@
 #include "display/ImageSaving.h"
 #include "display/PostscriptSaving.h"
 #include "display/SurferExport.h"
+#include "ui/AnalysisCommands.h"
 #include "ui/ChildMouse.h"
 
 #include <QCloseEvent>
@@ -56,6 +57,7 @@ TMDIChild::TMDIChild(MainFormLogic& main, QWidget* parent)
     view_.onDrawing = [this](bool running) { drawingStateChanged(running); };
     mouse_ = new ChildMouse(*this, main);
     buildPopup();
+    addAnalysisPopupItems(*this, main_);
 }
 
 void TMDIChild::buildPopup() {

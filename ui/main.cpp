@@ -6,10 +6,13 @@
 #include "app/Launch.h"
 #include "app/ScriptCommands.h"
 #include "app/UnattendedMessages.h"
+#include "ui/AnalysisCommands.h"
 #include "ui/MainWindow.h"
 #include "ui/QtFileDialogs.h"
 #include "ui/QtMessages.h"
 #include "ui/QtProgress.h"
+#include "ui/TDatabaseDlg.h"
+#include "ui/TOptionsDlg.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -72,6 +75,10 @@ int main(int argc, char** argv) {
     logic.setUnattended(unattended);
     logic.setScriptCommands(std::move(commands));
     window.setBatchDrawingAction([&logic] { BatchDrawing(logic); });
+    window.setDatabasesAction([&window] { openDatabaseWindow(window); });
+    window.setSupersedeAction([&logic, &window] { SupersedeFieldClick(logic, &window); });
+    window.setOptionsAction(
+        [&] { showOptionsDialog(ws, logic.fieldItems(), messages, dialogs, &window); });
 
     const std::string exe = QCoreApplication::applicationFilePath().toStdString();
     logic.loadSettings(exe);

@@ -100,7 +100,9 @@ TEST(FillField, OnlyTheRequestAreaHoldsValues) {
             for (int k = 1; k <= 4; ++k)
                 m.Salinity(i, j, k) = 7;
     TempDir dir;
-    test::writeFile(dir.file("ruvodata.txt"), cellData({2, 4, 2, 4}, {{3, 3, 1, 5.0}}));
+    // A block mean stored on a cell outside the area stays there, as reading left it.
+    test::writeFile(dir.file("ruvodata.txt"),
+                    cellData({2, 4, 2, 4}, {{3, 3, 1, 5.0}, {6, 1, 2, 8.0}}));
     ScriptedMessages msg;
     NoProgress progress;
     FillResult r = FillField(m, m.Salinity, dir.file("ruvodata.txt"), Far, msg, progress);
@@ -112,11 +114,44 @@ TEST(FillField, OnlyTheRequestAreaHoldsValues) {
             for (int k = 1; k <= 3; ++k)
                 if (inside)
                     EXPECT_NEAR(m.Salinity(i, j, k), 5.0, 1e-5) << i << "," << j << "," << k;
+                else if (i == 6 && j == 1 && k == 2)
+                    EXPECT_EQ(m.Salinity(i, j, k), 8.0f);
                 else
                     EXPECT_EQ(m.Salinity(i, j, k), MissingValue) << i << "," << j << "," << k;
             EXPECT_EQ(m.Salinity(i, j, 4), MissingValue);
         }
     EXPECT_TRUE(m.Salinity.holdsData());
+}
+
+// Areas that leave nothing of the region to fill: a request over another grid whose rows
+// lie beyond this one's, an inverted rectangle, one wholly west of the grid. Nothing is
+// filled or asked about, nothing outside the grid is touched, and the field is the cell
+// data as read.
+TEST(FillField, AnAreaOffTheGridIsNothingToFill) {
+    Model m;
+    test::makeGrid(m, 12, 10, 1852, {10, 20}, [](int i, int) { return i > 4 ? 30.0 : 0.0; });
+    for (RequestArea a : {RequestArea{1, 12, 21, 36}, RequestArea{8, 3, 2, 9},
+                          RequestArea{-9, -2, 1, 10}, RequestArea{5, 9, 6, 6}}) {
+        const CellData d{a, {{6, 6, 1, 4.0f}, {7, 7, 2, 5.0f}, {40, 30, 1, 1.0f}}};
+        Field3D F;
+        ScriptedMessages msg;
+        NoProgress progress;
+        FillResult r = FillField(m, F, d, Far, msg, progress);
+        const bool fills = a.iB <= a.iE && a.jB == 6; // only the last one holds (6, 6)
+        EXPECT_EQ(r.area, a);
+        EXPECT_EQ(r.emptyCells, 0);
+        EXPECT_TRUE(msg.log.empty());
+        EXPECT_NEAR(F(9, 6, 2), fills ? 4.0 : MissingValue, 1e-5);
+        EXPECT_NEAR(F(6, 6, 1), 4.0, 1e-5); // smoothed among equals, or as read
+        EXPECT_EQ(F(7, 7, 2), 5.0f);
+        EXPECT_EQ(F(7, 7, 1), MissingValue);
+        EXPECT_TRUE(F.holdsData());
+        for (int p = 1; p <= 6; ++p) {
+            Field3D G;
+            EXPECT_GE(FillPass(m, G, d, Far, p), 1);
+            EXPECT_EQ(G(7, 7, 2), 5.0f);
+        }
+    }
 }
 
 // Row 1: known water (1), land, a lone water cell (3), land, a two-cell run (5, 6) known

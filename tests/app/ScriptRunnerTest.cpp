@@ -61,6 +61,11 @@ TEST_F(ScriptRunnerTest, RunsKnownCommandsAndSkipsTheRest) {
     EXPECT_TRUE(msg.log.empty());
 }
 
+TEST_F(ScriptRunnerTest, AByteOrderMarkBeforeTheFirstCommandIsSkipped) {
+    EXPECT_TRUE(run("\xEF\xBB\xBFrec first\nrec \xEF\xBB\xBFsecond").ok);
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "\xEF\xBB\xBFsecond"}));
+}
+
 TEST_F(ScriptRunnerTest, RelativePathsResolveAgainstTheBaseFolder) {
     ASSERT_TRUE(run("where out/a.fld\nwhere /abs/b.fld\nwhere \"with blank.fld\"").ok);
     EXPECT_EQ(seen,

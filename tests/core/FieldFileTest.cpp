@@ -153,7 +153,8 @@ TEST(FieldFile, HeaderLineForms) {
 }
 
 TEST(FieldFile, DepthListEndTripleSetsMinDelBelow99) {
-    for (auto [end, minDel] : {std::pair{"4 13 0.5", 0.5}, {"4 13 99.9", 0.1}, {"4 13 -1", -1.0}}) {
+    // Below 0.1 it is refused (with a warning) and the current one stays.
+    for (auto [end, minDel] : {std::pair{"4 13 0.5", 0.5}, {"4 13 99.9", 0.1}, {"4 13 -1", 0.1}}) {
         Reader r;
         r.read(header(" 1000 5350 920 'T' 'S'") + "1 1 25\n" + end +
                "\n1 1 1 0\n1 2\n99999 99999 99999 99.9\n");

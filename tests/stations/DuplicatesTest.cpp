@@ -5,6 +5,7 @@
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <cmath>
 #include <filesystem>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -19,8 +20,8 @@ namespace {
 struct Cast {
     int server;
     std::string id;
-    double northMetres; // from 55 N 15 E
-    int secondsAfter;   // from 1990-07-01 12:00:00
+    double northMetres;  // from 55 N 15 E
+    double secondsAfter; // from 1990-07-01 12:00:00, to the millisecond
     int depths;
 };
 
@@ -35,9 +36,11 @@ std::pair<std::set<std::string>, int> removeFrom(const std::vector<Cast>& casts,
                               "ObsTime, Ship, ObsDep) values (?, ?, ?, 15, ?, '', '', ?)");
     SQLite::Transaction transaction(db);
     for (const auto& c : casts) {
-        int s = 12 * 3600 + c.secondsAfter;
+        const long ms = 12 * 3600000L + std::lround(c.secondsAfter * 1000);
+        const long s = ms / 1000;
         std::string when =
             fmt::format("1990-07-01 {:02}:{:02}:{:02}", s / 3600, s / 60 % 60, s % 60);
+        if (ms % 1000) when += fmt::format(".{:03}", ms % 1000); // as the portal writes them
         for (int d = 0; d < c.depths; ++d) {
             ins.bind(1, c.server);
             ins.bind(2, c.id);
@@ -76,6 +79,8 @@ TEST(Duplicates, CloseStationsKeepTheOneWithMoreDepths) {
         {"70 s apart", {{1, "A", 0, 0, 10}, {1, "B", 0, 70, 12}}, {"A", "B"}, 0},
         {"60 s is a whole minute", {{1, "A", 0, 0, 10}, {1, "B", 0, 60, 12}}, {"A", "B"}, 0},
         {"59 s is not", {{1, "A", 0, 0, 10}, {1, "B", 0, 59, 12}}, {"B"}, 1},
+        {"59.5 s across a whole minute", {{1, "A", 0, 0.5, 10}, {1, "B", 0, 60, 12}}, {"B"}, 1},
+        {"60.2 s from a fraction", {{1, "A", 0, 0.3, 10}, {1, "B", 0, 60.5, 12}}, {"A", "B"}, 0},
         {"three within reach",
          {{1, "A", 0, 0, 5}, {1, "B", 500, 10, 9}, {1, "C", 900, 20, 7}},
          {"B"},

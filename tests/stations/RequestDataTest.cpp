@@ -120,7 +120,8 @@ TEST(RequestData, FailuresKeepOrEmptyTheStoreAsTheyShould) {
     struct Case {
         const char* what;
         std::function<void(Fixture&)> setUp;
-        long rowsAfter; // -1: the previous rows stay
+        long rowsAfter;   // -1: the previous rows stay
+        std::string says; // part of the error's text, when it matters
     };
     const std::vector<Case> cases = {
         {"portal down",
@@ -130,13 +131,13 @@ TEST(RequestData, FailuresKeepOrEmptyTheStoreAsTheyShould) {
                  throw HttpError("Couldn't connect to server");
              };
          },
-         -1},
+         -1, ""},
         {"portal answers garbage",
          [](Fixture& f) {
              f.in.sources.remote = {{2, "", ""}};
              f.answer = "<html>\r\nnot here\r\n</html>\r\n";
          },
-         -1},
+         -1, ""},
         {"file without a station table",
          [](Fixture& f) {
              SQLite::Database other(f.dir.file("other.sqlite"),
@@ -144,15 +145,15 @@ TEST(RequestData, FailuresKeepOrEmptyTheStoreAsTheyShould) {
              other.exec("create table Something (a integer)");
              f.in.sources.localFiles = {{1, f.dir.file("other.sqlite")}};
          },
-         -1},
+         -1, ""},
         {"29 February after a common year",
          [](Fixture& f) {
              f.in.sources.localFiles = {{1, f.local}};
              f.in.DateBegin = *parseDate("1997-06-01");
              f.in.DateEnd = *parseDate("2000-02-29");
          },
-         -1},
-        {"nothing checked", [](Fixture&) {}, 0},
+         -1, ""},
+        {"nothing checked", [](Fixture&) {}, -1, "No database is checked"},
         {"malformed data line",
          [](Fixture& f) {
              f.in.sources.remote = {{2, "", ""}};
@@ -160,7 +161,9 @@ TEST(RequestData, FailuresKeepOrEmptyTheStoreAsTheyShould) {
              bad.replace(bad.find("\"R2\",55.6"), 9, "\"R2\",north");
              f.answer = bad;
          },
-         1},
+         1,
+         // Line 7 of the answer as received: two log lines and the marker come first.
+         "the data portal's answer, line 7: "},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -169,7 +172,14 @@ TEST(RequestData, FailuresKeepOrEmptyTheStoreAsTheyShould) {
         f.in.sources = {};
         f.log = {"old"};
         c.setUp(f);
-        EXPECT_ANY_THROW(RequestData(f.db(), f.in, f.fetch, f.log)) << c.what;
+        std::string error;
+        try {
+            RequestData(f.db(), f.in, f.fetch, f.log);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
         long rows = scalar(f.db(), "select count(*) from HydroChem");
         EXPECT_EQ(rows, c.rowsAfter < 0 ? 4 : c.rowsAfter) << c.what;
         EXPECT_EQ(std::count(f.log.begin(), f.log.end(), std::string("Locally removed 0 stations")),

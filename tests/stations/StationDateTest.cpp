@@ -35,6 +35,12 @@ TEST(StationDate, TimeStamps) {
     for (const auto& c : cases)
         EXPECT_EQ(parseTimeStampSeconds(c.text), c.want) << c.text;
 
+    EXPECT_EQ(parseTimeStampMillis("1899-12-30 10:20:30.75"), 37230750);
+    EXPECT_EQ(parseTimeStampMillis("1899-12-30 00:00:00.0019"), 1);
+    EXPECT_EQ(parseTimeStampMillis("1899-12-29 23:59:59.5"), -500);
+    EXPECT_EQ(parseTimeStampSeconds("1899-12-29 23:59:59.5"), -1);
+    EXPECT_EQ(millisOfDateTime(dateTimeOfMillis(3'000'000'000'123)), 3'000'000'000'123);
+
     auto s = parseTimeStampSeconds("1985-08-01 10:11:12");
     ASSERT_TRUE(s);
     EXPECT_EQ(formatDateTime(dateTimeOfSeconds(*s)), "1985-08-01 10:11:12");

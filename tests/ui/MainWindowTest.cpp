@@ -7,6 +7,7 @@
 #include "core/FieldFile.h"
 #include "display/DrawCommands.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/UiTestApp.h"
 #include "ui/AboutBox.h"
 #include "ui/ChildMouse.h"
 #include "ui/QtFileDialogs.h"
@@ -31,14 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One application for the whole run, never destroyed: tearing it down at exit would race
-// Qt's own global objects.
 QApplication& app() {
-    static int argc = 1;
-    static char name[] = "tests_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
+    return test::uiTestApp();
 }
 
 QStringList texts(const QList<QAction*>& actions) {
@@ -213,9 +208,10 @@ TEST_F(MainWindowTest, ChildPopupDrawsShowsAndSavesThePicture) {
     TMDIChild* child = w.activeChild();
     ASSERT_NE(child, nullptr);
     QMenu* popup = child->PopupMenu1();
-    EXPECT_EQ(texts(popup->actions()),
-              (QStringList{"Draw (default)", "2D", "3D", "Cross section", "Vertical profile",
-                           "Zoom", "Unzoom", "&File", "", "Close"}));
+    EXPECT_EQ(
+        texts(popup->actions()),
+        (QStringList{"Draw (default)", "2D", "3D", "Cross section", "Vertical profile", "Zoom",
+                     "Unzoom", "&File", "Calculate", "Set area boundary", "", "Close"}));
     QMenu* flat = item(popup, "2D")->menu();
     EXPECT_EQ(texts(flat->actions()),
               (QStringList{"&Fast colour", "Colour", "&Isolines", "&Colour and isolines",
@@ -254,9 +250,9 @@ TEST_F(MainWindowTest, ChildPopupDrawsShowsAndSavesThePicture) {
 
     // PostScript: the drawing runs again into the file; Surfer: three files of the page.
     QMenu* file = item(popup, "&File")->menu();
-    EXPECT_EQ(texts(file->actions()),
-              (QStringList{"Save image", "Save image as &postscript",
-                           "Save data as ASCII for Surfer", "River points"}));
+    EXPECT_EQ(texts(file->actions()), (QStringList{"Save image", "Save image as &postscript",
+                                                   "Save data as ASCII for Surfer", "River points",
+                                                   "Save grid for current area"}));
     dialogs.choices = {dir.file("picture.eps"), dir.file("values.csv"), ""};
     item(file, "Save image as &postscript")->trigger();
     EXPECT_EQ(dialogs.calls.back().title, "Save as PostScript");

@@ -1,6 +1,7 @@
 // The real executable run headless: command line, scripts, exit statuses, standard error
 // lines and the files a script writes, byte for byte.
 #include "core/Settings.h"
+#include "stations/Servers.h"
 #include "tests/portal/PortalProcess.h"
 #include "tests/support/TestSupport.h"
 
@@ -269,6 +270,51 @@ TEST_F(QuorlenCommandTest, BuildFromLocalStationsAndFromThePortal) {
     EXPECT_NE(down.exitCode, 0);
     EXPECT_NE(down.err.find("run.qs"), std::string::npos) << down.err;
     EXPECT_FALSE(fs::exists(work("built.fld"))); // the script stopped at "build"
+}
+
+// An unattended "build" says what the portal said, and which databases gave nothing.
+TEST_F(QuorlenCommandTest, BuildWarnsOfRefusedAndUnservedDatabases) {
+    auto [status, hashLine] =
+        test::runPortal({"--hash-password", "--iterations", "1000"}, "right\n");
+    ASSERT_EQ(status, 0);
+    test::writeFile(
+        dir.file("portal.conf"),
+        "[database 1]\nname = Demo cruises A\nfile = " + test::bundledData("stations.sqlite") +
+            "\n[database 2]\nname = Closed cruises\nfile = " +
+            test::bundledData("stations.sqlite") + "\nuser = ann\n" + hashLine);
+    test::PortalProcess portal({"--config", dir.file("portal.conf")}, dir.file("portal.log"));
+    Settings settings;
+    settings.loadFile(dir.file("quorlen.ini"), dir.file("quorlen.servers"));
+    settings.setValue("dataPortal", portal.url());
+    settings.save();
+    const std::string lines = "region \"" + test::bundledData("bs9260.rgn") +
+                              "\"\r\nbuild 53.8 66 9.3 30.6 1985-05-01 2004-09-30 TEMP \"\" 0 1 "
+                              "100000 30000 50 20 20000\r\n";
+    test::writeFile(dir.file("quorlen.servers"), "1,4682B4,true,Demo cruises A,,\r\n"
+                                                 "2,FF8C00,true,Closed cruises,ann," +
+                                                     rot47("wrong") +
+                                                     "\r\n7,FF8C00,true,Gone,,\r\n");
+    Outcome some = script(lines);
+    EXPECT_EQ(some.exitCode, 0) << some.err;
+    EXPECT_NE(some.err.find("warning: Database 2 (Closed cruises) refused access"),
+              std::string::npos)
+        << some.err;
+    EXPECT_NE(some.err.find("warning: Database 7 is not served by the data portal"),
+              std::string::npos)
+        << some.err;
+    EXPECT_NE(some.err.find("information: Access to database 2 (Closed cruises) refused"),
+              std::string::npos)
+        << some.err;
+    EXPECT_NE(some.err.find("information: Locally removed"), std::string::npos) << some.err;
+    EXPECT_EQ(some.err.find("No station was loaded"), std::string::npos) << some.err;
+
+    test::writeFile(dir.file("quorlen.servers"),
+                    "2,FF8C00,true,Closed cruises,ann," + rot47("wrong") + "\r\n");
+    Outcome none = script(lines);
+    EXPECT_NE(none.err.find("warning: No station was loaded from the checked databases"),
+              std::string::npos)
+        << none.err;
+    portal.stop();
 }
 
 } // namespace

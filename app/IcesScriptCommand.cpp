@@ -1,0 +1,65 @@
+// The script command "ices": an ICES export converted into a station file and registered in
+// the servers file, so that a later "build" of the same script requests its stations.
+#include "app/MainFormLogic.h"
+#include "app/ScriptCommands.h"
+#include "stations/IcesImport.h"
+#include "stations/Parameters.h"
+#include "stations/Servers.h"
+#include "stations/StationSession.h"
+
+#include <filesystem>
+
+namespace quorlen {
+
+namespace {
+
+// Keeps the first error of the servers file's reader, to stop the line with it.
+class FirstError final : public Messages {
+  public:
+    void warning(const std::string&) override {}
+    void error(const std::string& t) override {
+        if (text.empty()) text = t;
+    }
+    void information(const std::string&) override {}
+    Answer confirm(const std::string&, Answer unattended) override { return unattended; }
+    std::string text;
+};
+
+void ices(ScriptContext& ctx, const ScriptLine& line) {
+    const std::string path = line.path(1);
+    const long long id = line.integer(2);
+    if (id < 0 || id > MaxServerId)
+        line.fail("the database ID " + std::to_string(id) + " is not between 0 and " +
+                  std::to_string(MaxServerId));
+    const std::string serversPath = ctx.ws.settings.ServersFileName();
+    AccountsLogic accounts;
+    std::error_code ec;
+    // A servers file that cannot be read is not rewritten: its databases would be lost.
+    if (std::filesystem::exists(serversPath, ec)) {
+        FirstError problem;
+        if (!accounts.readServersParameters(serversPath, problem)) line.fail(problem.text);
+    }
+    const std::string dbPath = isStationFileName(path) ? path : icesDatabaseName(path);
+    if (const TServer* s = accounts.server(int(id)); s && s->name != dbPath)
+        line.fail("the database ID " + std::to_string(id) + " is already used by \"" + s->name +
+                  "\"");
+
+    BusyScope busy(ctx.progress);
+    const IcesDataset d = readIcesDataset(
+        path, int(id), [&](std::uint64_t, std::uint64_t) { return ctx.progress.step(); });
+    if (registerIcesDataset(accounts, d) > 0) accounts.writeServersFile(serversPath);
+    // An open station session reads the servers file only once.
+    if (StationSession* s = ctx.main.openStationSession()) registerIcesDataset(s->accounts, d);
+}
+
+} // namespace
+
+void addIcesScriptCommand(ScriptCommands& t) {
+    t.add({"ices", "FILE ID",
+           "Convert an ICES export (tab-separated .txt) into the station file FILE.sqlite "
+           "beside it, or take an existing .sqlite station file, and register it in the servers "
+           "file as database ID (checked), so that \"build\" requests its stations.",
+           2, ices});
+}
+
+} // namespace quorlen

@@ -1,0 +1,413 @@
+// Conversion of ICES text exports into station files: columns found by title, one prepared
+// insert inside one transaction, the derived nitrate+nitrite and sulphide-as-negative-oxygen
+// values, and the indexes once the rows are in.
+#include "stations/IcesImport.h"
+
+#include "core/FileError.h"
+#include "core/Format.h"
+#include "core/Settings.h"
+#include "stations/Parameters.h"
+#include "stations/Servers.h"
+#include "stations/StationStore.h"
+#include "stations/TextSplit.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+namespace quorlen {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The columns every sample needs; "Hour", "Minute", the sulphide and the parameters may be
+// absent.
+enum Required { Cruise, Station, Year, Month, Day, Latitude, Longitude, Depth, nRequired };
+constexpr std::array<const char*, nRequired> RequiredTitle = {"Cruise",
+                                                              "Station",
+                                                              "Year",
+                                                              "Month",
+                                                              "Day",
+                                                              "Latitude [degrees_north]",
+                                                              "Longitude [degrees_east]",
+                                                              "Depth [m]"};
+constexpr const char* HourTitle = "Hour";
+constexpr const char* MinuteTitle = "Minute";
+constexpr const char* SulphideTitle = "Hydrogen Sulphide (H2S-S) [umol/l]";
+// In the order of ParamCode. Nitrate+nitrite has a title the provider never uses, so it is
+// always derived from nitrate and nitrite.
+constexpr std::array<const char*, nParams> ParamTitle = {"Temperature [degC]",
+                                                         "Practical Salinity [dmnless]",
+                                                         "Dissolved Oxygen [ml/l]",
+                                                         "Phosphate Phosphorus (PO4-P) [umol/l]",
+                                                         "Total Phosphorus (P) [umol/l]",
+                                                         "Silicate Silicon (SiO4-Si) [umol/l]",
+                                                         "Nitrate Nitrogen (NO3-N) [umol/l]",
+                                                         "Nitrite Nitrogen (NO2-N) [umol/l]",
+                                                         "missing",
+                                                         "Ammonium Nitrogen (NH4-N) [umol/l]",
+                                                         "Total Nitrogen (N) [umol/l]",
+                                                         "Chlorophyll a [ug/l]"};
+constexpr int pTOTOXY = 2, pNO3N = 6, pNO2N = 7, pNO23N = 8;
+constexpr int FlagGood = 1, FlagCalculated = 8;
+
+bool isValidUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        std::size_t extra = c < 0x80                ? 0
+                            : c >= 0xC2 && c < 0xE0 ? 1
+                            : (c >> 4) == 14        ? 2
+                            : c >= 0xF0 && c < 0xF5 ? 3
+                                                    : 9;
+        if (extra == 9 || i + extra >= s.size()) return false;
+        for (std::size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+// Exports come in UTF-8 or in Latin-1; station files hold UTF-8. Text that is not valid
+// UTF-8 is taken as Latin-1.
+void toUtf8(std::string& s) {
+    bool ascii = true;
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii || isValidUtf8(s)) return;
+    std::string out;
+    out.reserve(s.size() * 2);
+    for (char ch : s) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    s = std::move(out);
+}
+
+// Lines of a file read in large blocks; a line end is LF, CR LF or CR.
+class LineReader {
+  public:
+    explicit LineReader(const std::string& path) : path_(path) {
+        f_ = std::fopen(path.c_str(), "rb");
+        if (!f_) throw FileError(path, 0, "cannot open the file");
+        std::error_code ec;
+        total_ = fs::file_size(path, ec);
+        if (ec) total_ = 0;
+    }
+    ~LineReader() {
+        if (f_) std::fclose(f_);
+    }
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // The next line without its line end; false at the end of the file.
+    bool next(std::string_view& line) {
+        while (true) {
+            const std::size_t end = buf_.find_first_of("\r\n", pos_);
+            if (end != std::string::npos && (buf_[end] == '\n' || end + 1 < buf_.size() || eof_)) {
+                line = std::string_view(buf_).substr(pos_, end - pos_);
+                pos_ = end + 1;
+                if (buf_[end] == '\r' && pos_ < buf_.size() && buf_[pos_] == '\n') ++pos_;
+                return true;
+            }
+            if (eof_) {
+                if (pos_ >= buf_.size()) return false;
+                line = std::string_view(buf_).substr(pos_);
+                pos_ = buf_.size();
+                return true;
+            }
+            fill();
+        }
+    }
+    std::uint64_t done() const { return done_; }
+    std::uint64_t total() const { return total_; }
+
+  private:
+    void fill() {
+        buf_.erase(0, pos_);
+        pos_ = 0;
+        const std::size_t have = buf_.size();
+        buf_.resize(have + Block);
+        const std::size_t got = std::fread(buf_.data() + have, 1, Block, f_);
+        buf_.resize(have + got);
+        done_ += got;
+        if (got < Block) {
+            if (std::ferror(f_)) throw FileError(path_, 0, "the file cannot be read");
+            eof_ = true;
+        }
+    }
+    static constexpr std::size_t Block = 1 << 20;
+    std::string path_;
+    std::FILE* f_ = nullptr;
+    std::string buf_;
+    std::size_t pos_ = 0;
+    bool eof_ = false;
+    std::uint64_t done_ = 0, total_ = 0;
+};
+
+// Field positions by title, -1 for an absent column; a title given twice counts at its first
+// position.
+struct IcesColumns {
+    std::array<int, nRequired> required{};
+    int hour = -1, minute = -1, sulphide = -1;
+    std::array<int, nParams> param{};
+    int lastRequired = -1; // a line needs a field at this position
+
+    IcesColumns(const std::string& path, std::string_view titleLine) {
+        std::string line(titleLine);
+        if (line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+        toUtf8(line);
+        std::unordered_map<std::string, int> position;
+        const std::vector<std::string> titles = splitStrict(line, '\t');
+        for (std::size_t i = 0; i < titles.size(); ++i)
+            position.emplace(titles[i], int(i)); // keeps the first of twice-named titles
+        auto find = [&](const char* title) {
+            auto it = position.find(title);
+            return it == position.end() ? -1 : it->second;
+        };
+        for (int r = 0; r < nRequired; ++r) {
+            required[std::size_t(r)] = find(RequiredTitle[std::size_t(r)]);
+            if (required[std::size_t(r)] < 0)
+                throw FileError(path, 1,
+                                std::string("the column \"") + RequiredTitle[std::size_t(r)] +
+                                    "\" is missing");
+            lastRequired = std::max(lastRequired, required[std::size_t(r)]);
+        }
+        hour = find(HourTitle);
+        minute = find(MinuteTitle);
+        sulphide = find(SulphideTitle);
+        for (int p = 0; p < nParams; ++p)
+            param[std::size_t(p)] = find(ParamTitle[std::size_t(p)]);
+    }
+};
+
+// One sample line turned into the 32 values of a HydroChem row and bound to the insert.
+class IcesRowBinder {
+  public:
+    IcesRowBinder(const std::string& path, const IcesColumns& c, SQLite::Statement& insert,
+                  int serverId)
+        : path_(path), c_(c), insert_(insert), serverId_(serverId) {}
+
+    void bind(const std::vector<std::string>& f, long lineNo) {
+        if (int(f.size()) <= c_.lastRequired) {
+            int missing = 0;
+            for (int r = 0; r < nRequired; ++r)
+                if (c_.required[std::size_t(r)] >= int(f.size())) {
+                    missing = r;
+                    break;
+                }
+            throw FileError(path_, int(lineNo),
+                            "the line has " + std::to_string(f.size()) +
+                                " fields and no field for the column \"" +
+                                RequiredTitle[std::size_t(missing)] + "\"");
+        }
+        auto field = [&](int r) -> const std::string& {
+            return f[std::size_t(c_.required[std::size_t(r)])];
+        };
+        cruise_ = field(Cruise);
+        station_ = field(Station);
+        toUtf8(cruise_);
+        toUtf8(station_);
+        id_ = cruise_ + station_;
+        ship_ = cruise_ + " " + station_;
+
+        auto realOr0 = [&](int r) { return parseReal(field(r)).value_or(0.0); };
+        auto integer = [&](int r, const char* what) {
+            auto v = parseInt(field(r));
+            if (!v)
+                throw FileError(path_, int(lineNo),
+                                std::string("the ") + what + " \"" + field(r) +
+                                    "\" is not an integer");
+            return *v;
+        };
+        const long long y = integer(Year, "year"), mo = integer(Month, "month"),
+                        d = integer(Day, "day");
+        auto optionalInt = [&](int pos, int absent) -> long long {
+            if (pos < 0 || pos >= int(f.size())) return absent;
+            return parseInt(f[std::size_t(pos)]).value_or(absent);
+        };
+        const long long h = optionalInt(c_.hour, 12), mi = optionalInt(c_.minute, 0);
+        const std::chrono::year_month_day date{
+            std::chrono::year(int(std::clamp(y, -30000LL, 30000LL))),
+            std::chrono::month(unsigned(std::clamp(mo, 0LL, 99LL))),
+            std::chrono::day(unsigned(std::clamp(d, 0LL, 99LL)))};
+        if (y < 1 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || !date.ok())
+            throw FileError(path_, int(lineNo),
+                            "there is no date with year " + std::to_string(y) + ", month " +
+                                std::to_string(mo) + " and day " + std::to_string(d));
+        if (h < 0 || h > 23 || mi < 0 || mi > 59)
+            throw FileError(path_, int(lineNo),
+                            "there is no time of day with hour " + std::to_string(h) +
+                                " and minute " + std::to_string(mi));
+        char obs[32];
+        std::snprintf(obs, sizeof obs, "%04d-%02d-%02d %02d:%02d:00", int(y), int(mo), int(d),
+                      int(h), int(mi));
+        obsDate_ = obs;
+        obsTime_ = obsDate_.substr(11);
+
+        std::array<double, nParams> value{};
+        std::array<int, nParams> flag{};
+        auto number = [&](int pos) -> std::optional<double> {
+            if (pos < 0 || pos >= int(f.size())) return std::nullopt;
+            return parseReal(f[std::size_t(pos)]);
+        };
+        for (int p = 0; p < nParams; ++p)
+            if (auto v = number(c_.param[std::size_t(p)])) {
+                value[std::size_t(p)] = *v;
+                flag[std::size_t(p)] = FlagGood;
+            }
+        if (flag[pNO2N] == FlagGood && flag[pNO3N] == FlagGood && flag[pNO23N] == 0) {
+            value[pNO23N] = value[pNO2N] + value[pNO3N];
+            flag[pNO23N] = FlagCalculated;
+        }
+        // Anoxic water: the sulphide is kept as the oxygen it would take to oxidise it.
+        if (auto h2s = number(c_.sulphide); h2s && value[pTOTOXY] < 0.001) {
+            value[pTOTOXY] = *h2s * -2.0 / 42.6;
+            flag[pTOTOXY] = FlagCalculated;
+        }
+
+        insert_.bind(1, serverId_);
+        insert_.bindNoCopy(2, id_);
+        insert_.bind(3, realOr0(Latitude));
+        insert_.bind(4, realOr0(Longitude));
+        insert_.bindNoCopy(5, obsDate_);
+        insert_.bindNoCopy(6, obsTime_);
+        insert_.bindNoCopy(7, ship_);
+        insert_.bind(8, realOr0(Depth));
+        for (int p = 0; p < nParams; ++p) {
+            insert_.bind(valueColumn(p) + 1, value[std::size_t(p)]);
+            insert_.bind(flagColumn(p) + 1, flag[std::size_t(p)]);
+        }
+    }
+
+  private:
+    const std::string& path_;
+    const IcesColumns& c_;
+    SQLite::Statement& insert_;
+    int serverId_;
+    std::string cruise_, station_, id_, ship_, obsDate_, obsTime_;
+};
+
+void removeDatabaseFiles(const std::string& path) {
+    std::error_code ec;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        fs::remove(path + suffix, ec);
+}
+
+} // namespace
+
+std::string icesPortalPage(const Settings& settings) {
+    std::string address = settings.value(IcesPortalPageKey);
+    return address.empty() ? IcesPortalPageDefault : address;
+}
+
+std::string icesDatabaseName(const std::string& textPath) {
+    return fs::path(textPath).replace_extension(".sqlite").string();
+}
+
+long convertIcesFile(const std::string& textPath, const std::string& dbPath, int serverId,
+                     const IcesProgress& progress) {
+    LineReader in(textPath);
+    std::string_view line;
+    if (!in.next(line)) throw FileError(textPath, 1, "the file is empty");
+    const IcesColumns columns(textPath, line);
+
+    // The rows go into a file beside the target that replaces it only when complete, so a
+    // failed or cancelled conversion leaves neither a half-filled station file nor a gap
+    // where the previous one was.
+    const std::string temp = dbPath + ".converting";
+    removeDatabaseFiles(temp);
+    long rows = 0;
+    try {
+        {
+            SQLite::Database db(temp, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            // The file is thrown away on any failure, so nothing needs to survive a crash.
+            db.exec("PRAGMA journal_mode = OFF");
+            db.exec("PRAGMA synchronous = OFF");
+            createStationTables(db);
+            SQLite::Statement insert(db, HydroChemInsertSql);
+            SQLite::Transaction transaction(db);
+            IcesRowBinder binder(textPath, columns, insert, serverId);
+            std::vector<std::string> fields;
+            long lineNo = 1;
+            while (in.next(line)) {
+                ++lineNo;
+                if (line.empty()) continue; // a blank line (often the last) is no sample
+                splitStrict(line, '\t', fields);
+                binder.bind(fields, lineNo);
+                insert.exec();
+                insert.reset();
+                ++rows;
+                if (progress && (rows & 8191) == 0 && !progress(in.done(), in.total()))
+                    throw IcesCancelled();
+            }
+            transaction.commit();
+            createStationIndexes(db);
+        }
+        std::error_code ec;
+        fs::rename(temp, dbPath, ec);
+        if (ec) throw FileError(dbPath, 0, "cannot replace the file: " + ec.message());
+    } catch (...) {
+        removeDatabaseFiles(temp);
+        throw;
+    }
+    if (progress) progress(in.total(), in.total());
+    return rows;
+}
+
+std::vector<int> stationFileServerIds(const std::string& dbPath) {
+    if (!fs::exists(dbPath)) throw FileError(dbPath, 0, "the file does not exist");
+    SQLite::Database db = openStationFile(dbPath);
+    SQLite::Statement q(db, "select distinct server_id from HydroChem");
+    std::vector<int> ids;
+    while (q.executeStep())
+        ids.push_back(q.getColumn(0).getInt());
+    return ids;
+}
+
+bool isStationFileName(const std::string& path) {
+    std::string ext = fs::path(path).extension().string();
+    for (char& c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".sqlite";
+}
+
+IcesDataset readIcesDataset(const std::string& path, int serverId, const IcesProgress& progress) {
+    IcesDataset d;
+    d.server_id = {serverId};
+    if (!isStationFileName(path)) {
+        d.db_filename = icesDatabaseName(path);
+        d.rows = convertIcesFile(path, d.db_filename, serverId, progress);
+    } else {
+        std::vector<int> found = stationFileServerIds(path);
+        d.db_filename = path;
+        d.server_id.insert(d.server_id.end(), found.begin(), found.end());
+    }
+    return d;
+}
+
+int registerIcesDataset(AccountsLogic& accounts, const IcesDataset& d) {
+    std::error_code ec;
+    if (d.db_filename.empty() || !fs::is_regular_file(d.db_filename, ec)) return 0;
+    const std::size_t before = accounts.listOfServers.size();
+    accounts.addIcesDatabases(d.db_filename, d.server_id);
+    return int(accounts.listOfServers.size() - before);
+}
+
+} // namespace quorlen

@@ -1,0 +1,191 @@
+// Reading and saving local tables.
+#include "stations/LocalTables.h"
+
+#include "core/AtomicFile.h"
+#include "core/FileError.h"
+#include "core/Format.h"
+#include "stations/HydroChemLoader.h"
+#include "stations/Parameters.h"
+#include "stations/TextSplit.h"
+
+#include <SQLiteCpp/Backup.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fmt/format.h>
+#include <fstream>
+#include <sstream>
+
+namespace quorlen {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+long long count(SQLite::Database& db, const char* sql) {
+    SQLite::Statement q(db, sql);
+    q.executeStep();
+    return q.getColumn(0).getInt64();
+}
+
+void readSqliteTable(SQLite::Database& store, const std::string& path) {
+    if (!fs::is_regular_file(path)) throw FileError(path, 0, "the file does not exist");
+    {
+        SQLite::Statement attach(store, "attach database ? as ext");
+        attach.bind(1, path);
+        attach.exec();
+    }
+    // Detached again whatever happens, so the file is free once the read is over.
+    struct Detach {
+        SQLite::Database& db;
+        ~Detach() {
+            try {
+                db.exec("detach database ext");
+            } catch (...) {
+            }
+        }
+    } detach{store};
+    {
+        SQLite::Statement has(store,
+                              "select 1 from ext.sqlite_master where type = 'table' and name = "
+                              "'HydroChem' collate nocase");
+        if (!has.executeStep())
+            throw FileError(path, 0, "the file holds no HydroChem table of stations");
+    }
+    // Emptying and filling in one transaction: a table that does not fit costs nothing.
+    SQLite::Transaction t(store);
+    store.exec("delete from HydroChem;");
+    store.exec("insert into HydroChem select * from ext.HydroChem");
+    t.commit();
+}
+
+std::vector<std::string> readLines(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw FileError(path, 0, "the file cannot be opened");
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad()) throw FileError(path, 0, "the file cannot be read");
+    return splitLines(s.str());
+}
+
+} // namespace
+
+bool isSqliteTable(const std::string& path) {
+    std::string ext = fs::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return ext == ".sqlite";
+}
+
+void readLocalTable(SQLite::Database& store, const std::string& path,
+                    std::vector<std::string>& log) {
+    if (isSqliteTable(path)) {
+        readSqliteTable(store, path);
+        long long nStations =
+            count(store, "select count(*) as nStations from (select distinct server_id, id from "
+                         "HydroChem)");
+        long long nRows = count(store, "select count(*) as nRows from HydroChem");
+        log.clear();
+        log.push_back(fmt::format("{:10d}/{} from {}", nStations, nRows, path));
+        return;
+    }
+    std::vector<std::string> lines = readLines(path);
+    // The loader keeps the rows before a bad line; a table is taken whole or not at all, so
+    // the rows it added are taken away again.
+    const long long lastRow = count(store, "select coalesce(max(rowid), 0) from HydroChem");
+    try {
+        consumeHTTPdata(store, lines, long(lines.size()) - 1, path);
+    } catch (...) {
+        SQLite::Statement undo(store, "delete from HydroChem where rowid > ?");
+        undo.bind(1, static_cast<std::int64_t>(lastRow));
+        undo.exec();
+        throw;
+    }
+}
+
+std::string preparedText(std::string_view s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == ' ')
+            out += '_';
+        else if (c == '"')
+            out += "\"\"";
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+void writeCsvTable(SQLite::Database& store, const std::string& path) {
+    AtomicFile f(path);
+    std::string names = "server_id,id,Latitude,Longitude,ObsDate,ObsTime,Ship,ObsDep";
+    std::string types = "integer,integer,float,float,timestamp,varchar(8),varchar(25),float";
+    for (std::string_view code : ParamCode) {
+        names += ",";
+        names += code;
+        names += ",q";
+        names += code;
+        types += ",float,integer";
+    }
+    f.line(names);
+    f.line(types);
+    SQLite::Statement q(store, "select * from HydroChem");
+    std::string line;
+    auto text = [&](int c) {
+        SQLite::Column v = q.getColumn(c);
+        return v.isNull() ? std::string() : v.getString();
+    };
+    while (q.executeStep()) {
+        line.clear();
+        appendW(line, q.getColumn(0).getInt64(), 5);
+        line += "," + text(1) + ",";
+        appendWD(line, q.getColumn(2).getDouble(), 9, 3);
+        line += ",";
+        appendWD(line, q.getColumn(3).getDouble(), 9, 3);
+        line += "," + preparedText(text(4).substr(0, 10)) + "," + preparedText(text(5)) + "," +
+                preparedText(text(6)) + ",";
+        appendWD(line, q.getColumn(7).getDouble(), 6, 1);
+        for (int p = 0; p < nParams; ++p) {
+            line += ",";
+            appendWD(line, q.getColumn(valueColumn(p)).getDouble(), 6, 2); // null -> 0.00
+            line += ",";
+            appendW(line, q.getColumn(flagColumn(p)).getInt64(), 2);
+        }
+        f.line(line);
+    }
+    f.commit();
+}
+
+void saveLocalTable(SQLite::Database& store, const std::string& path) {
+    if (!isSqliteTable(path)) {
+        writeCsvTable(store, path);
+        return;
+    }
+    const std::string temp = path + ".part";
+    std::error_code ec;
+    fs::remove(temp, ec);
+    try {
+        {
+            SQLite::Database copy(temp, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            SQLite::Backup backup(copy, store);
+            backup.executeStep(); // all pages in one step: one consistent state of the store
+        }
+        fs::rename(temp, path);
+    } catch (const fs::filesystem_error& e) {
+        fs::remove(temp, ec);
+        throw FileError(path, 0, e.code().message());
+    } catch (...) {
+        fs::remove(temp, ec);
+        throw;
+    }
+}
+
+} // namespace quorlen

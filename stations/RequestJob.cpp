@@ -1,0 +1,96 @@
+// RequestJob: the request into a store of its own, with counters and cancellation.
+#include "stations/RequestJob.h"
+
+#include "core/Format.h"
+#include "stations/HttpClient.h"
+#include "stations/PortalRequest.h"
+#include "stations/StationSession.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <filesystem>
+#include <sqlite3.h>
+
+namespace quorlen {
+
+namespace {
+
+// Beside the session's store, under a name no other store of the folder has.
+std::string stagingPath(const std::string& current) {
+    namespace fs = std::filesystem;
+    const std::string folder = fs::path(current).parent_path().string();
+    long ms = msSinceMidnight();
+    std::string path = storeFileName(folder, ms);
+    while (path == current || fs::exists(path))
+        path = storeFileName(folder, ++ms);
+    return path;
+}
+
+} // namespace
+
+RequestJob::RequestJob(StationSession& s, PortalFetch fetch)
+    : in_{s.LatBegin,
+          s.LatEnd,
+          s.LonBegin,
+          s.LonEnd,
+          s.DateBegin,
+          s.DateEnd,
+          s.includeCoastalStations,
+          checkedSources(s.accounts),
+          s.accounts.options},
+      area_{int(roundHalfEven(s.MapPage.xB)), int(roundHalfEven(s.MapPage.xE)),
+            int(roundHalfEven(s.MapPage.yB)), int(roundHalfEven(s.MapPage.yE))},
+      fetch_(std::move(fetch)), storePath_(stagingPath(s.storePath())) {}
+
+RequestJob::~RequestJob() = default;
+
+void RequestJob::run() {
+    try {
+        store_ = std::make_unique<EmbeddedStore>(storePath_);
+        sqlite3* db = store_->embedConnection().getHandle();
+        // Every statement asks now and then whether to go on: a cancel ends the copy of a
+        // local file, the loader or the duplicate removal at once.
+        sqlite3_progress_handler(
+            db, 20000, [](void* self) { return static_cast<RequestJob*>(self)->cancelled_ ? 1 : 0; },
+            this);
+        sqlite3_update_hook(
+            db,
+            [](void* self, int op, const char*, const char*, sqlite3_int64) {
+                if (op == SQLITE_INSERT) ++static_cast<RequestJob*>(self)->rows_;
+            },
+            this);
+        PortalFetch fetch = fetch_;
+        if (!fetch) {
+            HttpOptions http = httpOptionsFrom(in_.options);
+            fetch = [this, http](const std::string& url) {
+                HttpClient client(http);
+                return client.get(url, PortalUserAgent, [this](std::uint64_t received, std::uint64_t) {
+                    bytes_ = received;
+                    return !cancelled_.load();
+                });
+            };
+        }
+        RequestData(store_->embedConnection(), in_, fetch, log_);
+        if (cancelled_) throw HttpCancelled();
+        sqlite3_update_hook(db, nullptr, nullptr);
+        SQLite::Statement q(store_->embedConnection(),
+                            "select count(*) from (select distinct server_id, id from HydroChem);");
+        q.executeStep();
+        stations_ = long(q.getColumn(0).getInt64());
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        completed_ = !cancelled_;
+    } catch (const std::exception& e) {
+        if (!cancelled_) error_ = e.what();
+    }
+    if (!completed_) store_.reset(); // with its file
+}
+
+bool RequestJob::finish(StationSession& s) {
+    s.requestArea = area_; // changes even when the request fails later
+    s.log = log_;
+    if (!completed_) return false;
+    s.replaceStore(std::move(store_));
+    s.stationsLoaded = stations_;
+    return true;
+}
+
+} // namespace quorlen

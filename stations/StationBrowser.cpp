@@ -1,0 +1,169 @@
+// Station list, station rows, data check, deletion and nearest-station search.
+#include "stations/StationBrowser.h"
+
+#include "core/Coordinates.h"
+#include "core/Format.h"
+#include "stations/Parameters.h"
+
+#include <cmath>
+
+namespace quorlen {
+
+namespace {
+
+std::string textOf(const SQLite::Column& c) {
+    return c.isNull() ? std::string() : c.getString();
+}
+
+} // namespace
+
+std::string stationListSql(int orderBy) {
+    std::string sql = "select distinct server_id, id, Latitude,\n Longitude, Date(ObsDate) as "
+                      "ObsDate, ObsTime, Ship from HydroChem";
+    if (orderBy >= 0 && orderBy < int(StationColumns.size()))
+        sql += std::string(" order by ") + StationColumns[std::size_t(orderBy)].field;
+    return sql;
+}
+
+std::string stationCellText(const StationRow& r, int column) {
+    switch (column) {
+    case 0:
+        return std::to_string(r.server_id);
+    case 1:
+        return r.id;
+    case 2:
+        return angleText(r.Latitude, true);
+    case 3:
+        return angleText(r.Longitude, true);
+    case 4:
+        return r.ObsDate;
+    case 5:
+        return r.ObsTime;
+    case 6:
+        return r.Ship;
+    default:
+        return {};
+    }
+}
+
+StationCursor::StationCursor(SQLite::Database& db, int orderBy)
+    : q_(db, stationListSql(orderBy)), orderBy_(orderBy) {}
+
+bool StationCursor::fetch(std::size_t n, std::vector<StationRow>& out) {
+    for (std::size_t k = 0; k < n && !end_; ++k) {
+        if (!q_.executeStep()) {
+            end_ = true;
+            q_.reset(); // no statement stays in the middle of its rows
+            break;
+        }
+        StationRow r;
+        r.server_id = q_.getColumn(0).getInt();
+        r.id = textOf(q_.getColumn(1));
+        r.Latitude = q_.getColumn(2).getDouble();
+        r.Longitude = q_.getColumn(3).getDouble();
+        r.ObsDate = textOf(q_.getColumn(4));
+        r.ObsTime = textOf(q_.getColumn(5));
+        r.Ship = textOf(q_.getColumn(6));
+        out.push_back(std::move(r));
+    }
+    return !end_;
+}
+
+std::vector<HydroChemRow> GetHydroChemData(SQLite::Database& db, int server_id,
+                                           const std::string& id) {
+    std::string sql = "select server_id, id, ObsDep ";
+    for (std::string_view code : ParamCode)
+        sql += "\n, " + std::string(code) + ", q" + std::string(code);
+    sql += "\n from Hydrochem where ID = ? and server_id = ?\n order by ObsDep";
+    SQLite::Statement q(db, sql);
+    q.bind(1, id);
+    q.bind(2, server_id);
+    std::vector<HydroChemRow> rows;
+    while (q.executeStep()) {
+        HydroChemRow r;
+        r.ObsDep = q.getColumn(2).getDouble();
+        for (int p = 0; p < nParams; ++p) {
+            SQLite::Column v = q.getColumn(3 + 2 * p);
+            r.flag[std::size_t(p)] = q.getColumn(4 + 2 * p).getInt();
+            // An absent value may still hold a number; the flag decides.
+            if (!v.isNull()) r.value[std::size_t(p)] = v.getDouble();
+        }
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+FlagColour flagColour(int flag) {
+    if (flag >= 9) return FlagColour::Green;
+    if (flag == 5) return FlagColour::Yellow;
+    if (flag == 8) return FlagColour::Red;
+    return FlagColour::Normal;
+}
+
+std::string valueCellText(const std::optional<double>& v, int flag) {
+    if (flag <= 0) return " ";
+    return fmtWD(v.value_or(0.0), 1, 2);
+}
+
+bool CheckData(SQLite::Database& db, int server_id, const std::string& IDStation, int p,
+               double up, double down) {
+    const std::string code(ParamCode.at(std::size_t(p)));
+    SQLite::Statement q(db, "select " + code + "\n from HydroChem where id = ? and server_id = ?" +
+                                "\n and (" + code + " is not null)\n and q" + code +
+                                "> 0\n and ObsDep >= ?\n and ObsDep <= ?");
+    q.bind(1, IDStation);
+    q.bind(2, server_id);
+    q.bind(3, up);
+    q.bind(4, down);
+    return q.executeStep();
+}
+
+std::vector<MapStation> mapStations(SQLite::Database& db, int p, double up, double down) {
+    std::string sql = "select distinct server_id, id, Latitude, Longitude from HydroChem";
+    if (p >= 0) {
+        const std::string code(ParamCode.at(std::size_t(p)));
+        sql += " where " + code + " is not null and q" + code +
+               " > 0 and ObsDep >= ? and ObsDep <= ?";
+    }
+    SQLite::Statement q(db, sql);
+    if (p >= 0) {
+        q.bind(1, up);
+        q.bind(2, down);
+    }
+    std::vector<MapStation> out;
+    while (q.executeStep())
+        out.push_back({q.getColumn(0).getInt(), q.getColumn(2).getDouble(),
+                       q.getColumn(3).getDouble()});
+    return out;
+}
+
+void deleteStation(SQLite::Database& db, int server_id, const std::string& id) {
+    SQLite::Statement q(db, "delete from HydroChem where server_id = ? and id = ?");
+    q.bind(1, server_id);
+    q.bind(2, id);
+    q.exec();
+}
+
+std::optional<long> nearestStationIndex(SQLite::Database& db, int orderBy, double lat,
+                                        double lon) {
+    StationCursor c(db, orderBy);
+    std::vector<StationRow> rows;
+    std::optional<long> best;
+    double bestDistance = 0;
+    long index = 0;
+    while (c.fetch(4096, rows) || !rows.empty()) {
+        for (const StationRow& r : rows) {
+            double d = std::hypot(r.Latitude - lat, (r.Longitude - lon) * 0.5);
+            if (!best || d < bestDistance) {
+                best = index;
+                bestDistance = d;
+            }
+            ++index;
+        }
+        rows.clear();
+        if (c.atEnd()) break;
+    }
+    return best;
+}
+
+} // namespace quorlen

@@ -1,0 +1,86 @@
+// The script command "ices": an ICES export converted, registered in the servers file and
+// requested by a "build" of the same script; and what it refuses.
+#include "app/ScriptRunner.h"
+#include "tests/app/FakeMainView.h"
+#include "tests/support/TestSupport.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace quorlen {
+namespace {
+
+namespace fs = std::filesystem;
+
+class IcesScriptTest : public ::testing::Test, protected test::ScriptedShell {
+  protected:
+    IcesScriptTest() {
+        table = programScriptCommands();
+        ws.settings.loadFile(dir.file("quorlen.ini"), dir.file("quorlen.servers"));
+        fs::copy_file(test::bundledData("ices_sample.txt"), dir.file("ices.txt"));
+    }
+    ScriptResult run(const std::string& text) {
+        std::string path = dir.file("s.qs");
+        test::writeFile(path, text);
+        ScriptContext ctx{ws, msg, progress, logic};
+        return runScript(path, table, ctx, dir.path().string());
+    }
+    std::string lastError() const {
+        for (auto it = msg.log.rbegin(); it != msg.log.rend(); ++it)
+            if (it->kind == "error") return it->text;
+        return {};
+    }
+    test::TempDir dir;
+    ScriptCommands table;
+};
+
+TEST_F(IcesScriptTest, ConvertsRegistersAndBuildsFromTheStationFile) {
+    test::writeFile(dir.file("quorlen.servers"),
+                    "1,\"4682B4\",\"false\",\"Demo cruises A\",\"\",\"\"\r\n");
+    fs::copy_file(test::bundledData("bs9260.rgn"), dir.file("bs9260.rgn"));
+    ScriptResult r = run("region bs9260.rgn\n"
+                         "ices ices.txt 7\n"
+                         "build 54 66 9.3 30.6 1990-01-01 2004-12-31 TEMP \"\" 0 1 100000 30000 "
+                         "50 20 20000\n");
+    ASSERT_TRUE(r.ok) << lastError();
+    EXPECT_TRUE(fs::exists(dir.file("ices.sqlite")));
+    EXPECT_EQ(test::readFile(dir.file("quorlen.servers")),
+              "1,\"4682B4\",\"false\",\"Demo cruises A\",\"\",\"\"\r\n"
+              "7,\"FFA500\",\"true\",\"" +
+                  dir.file("ices.sqlite") + "\",\"\",\"\"\r\n");
+    EXPECT_TRUE(ws.model.holdsData(fTemperature));
+
+    // Running it again reconverts the file and registers nothing twice.
+    const std::string before = test::readFile(dir.file("quorlen.servers"));
+    ASSERT_TRUE(run("ices ices.txt 7\n").ok) << lastError();
+    EXPECT_EQ(test::readFile(dir.file("quorlen.servers")), before);
+}
+
+TEST_F(IcesScriptTest, RefusesBeforeWriting) {
+    test::writeFile(dir.file("quorlen.servers"), "7,\"4682B4\",\"true\",\"Other\",\"\",\"\"\r\n");
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"ices ices.txt 7\n", "the database ID 7 is already used by \"Other\""},
+        {"ices ices.txt -1\n", "the database ID -1 is not between 0 and 65535"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_FALSE(run(c.script).ok);
+        EXPECT_NE(lastError().find(c.error), std::string::npos) << lastError();
+        EXPECT_FALSE(fs::exists(dir.file("ices.sqlite")));
+    }
+    test::writeFile(dir.file("bad.txt"), "Cruise\tStation\tYear\tMonth\tDay\tLatitude "
+                                         "[degrees_north]\tLongitude [degrees_east]\tDepth [m]\n"
+                                         "C\tS\t2000\t13\t1\t55\t15\t1\n");
+    EXPECT_FALSE(run("ices bad.txt 8\n").ok);
+    EXPECT_NE(lastError().find("bad.txt, line 2"), std::string::npos) << lastError();
+    EXPECT_FALSE(fs::exists(dir.file("bad.sqlite")));
+    EXPECT_EQ(test::readFile(dir.file("quorlen.servers")),
+              "7,\"4682B4\",\"true\",\"Other\",\"\",\"\"\r\n");
+}
+
+} // namespace
+} // namespace quorlen

@@ -1,0 +1,122 @@
+// Files that would make a reader run for ever or a save lose what it wrote: devices and
+// pipes, a minDel below the thinnest layer, and names longer than a reader keeps.
+#include "core/FieldFile.h"
+#include "core/FileError.h"
+#include "core/GridHeader.h"
+#include "core/RegionFile.h"
+#include "tests/support/TestSupport.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace quorlen;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Instance {
+    Workspace ws;
+    test::ScriptedMessages msg;
+    NoProgress progress;
+    test::TempDir dir;
+};
+
+bool mentions(const test::ScriptedMessages& m, const std::string& kind, const std::string& part) {
+    for (const auto& r : m.log)
+        if (r.kind == kind && r.text.find(part) != std::string::npos) return true;
+    return false;
+}
+
+std::string regionWithMinDel(const std::string& minDel) {
+    return "3 2 4 1852 5512 1430\n10 20 50\n0 5 9\n3 7 12\n" + minDel + "\n";
+}
+
+} // namespace
+
+TEST(HostileFiles, WhatIsNotARegularFileIsRefused) {
+    Instance s;
+    std::string fifo = s.dir.file("pipe.rgn");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", s.dir.file("zero.fld"));
+    fs::create_symlink("/dev/zero", s.dir.file("zero.ufld"));
+    fs::create_directory(s.dir.file("folder.rgn"));
+    for (const std::string& region : {std::string("/dev/zero"), fifo, s.dir.file("folder.rgn")}) {
+        try {
+            loadRegion(s.ws, region, s.msg);
+            ADD_FAILURE() << region;
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find("is not a regular file"), std::string::npos)
+                << e.what();
+        }
+    }
+    for (const std::string& field : {s.dir.file("zero.fld"), s.dir.file("zero.ufld")})
+        EXPECT_THROW(readFields(s.ws, field, s.msg, s.progress), FileError) << field;
+    // A link to a regular file is still read.
+    fs::create_symlink(test::bundledData("tiny.rgn"), s.dir.file("link.rgn"));
+    loadRegion(s.ws, s.dir.file("link.rgn"), s.msg);
+    EXPECT_TRUE(s.ws.model.RegionLoaded);
+}
+
+TEST(HostileFiles, MinDelBelowTheThinnestLayerIsRefusedAndTheCurrentOneKept) {
+    struct Case {
+        std::string minDel;
+        double expected;
+        bool warned;
+    } cases[] = {{"-1e30", 0.7, true}, {"-1", 0.7, true},   {"0.05", 0.7, true},
+                 {"0", 0.7, true},     {"0.1", 0.1, false}, {"2.5", 2.5, false}};
+    for (const auto& c : cases) {
+        Instance s;
+        s.ws.model.minDel = 0.7;
+        std::string path = s.dir.file("r.rgn");
+        test::writeFile(path, regionWithMinDel(c.minDel));
+        loadRegion(s.ws, path, s.msg);
+        EXPECT_DOUBLE_EQ(s.ws.model.minDel, c.expected) << c.minDel;
+        EXPECT_EQ(mentions(s.msg, "warning", "is below 0.1 and is not used; minDel stays 0.7"),
+                  c.warned)
+            << c.minDel;
+        EXPECT_EQ(s.msg.has("information", "Min thickness of a layer (minDel) got new value"),
+                  !c.warned)
+            << c.minDel;
+    }
+    // The same in the depth list of a field file (the triple past the grid carries it).
+    std::string text = test::readFile(test::testData("small.fld"));
+    auto at = text.find("     4     3   0.50");
+    ASSERT_NE(at, std::string::npos);
+    for (const auto& c : cases) {
+        Instance s;
+        s.ws.model.minDel = 0.7;
+        std::string path = s.dir.file("f.fld");
+        std::string t = text;
+        t.replace(at, 19, "     4     3 " + c.minDel);
+        test::writeFile(path, t);
+        readFields(s.ws, path, s.msg, s.progress);
+        EXPECT_DOUBLE_EQ(s.ws.model.minDel, c.expected) << c.minDel;
+        EXPECT_EQ(mentions(s.msg, "warning", "minDel"), c.warned) << c.minDel;
+    }
+}
+
+TEST(HostileFiles, LongFieldNamesAreCutToWhatTheReaderGivesBack) {
+    Instance s;
+    loadRegion(s.ws, test::bundledData("tiny.rgn"), s.msg);
+    std::string out = s.dir.file("names.fld");
+    struct Case {
+        std::string a, b;
+    } cases[] = {{std::string(256, 'T'), "Salinity"},
+                 {std::string(200, 'T'), std::string(200, 'S')},
+                 {"Temperature", std::string(300, 'S')}};
+    for (const auto& c : cases) {
+        s.msg.log.clear();
+        writeFields(s.ws, out, 0, c.a, c.b, &s.msg);
+        EXPECT_TRUE(mentions(s.msg, "warning", "names are cut")) << c.a.size() << " " << c.b.size();
+        Instance back;
+        readFields(back.ws, out, back.msg, back.progress);
+        const std::string& t = back.ws.model.fieldName(fTemperature);
+        const std::string& sal = back.ws.model.fieldName(fSalinity);
+        EXPECT_FALSE(t.empty());
+        EXPECT_FALSE(sal.empty());
+        EXPECT_EQ(t.size() + sal.size(), MaxFieldNamesLength);
+        EXPECT_EQ(c.a.substr(0, t.size()), t);
+        EXPECT_EQ(c.b.substr(0, sal.size()), sal);
+    }
+}

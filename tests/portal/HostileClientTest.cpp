@@ -1,0 +1,263 @@
+// The portal under hostile clients, run as the real server on loopback: encoded passwords,
+// forged log lines, slow and idle connections, wrong-password floods and stopping with
+// requests half sent. Every client here is bounded in number and time.
+#include "portal/AccountCheck.h"
+#include "portal/PasswordHash.h"
+#include "portal/RequestText.h"
+#include "stations/HttpClient.h"
+#include "stations/HydroChemLoader.h"
+#include "stations/StationStore.h"
+#include "tests/portal/PortalProcess.h"
+#include "tests/stations/StationFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace quorlen;
+using namespace quorlen::test;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const std::string Password = "s3cret-Pw";
+const std::string Query = "/getStations?latBegin=54&latEnd=56&lonBegin=14&lonEnd=16&dateBegin="
+                          "1990-01-01&dateEnd=1991-12-31&timeWindow=366&verbose";
+
+// A raw connection to the portal on loopback; closed with the object.
+class RawClient {
+  public:
+    explicit RawClient(const std::string& url) {
+        int port = std::stoi(url.substr(url.rfind(':') + 1));
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(std::uint16_t(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~RawClient() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+    bool send(const std::string& s) const {
+        return ::send(fd_, s.data(), s.size(), MSG_NOSIGNAL) == ssize_t(s.size());
+    }
+    // Whether the portal closed the connection within `limit` (what it sent is dropped).
+    bool closedWithin(std::chrono::milliseconds limit) const {
+        auto end = Clock::now() + limit;
+        char buf[4096];
+        while (Clock::now() < end) {
+            pollfd p{fd_, POLLIN, 0};
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+            if (::poll(&p, 1, int(std::max<long>(1, left.count()))) <= 0) continue;
+            ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n <= 0) return true;
+        }
+        return false;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+// One station file served as database 1 (open) and 2 (ann's).
+class HostilePortal : public ::testing::Test {
+  protected:
+    void start(int threads = 8) {
+        auto db =
+            openStationFile(dir.file("st.sqlite"), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        createStationTables(db);
+        std::vector<std::string> lines = {namesLine(), typesLine()};
+        lines.push_back(rowLine(1, "open", 55.0, 15.0, "1990-07-01 12:00:00", 5, 8.5));
+        lines.push_back(rowLine(2, "ann", 55.1, 15.1, "1990-07-01 12:00:00", 5, 8.5));
+        consumeHTTPdata(db, lines, long(lines.size()) - 1);
+        writeFile(dir.file("portal.conf"),
+                  "threads = " + std::to_string(threads) +
+                      "\n[database 1]\nname = Open\nfile = st.sqlite\n"
+                      "[database 2]\nname = Ann\nfile = st.sqlite\nuser = ann\npasswordHash = " +
+                      makePasswordHash(Password, MinHashIterations) + "\n");
+        portal = std::make_unique<PortalProcess>(
+            std::vector<std::string>{"--config", dir.file("portal.conf")}, dir.file("portal.log"));
+    }
+    // The body of a GET, or the error text.
+    std::string get(const std::string& target, long readTimeout = 10) {
+        HttpOptions o;
+        o.readTimeoutSeconds = readTimeout;
+        o.connectTimeoutSeconds = readTimeout;
+        try {
+            return HttpClient(o).get(portal->url() + target);
+        } catch (const std::exception& e) {
+            return std::string("error: ") + e.what();
+        }
+    }
+
+    TempDir dir;
+    std::unique_ptr<PortalProcess> portal;
+};
+
+} // namespace
+
+TEST(RequestText, EscapesControlCharactersCutsAndMasks) {
+    EXPECT_EQ(loggable("a\nb\r\\c\x7f"), "a\\x0Ab\\x0D\\x5Cc\\x7F");
+    EXPECT_EQ(loggable(std::string(10, 'x'), 4), "xxxx...(6 bytes more)");
+    EXPECT_EQ(loggable("\xC3\xA9\xC3\xA9", 3), "\xC3\xA9...(2 bytes more)"); // whole characters
+    EXPECT_EQ(maskedDatabaseValue("3,ann,pw,with,commas"), "3,ann,*****");
+    EXPECT_EQ(maskedDatabaseValue("3,ann"), "3,ann");
+    EXPECT_EQ(loggedRequest("/g", {{"database", "1,a,b"}, {"verbose", ""}, {"x", "1\n2"}}),
+              "/g?database=1,a,*****&verbose&x=1\\x0A2");
+}
+
+TEST_F(HostilePortal, PasswordsNeverReachTheLogOrTheAnswersHoweverEncoded) {
+    start();
+    const std::string accepted[] = {
+        Query + "&database=2%2Cann%2Cs3cret-Pw",
+        Query + "&datab%61se=2,ann,s3cret-Pw",
+        Query + "&%64atabase=2,%61nn,%73%33%63%72%65%74%2D%50%77",
+    };
+    for (const auto& q : accepted) {
+        std::string body = get(q);
+        EXPECT_NE(body.find("\"ann\""), std::string::npos) << q << "\n" << body; // granted
+        EXPECT_EQ(body.find("s3cret"), std::string::npos);
+    }
+    // Refused and malformed requests with passwords in them.
+    for (const auto& q : {Query + "&database=2%2Cann%2Cs3cret-Pw-not", Query.substr(0, 30) +
+                                                                           "&database=2,ann,s3cret"
+                                                                           "-Pw"}) {
+        std::string body = get(q);
+        EXPECT_EQ(body.find("s3cret"), std::string::npos) << body;
+    }
+    portal->stop();
+    std::string log = portal->log();
+    EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
+    EXPECT_EQ(log.find("%73%33"), std::string::npos) << log;
+    EXPECT_NE(log.find("database=2,ann,*****"), std::string::npos) << log;
+}
+
+TEST_F(HostilePortal, RequestValuesCannotForgeLogLines) {
+    start();
+    std::string forged = "1%0A2026-12-13%2022:00:00Z%20127.0.0.1:1%20GET%20/getStations%20FORGED";
+    std::string body = get("/getStations?latBegin=" + forged + "&x%0D%0AFORGED=1");
+    EXPECT_NE(body.find("HTTP 400: latBegin is not a number: 1\\x0A2026"), std::string::npos)
+        << body;
+    EXPECT_EQ(body.find('\n', body.find("latBegin")), std::string::npos) << body; // one line
+    get("/nothing?q=" + std::string(100000, 'v')); // a very long value is cut
+    portal->stop();
+    std::string log = portal->log();
+    std::size_t lines = 0;
+    for (std::size_t at = 0, end; at < log.size(); at = end + 1, ++lines) {
+        end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        std::string line = log.substr(at, end - at);
+        EXPECT_LT(line.size(), 1000u) << line.substr(0, 200);
+        if (line.find("FORGED") != std::string::npos) {
+            EXPECT_NE(line.find("latBegin=1\\x0A2026"), std::string::npos) << line;
+        }
+    }
+    EXPECT_GT(lines, 3u);
+}
+
+TEST_F(HostilePortal, SlowAndIdleConnectionsDoNotHoldTheWorkers) {
+    start(8);
+    // 32 idle connections and 32 that send a header line every second: far more than the
+    // portal has threads.
+    std::vector<std::unique_ptr<RawClient>> idle, slow;
+    for (int i = 0; i < 32; ++i) {
+        idle.push_back(std::make_unique<RawClient>(portal->url()));
+        slow.push_back(std::make_unique<RawClient>(portal->url()));
+        ASSERT_TRUE(idle.back()->ok() && slow.back()->ok());
+        slow.back()->send("GET " + Query + " HTTP/1.1\r\n");
+    }
+    std::atomic<bool> dripping{true};
+    std::thread drip([&] {
+        for (int n = 0; dripping && n < 25; ++n) {
+            for (auto& s : slow)
+                s->send("X-Slow-" + std::to_string(n) + ": 1\r\n");
+            for (int k = 0; dripping && k < 10; ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    // A normal query keeps answering meanwhile (a stuck one would hit the client's limit).
+    for (int i = 0; i < 3; ++i) {
+        std::string body = get(Query + "&database=1", 4);
+        EXPECT_NE(body.find("\"open\""), std::string::npos) << body;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    // The slow senders never finish their request: they are cut at the request limit.
+    EXPECT_TRUE(slow.front()->closedWithin(std::chrono::seconds(12)));
+    dripping = false;
+    drip.join();
+    portal->stop();
+    EXPECT_NE(portal->log().find("closed: no complete request within 10 s"), std::string::npos);
+}
+
+TEST_F(HostilePortal, WrongPasswordsAreHeldBackPerAddressWithoutHashing) {
+    start();
+    std::string right = Query + "&database=2,ann," + Password;
+    EXPECT_NE(get(right).find("\"ann\""), std::string::npos);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_NE(get(Query + "&database=2,ann,guess" + std::to_string(i)).find("refused"),
+                  std::string::npos);
+    // Meanwhile even the right password is refused from this address, open data still flows.
+    EXPECT_NE(get(right).find("Access to database 2 (Ann) refused"), std::string::npos);
+    EXPECT_NE(get(Query + "&database=1").find("\"open\""), std::string::npos);
+    portal->stop();
+    std::string log = portal->log();
+    std::size_t refusals = 0, backOffs = 0;
+    for (std::size_t at = 0; (at = log.find("refused for database 2", at)) != std::string::npos;
+         ++at)
+        ++refusals;
+    for (std::size_t at = 0; (at = log.find("failed password checks", at)) != std::string::npos;
+         ++at)
+        ++backOffs;
+    EXPECT_EQ(refusals, 3u) << log; // the rest are refused without a hash and a line each
+    EXPECT_EQ(backOffs, 1u) << log;
+}
+
+TEST(AccountCheck, BackOffGrowsAndASuccessEndsIt) {
+    std::string hash = makePasswordHash("pw", MinHashIterations);
+    AccountCheckLimits limits;
+    limits.freeFailures = 2;
+    limits.firstBackOff = std::chrono::milliseconds(200);
+    limits.maxBackOff = std::chrono::milliseconds(1000);
+    AccountCheck check(limits);
+    using V = AccountCheck::Verdict;
+    auto as = [&](const std::string& addr, const std::string& pw) {
+        return check.check(addr, 1, "ann", hash, "ann", pw);
+    };
+    EXPECT_EQ(as("a", "x").verdict, V::Refused);
+    auto second = as("a", "x");
+    EXPECT_EQ(second.verdict, V::Refused);
+    EXPECT_NE(second.logLine.find("a: 2 failed password checks"), std::string::npos);
+    EXPECT_NE(second.logLine.find("200 ms"), std::string::npos);
+    EXPECT_EQ(as("a", "pw").verdict, V::Throttled); // even the right one, without a hash
+    EXPECT_EQ(as("b", "pw").verdict, V::Accepted);  // another address is not held back
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    auto third = as("a", "x");
+    EXPECT_NE(third.logLine.find("400 ms"), std::string::npos) << third.logLine; // it grows
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    EXPECT_EQ(as("a", "pw").verdict, V::Accepted);
+    EXPECT_EQ(as("a", "x").verdict, V::Refused); // counted afresh after a success
+    EXPECT_TRUE(as("a", "x").logLine.find("200 ms") != std::string::npos);
+}
+
+TEST_F(HostilePortal, StopsAtOnceWithARequestHalfSent) {
+    start();
+    RawClient half(portal->url());
+    ASSERT_TRUE(half.send("GET " + Query + " HTTP/1.1\r\nHost: x\r\n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto t0 = Clock::now();
+    EXPECT_EQ(portal->stop(), 0);
+    // Bounded by the connection being cut, not by the 10 s read limit.
+    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(3));
+    EXPECT_TRUE(half.closedWithin(std::chrono::seconds(1)));
+}

@@ -1,0 +1,117 @@
+// A request away from the window: a completed one replaces the session's store, while a
+// cancelled or failed one leaves the store it had exactly as it was.
+#include "stations/RequestJob.h"
+
+#include "core/RegionFile.h"
+#include "core/Workspace.h"
+#include "stations/HydroChemLoader.h"
+#include "stations/StationSession.h"
+#include "tests/stations/StationFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace quorlen {
+namespace {
+
+using test::rowLine;
+
+struct Fixture {
+    test::TempDir dir;
+    Workspace ws;
+    test::ScriptedMessages msg;
+    std::unique_ptr<StationSession> s;
+    Fixture() {
+        ws.settings.loadFile(dir.file("quorlen.ini"), dir.file("quorlen.servers"));
+        loadRegion(ws, test::bundledData("tiny.rgn"), msg);
+        s = std::make_unique<StationSession>(ws, msg, dir.file("embed.sqlite"));
+        // One old station in the store, one remote database checked.
+        std::vector<std::string> old = {test::namesLine(), test::typesLine(),
+                                        rowLine(5, "OLD", 55, 14, "1990-01-01 00:00:00", 3)};
+        consumeHTTPdata(s->store(), old, 2);
+        s->accounts.serverByID = {{}, {}, {2, true, "remote", "00FF00", "", ""}};
+        s->accounts.listOfServers = {{"remote", 2, true}};
+        s->LatBegin = 54;
+        s->LatEnd = 56;
+        s->LonBegin = 12;
+        s->LonEnd = 15;
+        s->DateBegin = {1997, 1, 1};
+        s->DateEnd = {1997, 12, 31};
+        s->log = {"before"};
+    }
+    std::string ids() {
+        SQLite::Statement q(s->store(), "select group_concat(id) from (select id from HydroChem "
+                                        "order by id)");
+        q.executeStep();
+        return q.getColumn(0).getString();
+    }
+};
+
+const std::string answer = "*** The end ***\r\n" + test::namesLine() + "\r\n" + test::typesLine() +
+                           "\r\n" + rowLine(2, "R1", 55.5, 14, "1997-01-20 08:00:00", 10) +
+                           "\r\n" + rowLine(2, "R2", 55.6, 14, "1997-02-20 08:00:00", 10) +
+                           "\r\n*** The end ***\r\n";
+
+TEST(RequestJob, ACompletedRequestReplacesTheStore) {
+    Fixture f;
+    const std::string oldPath = f.s->storePath();
+    RequestJob job(*f.s, [](const std::string&) { return answer; });
+    std::thread t([&] { job.run(); });
+    t.join();
+    EXPECT_EQ(f.ids(), "OLD"); // untouched until the window takes the result
+    ASSERT_TRUE(job.finish(*f.s)) << job.error();
+    EXPECT_EQ(f.ids(), "R1,R2");
+    EXPECT_EQ(f.s->stationsLoaded, 2);
+    EXPECT_EQ(job.rowsLoaded(), 2);
+    EXPECT_EQ(f.s->log.back(), "Locally removed 0 stations");
+    EXPECT_FALSE(std::filesystem::exists(oldPath)); // the old store went with its file
+    EXPECT_EQ(f.s->requestArea, (RequestArea{1, 12, 1, 10}));
+}
+
+TEST(RequestJob, CancelledOrFailedRequestsLeaveTheStoreAsItWas) {
+    struct Case {
+        const char* what;
+        bool cancel;
+        std::function<std::string(RequestJob&)> fetch;
+    };
+    const Case cases[] = {
+        {"cancelled while the answer arrives", true,
+         [](RequestJob& j) {
+             j.cancel();
+             return answer;
+         }},
+        {"unreachable portal", false,
+         [](RequestJob&) -> std::string { throw std::runtime_error("Could not connect"); }},
+        {"answer cut short", false,
+         [](RequestJob&) { return answer.substr(0, answer.size() - 20); }},
+        {"bad data line", false,
+         [](RequestJob&) {
+             return "*** The end ***\r\n" + test::namesLine() + "\r\n" + test::typesLine() +
+                    "\r\n2,\"X\",oops\r\n*** The end ***\r\n";
+         }},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        const std::string path = f.s->storePath();
+        RequestJob* self = nullptr;
+        RequestJob job(*f.s, [&](const std::string&) { return c.fetch(*self); });
+        self = &job;
+        job.run();
+        EXPECT_FALSE(job.finish(*f.s)) << c.what;
+        EXPECT_EQ(job.cancelled(), c.cancel) << c.what;
+        EXPECT_EQ(job.error().empty(), c.cancel) << c.what;
+        EXPECT_EQ(f.ids(), "OLD") << c.what;
+        EXPECT_EQ(f.s->storePath(), path) << c.what;
+        // The store the request filled is gone with its file.
+        int files = 0;
+        for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+            files += e.path().extension() == ".sqlite";
+        EXPECT_EQ(files, 1) << c.what;
+    }
+}
+
+} // namespace
+} // namespace quorlen

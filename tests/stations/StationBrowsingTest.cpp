@@ -1,0 +1,166 @@
+// Browsing the store and local tables: the station list in screenfuls and sorted, the rows
+// of a station with flag texts, the data check, deletion, the nearest station, and local
+// tables saved and read back in both forms, with bad files leaving the store as it was.
+#include "stations/LocalTables.h"
+#include "stations/StationBrowser.h"
+#include "stations/StationStore.h"
+#include "stations/HydroChemLoader.h"
+#include "tests/stations/StationFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <gtest/gtest.h>
+
+namespace quorlen {
+namespace {
+
+using test::TempDir;
+
+struct Store {
+    TempDir dir;
+    EmbeddedStore store{dir.file("embed.sqlite")};
+    SQLite::Database& db() { return store.embedConnection(); }
+    // Three stations: A (two depths), B with a ship name containing blanks, C.
+    void fill() {
+        std::vector<std::string> lines = {test::namesLine(), test::typesLine(),
+                                          test::rowLine(1, "A", 55.5, 15.25, "1990-06-01 10:00:00", 5, 8.5, "\"Zulu\""),
+                                          test::rowLine(1, "A", 55.5, 15.25, "1990-06-01 10:00:00", 20, 6.25, "\"Zulu\""),
+                                          test::rowLine(2, "B", 57.0, 18.0, "1991-07-02 11:30:00", 10, 9, "\" Alpha One \""),
+                                          test::rowLine(1, "C", 56.0, 16.0, "1992-08-03 12:00:00", 0, 7, "\"Mike\"")};
+        consumeHTTPdata(db(), lines, long(lines.size()) - 1);
+    }
+    long long rows() {
+        SQLite::Statement q(db(), "select count(*) from HydroChem");
+        q.executeStep();
+        return q.getColumn(0).getInt64();
+    }
+};
+
+std::vector<StationRow> all(SQLite::Database& db, int orderBy) {
+    StationCursor c(db, orderBy);
+    std::vector<StationRow> rows;
+    while (c.fetch(1, rows)) {
+    }
+    return rows;
+}
+
+TEST(StationBrowser, ListSortsFetchesInPiecesAndFormatsCells) {
+    Store s;
+    s.fill();
+    StationCursor c(s.db(), -1);
+    std::vector<StationRow> rows;
+    EXPECT_TRUE(c.fetch(2, rows));
+    EXPECT_EQ(rows.size(), 2u);
+    EXPECT_FALSE(c.fetch(10, rows));
+    EXPECT_EQ(rows.size(), 3u); // one line per station, its date only
+
+    auto byShip = all(s.db(), 6);
+    ASSERT_EQ(byShip.size(), 3u);
+    EXPECT_EQ(byShip[0].id, "B"); // " Alpha One " sorts first
+    EXPECT_EQ(byShip[1].Ship, "Mike");
+    EXPECT_EQ(byShip[2].ObsDate, "1990-06-01");
+    EXPECT_EQ(stationCellText(byShip[2], 2), "55\u00B030.00'");
+    EXPECT_EQ(stationCellText(byShip[2], 3), "15\u00B015.00'");
+    EXPECT_EQ(stationCellText(byShip[2], 0), "1");
+    EXPECT_EQ(stationListSql(6).substr(stationListSql(6).size() - 13), "order by Ship");
+}
+
+TEST(StationBrowser, RowsFlagsDataCheckDeletionAndNearestStation) {
+    Store s;
+    s.fill();
+    auto rows = GetHydroChemData(s.db(), 1, "A");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_DOUBLE_EQ(rows[0].ObsDep, 5);
+    EXPECT_EQ(valueCellText(rows[0].value[0], rows[0].flag[0]), "8.50");
+    // Flag 0: a blank even where the value column holds 0.
+    EXPECT_EQ(valueCellText(rows[0].value[1], rows[0].flag[1]), " ");
+    EXPECT_EQ(flagColour(9), FlagColour::Green);
+    EXPECT_EQ(flagColour(5), FlagColour::Yellow);
+    EXPECT_EQ(flagColour(8), FlagColour::Red);
+    EXPECT_EQ(flagColour(1), FlagColour::Normal);
+
+    EXPECT_TRUE(CheckData(s.db(), 1, "A", 0, 10, 30));
+    EXPECT_FALSE(CheckData(s.db(), 1, "A", 0, 21, 30));
+    EXPECT_FALSE(CheckData(s.db(), 1, "A", 1, 0, 9999.9)); // salinity absent
+    // An identifier with a quote is only ever a bound value.
+    EXPECT_FALSE(CheckData(s.db(), 1, "A' or '1'='1", 0, 0, 9999.9));
+    EXPECT_EQ(mapStations(s.db()).size(), 3u);
+    EXPECT_EQ(mapStations(s.db(), 0, 6, 25).size(), 2u); // A at 20 m, B at 10 m
+
+    // Nearest of (56.1, 16.1) is C; index in the list sorted by ship (B, C, A) is 1.
+    EXPECT_EQ(nearestStationIndex(s.db(), 6, 56.1, 16.1), 1);
+    deleteStation(s.db(), 1, "C");
+    EXPECT_EQ(all(s.db(), -1).size(), 2u);
+    deleteStation(s.db(), 1, "A");
+    deleteStation(s.db(), 2, "B");
+    EXPECT_EQ(nearestStationIndex(s.db(), -1, 56, 16), std::nullopt);
+}
+
+TEST(LocalTables, CsvAndSqliteRoundTrips) {
+    Store s;
+    s.fill();
+    const std::string csv = s.dir.file("t.csv"), copy = s.dir.file("t.sqlite");
+    saveLocalTable(s.db(), csv);
+    saveLocalTable(s.db(), copy);
+    std::string text = test::readFile(csv);
+    EXPECT_EQ(text.substr(0, 59), "server_id,id,Latitude,Longitude,ObsDate,ObsTime,Ship,ObsDep");
+    EXPECT_NE(text.find("    1,A,   55.500,   15.250,\"1990-06-01\",\"10:00:00\",\"Zulu\",   5.0,"
+                        "  8.50, 1,  0.00, 0"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\"Alpha_One\""), std::string::npos);
+    EXPECT_NE(text.find("\r\n"), std::string::npos);
+
+    std::vector<std::string> log;
+    Store back;
+    readLocalTable(back.db(), csv, log);
+    EXPECT_EQ(back.rows(), 4);
+    auto st = all(back.db(), 1);
+    ASSERT_EQ(st.size(), 3u);
+    EXPECT_EQ(st[1].Ship, "Alpha_One");
+    readLocalTable(back.db(), csv, log); // a CSV table adds its rows
+    EXPECT_EQ(back.rows(), 8);
+    EXPECT_EQ(all(back.db(), -1).size(), 3u);
+
+    readLocalTable(back.db(), copy, log); // an SQLite table replaces them
+    EXPECT_EQ(back.rows(), 4);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "         3/4 from " + copy);
+}
+
+TEST(LocalTables, BadFilesLeaveTheStoreAsItWas) {
+    Store s;
+    s.fill();
+    std::vector<std::string> log{"kept"};
+    const std::string noTable = s.dir.file("empty.sqlite");
+    { SQLite::Database d(noTable, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE); d.exec("create table x(a)"); }
+    const std::string badCsv = s.dir.file("bad.csv");
+    test::writeFile(badCsv, test::namesLine() + "\n" + test::typesLine() + "\n" +
+                                test::rowLine(3, "Z", 55, 15, "1990-01-01 00:00:00", 1) +
+                                "\n3,\"Y\",not-a-number\n");
+    for (const std::string& path : {noTable, badCsv, s.dir.file("missing.sqlite")}) {
+        EXPECT_ANY_THROW(readLocalTable(s.db(), path, log)) << path;
+        EXPECT_EQ(s.rows(), 4) << path;
+    }
+    // The failed attach left nothing attached: a later read works.
+    saveLocalTable(s.db(), s.dir.file("good.sqlite"));
+    readLocalTable(s.db(), s.dir.file("good.sqlite"), log);
+    EXPECT_EQ(s.rows(), 4);
+}
+
+TEST(LocalTables, SqliteCopyIsConsistentWhileAStatementIsOpen) {
+    Store s;
+    s.fill();
+    SQLite::Statement reading(s.db(), "select * from HydroChem");
+    ASSERT_TRUE(reading.executeStep()); // in the middle of its rows
+    const std::string copy = s.dir.file("open.sqlite");
+    saveLocalTable(s.db(), copy);
+    SQLite::Database d(copy);
+    SQLite::Statement q(d, "select count(*) from HydroChem");
+    q.executeStep();
+    EXPECT_EQ(q.getColumn(0).getInt(), 4);
+    EXPECT_EQ(preparedText("  a \"b\" c "), "\"a_\"\"b\"\"_c\"");
+}
+
+} // namespace
+} // namespace quorlen

@@ -1,0 +1,120 @@
+// The ICES dialog under the offscreen platform: the number field's range, a conversion on the
+// worker thread registered through "Add ICES dataset", a failed one that registers nothing,
+// and the link label.
+#include "core/Settings.h"
+#include "stations/Servers.h"
+#include "tests/support/TestSupport.h"
+#include "ui/TICES_data.h"
+
+#include "tests/ui/UiTestApp.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace quorlen {
+namespace {
+
+namespace fs = std::filesystem;
+
+QApplication& app() { return test::uiTestApp(); }
+
+class IcesDialogTest : public ::testing::Test {
+  protected:
+    IcesDialogTest() {
+        settings.loadFile(dir.file("quorlen.ini"), dir.file("quorlen.servers"));
+        fs::copy_file(test::bundledData("ices_sample.txt"), dir.file("ices.txt"));
+        accounts.addIcesDatabases("/data/a.sqlite", {4}); // the proposal becomes 5
+    }
+    // Runs the entry point; `whileOpen` acts on the dialog once it is shown.
+    bool run(std::function<void(TICES_data&)> whileOpen) {
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<TICES_data*>(QApplication::activeModalWidget());
+            if (!dlg) {
+                ADD_FAILURE() << "no dialog";
+                return;
+            }
+            whileOpen(*dlg);
+            dlg->reject();
+        });
+        return addIcesDataset(accounts, settings, msg, dialogs, dir.path().string(), nullptr);
+    }
+    QApplication& application = app();
+    test::TempDir dir;
+    Settings settings;
+    AccountsLogic accounts;
+    test::ScriptedMessages msg;
+    test::ScriptedFileDialogs dialogs;
+};
+
+void clickReadAndWait(TICES_data& dlg) {
+    auto* read = dlg.findChild<QPushButton*>("button_read");
+    QTest::mouseClick(read, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg.converting(), 20000);
+    QApplication::processEvents();
+}
+
+TEST_F(IcesDialogTest, ReadConvertsOnAWorkerAndRegistersTheNumberChosen) {
+    dialogs.choices = {dir.file("ices.txt")};
+    bool shown = false;
+    const bool added = run([&](TICES_data& dlg) {
+        shown = true;
+        auto* spin = dlg.findChild<QSpinBox*>("server_id_spin");
+        EXPECT_EQ(spin->minimum(), 5);
+        EXPECT_EQ(spin->maximum(), 1000);
+        EXPECT_EQ(spin->value(), 5);
+        spin->stepUp();
+        clickReadAndWait(dlg);
+        EXPECT_FALSE(dlg.findChild<QPushButton*>("button_read")->isVisibleTo(&dlg));
+        EXPECT_TRUE(dlg.findChild<QPushButton*>("Button_close")->isVisibleTo(&dlg));
+        EXPECT_EQ(dlg.db_filename, dir.file("ices.sqlite"));
+        EXPECT_EQ(dlg.findChild<QLabel*>("status")->text().toStdString(),
+                  "397 samples converted into " + dir.file("ices.sqlite"));
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(added);
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].title, "Read ICES data");
+    EXPECT_EQ(dialogs.calls[0].filter, "ICES data|*.txt;*.sqlite|All files|*.*");
+    ASSERT_NE(accounts.server(6), nullptr);
+    EXPECT_EQ(accounts.server(6)->name, dir.file("ices.sqlite"));
+    EXPECT_TRUE(accounts.listOfServers.back().checked);
+    EXPECT_TRUE(msg.log.empty());
+}
+
+TEST_F(IcesDialogTest, AFailedReadRegistersNothingAndCanBeRetried) {
+    test::writeFile(dir.file("bad.txt"), "Cruise\tStation\n");
+    dialogs.choices = {dir.file("bad.txt"), ""};
+    const bool added = run([&](TICES_data& dlg) {
+        clickReadAndWait(dlg);
+        EXPECT_TRUE(dlg.findChild<QPushButton*>("button_read")->isVisibleTo(&dlg));
+        EXPECT_TRUE(dlg.db_filename.empty());
+        QTest::mouseClick(dlg.findChild<QPushButton*>("button_read"), Qt::LeftButton); // cancelled
+    });
+    EXPECT_FALSE(added);
+    ASSERT_EQ(msg.log.size(), 1u);
+    EXPECT_EQ(msg.log[0].text, dir.file("bad.txt") + ", line 1: the column \"Year\" is missing");
+    EXPECT_FALSE(fs::exists(dir.file("bad.sqlite")));
+    EXPECT_EQ(accounts.listOfServers.size(), 1u);
+}
+
+TEST_F(IcesDialogTest, LinkOpensThePortalPageOfTheSettings) {
+    settings.setValue(IcesPortalPageKey, "https://example.org/ocean");
+    TICES_data dlg(settings, msg, dialogs, dir.path().string());
+    std::vector<std::string> opened;
+    dlg.openUrl = [&](const std::string& url) { opened.push_back(url); };
+    auto* link = dlg.findChild<QLabel*>("linkLabel");
+    ASSERT_TRUE(link);
+    emit link->linkActivated(link->text().section('"', 1, 1));
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/ocean"});
+    Settings none;
+    EXPECT_EQ(icesPortalPage(none), IcesPortalPageDefault);
+}
+
+} // namespace
+} // namespace quorlen
