@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -378,7 +379,11 @@ TEST_F(MainWindowTest, VerticesSetWithTheMouseOpenTheSectionAndBatchDrawingSaves
     EXPECT_EQ(child->mouse().rButtonState, 'R');
 
     // The readout of the child: position and cell, and the value of layer 1.
-    QTest::mouseMove(box, pixelOf(*child, 8, 3));
+    // Sent directly: on a real display a moved cursor arrives only later, through the server.
+    const QPoint at = pixelOf(*child, 8, 3);
+    QMouseEvent move(QEvent::MouseMove, at, box->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(box, &move);
     EXPECT_TRUE(w.statusPanel(1)->text().endsWith("(8 3)"))
         << w.statusPanel(1)->text().toStdString();
     EXPECT_EQ(w.statusPanel(2)->text(), "11.00");
