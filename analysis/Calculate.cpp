@@ -60,6 +60,22 @@ struct Contribution {
 
 } // namespace
 
+std::optional<std::string> calculateParamsRefusal(const Model& m, const CalculateParams& p) {
+    if (p.horizontal && !(p.a < p.b))
+        return "The upper horizontal surface (" + fmtGeneral(p.a, 7) +
+               " m) must lie above the lower one (" + fmtGeneral(p.b, 7) + " m)";
+    const struct {
+        bool on;
+        double lo, hi;
+        int field;
+    } ranges[] = {{p.iso1, p.lo1, p.hi1, fSalinity}, {p.iso2, p.lo2, p.hi2, fTemperature}};
+    for (const auto& r : ranges)
+        if (r.on && !(r.lo <= r.hi))
+            return "The range of " + m.fieldName(r.field) + " is inverted: " + fmtGeneral(r.lo, 7) +
+                   " lies above " + fmtGeneral(r.hi, 7);
+    return std::nullopt;
+}
+
 double cellArea(const Model& m, const Projection& p, int i, int j) {
     const double s = m.CellSize * m.CellSize;
     if (m.HasOffsets) return s;
@@ -183,6 +199,20 @@ CalculateTexts calculateTexts(const CalculateResult& r, const CalculateParams& p
         if (km3 > 1e-6) t.mean[f] = fmtFixedSig(M[f] / r.V, 8, 2);
     }
     return t;
+}
+
+std::vector<std::string> calculateReport(const Model& m, const CalculateTexts& t,
+                                         const CalculateParams& p) {
+    std::vector<std::string> lines{"Volume (km^3): " + t.volume,
+                                   "Bottom area (km^2): " + t.bottomArea};
+    const double coef[2] = {p.c1, p.c2};
+    for (int f = 0; f < 2; ++f) {
+        const std::string& name = m.fieldName(fSalinity + f);
+        lines.push_back(name + " Amount (unit*km^3): " + t.amount[f] + " * " +
+                        fmtGeneral(coef[f], 7) + " = " + t.amountCoef[f]);
+        lines.push_back(name + " Mean value: " + t.mean[f]);
+    }
+    return lines;
 }
 
 } // namespace quorlen

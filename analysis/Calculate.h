@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quorlen {
 
@@ -42,6 +43,10 @@ struct CalculateResult {
 
 inline constexpr const char* EmptyCellsMessage = "There are empty cells in the area. Be careful!";
 
+// Why the choices cannot give a selection (an empty or inverted depth range, a field range
+// whose low end lies above its high end), or nothing. Unchecked boxes are not examined.
+std::optional<std::string> calculateParamsRefusal(const Model& m, const CalculateParams& p);
+
 // Horizontal area in m^2 of the cells of row j (and column i for projected grids).
 double cellArea(const Model& m, const Projection& p, int i, int j);
 
@@ -65,5 +70,11 @@ struct CalculateTexts {
 };
 CalculateTexts calculateTexts(const CalculateResult& r, const CalculateParams& params,
                               const std::string& levelSuffix);
+
+// The results as the dialog shows them, one line per row: "Volume (km^3): ...", "Bottom area
+// (km^2): ...", and per field "<name> Amount (unit*km^3): <amount> * <coefficient> =
+// <amount x coefficient>" and "<name> Mean value: <mean>".
+std::vector<std::string> calculateReport(const Model& m, const CalculateTexts& t,
+                                         const CalculateParams& p);
 
 } // namespace quorlen

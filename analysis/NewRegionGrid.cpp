@@ -123,27 +123,31 @@ Field2D averagedDepths(const Model& m, const NewGridArea& area, int n) {
 }
 
 bool removeLakes(Field2D& D, int p, int q) {
-    const int nI = D.ni(), nJ = D.nj();
-    auto wet = [&](int i, int j) { return D(i, j) >= 0.01f; };
-    if (!D.contains(p, q) || !wet(p, q)) return false;
-    std::vector<std::uint8_t> kept(std::size_t(nI) * std::size_t(nJ), 0);
-    std::vector<std::pair<int, int>> todo{{p, q}};
-    kept[std::size_t(p) * nJ + q] = 1;
+    if (!D.contains(p, q) || !(D(p, q) >= 0.01f)) return false;
+    const std::size_t nI = std::size_t(D.ni()), nJ = std::size_t(D.nj()), size = nI * nJ;
+    float* d = D.data();
+    // 1 = water not reached yet, 2 = reached; an explicit stack instead of recursion.
+    std::vector<std::uint8_t> state(size);
+    for (std::size_t c = 0; c < size; ++c)
+        state[c] = d[c] >= 0.01f ? 1 : 0;
+    std::vector<std::size_t> todo;
+    auto reach = [&](std::size_t c) {
+        if (state[c] != 1) return;
+        state[c] = 2;
+        todo.push_back(c);
+    };
+    reach(std::size_t(p) * nJ + std::size_t(q));
     while (!todo.empty()) {
-        auto [i, j] = todo.back();
+        const std::size_t c = todo.back();
         todo.pop_back();
-        for (auto [di, dj] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
-            const int a = i + di, b = j + dj;
-            if (!D.contains(a, b)) continue;
-            std::uint8_t& k = kept[std::size_t(a) * nJ + b];
-            if (k || !wet(a, b)) continue;
-            k = 1;
-            todo.push_back({a, b});
-        }
+        const std::size_t i = c / nJ, j = c - i * nJ;
+        if (i > 0) reach(c - nJ);
+        if (i + 1 < nI) reach(c + nJ);
+        if (j > 0) reach(c - 1);
+        if (j + 1 < nJ) reach(c + 1);
     }
-    for (int i = 0; i < nI; ++i)
-        for (int j = 0; j < nJ; ++j)
-            if (!kept[std::size_t(i) * nJ + j]) D(i, j) = 0;
+    for (std::size_t c = 0; c < size; ++c)
+        if (state[c] != 2) d[c] = 0;
     return true;
 }
 

@@ -30,25 +30,30 @@ std::array<std::string, 3> Supersede::operandCaptions() const {
     return {m_.fieldName(fSalinity), m_.fieldName(fTemperature), name_};
 }
 
+std::optional<std::string> Supersede::refusal(const std::string& name, Operand op1,
+                                              Operand op2) const {
+    if (name <= " ") return std::string(NoResultNameMessage);
+    for (Operand o : {op1, op2}) {
+        int slot = o == Operand::First ? fSalinity : fTemperature;
+        if (o != Operand::Result && !m_.holdsData(slot))
+            return "The field \"" + m_.fieldName(slot) + "\" (slot " +
+                   std::to_string(slot - fSalinity + 1) + ") holds no data";
+    }
+    return std::nullopt;
+}
+
 bool Supersede::run(const std::string& name, Operand op1, double c1, Operation op, double c2,
                     Operand op2, Messages& msg) {
-    if (name <= " ") {
-        msg.warning(NoResultNameMessage);
+    if (auto why = refusal(name, op1, op2)) {
+        // A missing name is the user's oversight; a slot without data is an error.
+        if (*why == NoResultNameMessage)
+            msg.warning(*why);
+        else
+            msg.error(*why);
         return false;
     }
     // A region loaded since the result was made has other cells: start again from "Single".
-    if (result_.layout() != m_.layout.get()) {
-        fillSingle(result_, m_);
-        name_ = "Single";
-    }
-    for (Operand o : {op1, op2}) {
-        int slot = o == Operand::First ? fSalinity : fTemperature;
-        if (o != Operand::Result && !m_.holdsData(slot)) {
-            msg.error("The field \"" + m_.fieldName(slot) + "\" (slot " +
-                      std::to_string(slot - fSalinity + 1) + ") holds no data");
-            return false;
-        }
-    }
+    if (result_.layout() != m_.layout.get()) fillSingle(result_, m_);
     name_ = name;
     auto array = [&](Operand o) -> const Field3D& {
         return o == Operand::First ? m_.Salinity : o == Operand::Second ? m_.Temperature : result_;

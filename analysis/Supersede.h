@@ -8,6 +8,7 @@
 #include "core/Model.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace quorlen {
@@ -24,6 +25,9 @@ class Supersede {
     // The result starts as 1 in every present layer, named "Single".
     explicit Supersede(Model& m);
 
+    // Why a run with these choices is refused (no name, an operand slot without data), or
+    // nothing.
+    std::optional<std::string> refusal(const std::string& name, Operand op1, Operand op2) const;
     // Computes the result; false (with a message) when the name is missing or an operand slot
     // holds no data. Cells where an operand is empty (-500 or less) or the divisor is within
     // 1e-6 of zero become -500; division by such a number is reported once.

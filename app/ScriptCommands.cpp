@@ -35,6 +35,7 @@ ScriptCommands programScriptCommands() {
     addStationScriptCommands(t);
     addDrawScriptCommands(t);
     addSectionScriptCommands(t);
+    addAnalysisScriptCommands(t);
     addIcesScriptCommand(t);
     return t;
 }

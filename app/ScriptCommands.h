@@ -24,6 +24,9 @@ struct ScriptContext {
     MainFormLogic& main;
 };
 
+// Stops the line when no region is loaded.
+void requireRegion(const ScriptContext& ctx, const ScriptLine& line);
+
 // Runs one line. Throws ScriptError (bad arguments) or any std::exception (for example a
 // FileError of a writer) to stop the script.
 using ScriptHandler = std::function<void(ScriptContext&, const ScriptLine&)>;
@@ -55,6 +58,8 @@ void addShellScriptCommands(ScriptCommands& table);
 void addStationScriptCommands(ScriptCommands& table);
 // "draw" and "render": a child window's drawing saved as an image.
 void addDrawScriptCommands(ScriptCommands& table);
+// "calc", "supersede" and "newgrid": volumes and amounts, field arithmetic, new region grids.
+void addAnalysisScriptCommands(ScriptCommands& table);
 // "ices": an ICES export converted and registered as a local station file.
 void addIcesScriptCommand(ScriptCommands& table);
 

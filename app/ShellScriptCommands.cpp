@@ -7,14 +7,10 @@
 
 namespace quorlen {
 
-namespace {
-
 void requireRegion(const ScriptContext& ctx, const ScriptLine& line) {
     if (!ctx.ws.model.RegionLoaded)
         line.fail("\"" + line.command() + "\": Region is not defined! Use File Change Area item");
 }
-
-} // namespace
 
 void addShellScriptCommands(ScriptCommands& t) {
     t.add({"save", "FILE NAME1 NAME2",

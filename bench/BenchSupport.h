@@ -34,6 +34,17 @@ inline double cpuNow() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// The least processor time of `repeat` calls of f.
+template <class F> double leastOf(int repeat, F f) {
+    double least = 1e300;
+    for (int r = 0; r < repeat; ++r) {
+        const double t0 = cpuNow();
+        f();
+        least = std::min(least, cpuNow() - t0);
+    }
+    return least;
+}
+
 // A square region of n x n water cells, one layer, with a smooth temperature from 5 to 25.
 // The values the matplotlib sides compute too: single precision, as fields are stored.
 inline float syntheticValue(int i, int j) {
@@ -84,12 +95,14 @@ inline void smoothTemperature(Model& m) {
     m.fieldName(fTemperature) = "Temperature";
 }
 
-// The grid of a region made s times finer in each direction, each cell keeping its depth.
-inline void finer(const Model& c, Model& f, int s) {
+// The region c with every cell split into s x s cells of the same depth.
+inline void finerRegion(const Model& c, Model& f, int s) {
     f.iBegin = f.jBegin = 1;
     f.iEnd = c.iEnd * s;
     f.jEnd = c.jEnd * s;
     f.CellSize = c.CellSize / s;
+    f.LatOrigin = c.LatOrigin;
+    f.LonOrigin = c.LonOrigin;
     f.nLayers = c.nLayers;
     f.LayerDepth = c.LayerDepth;
     f.minDel = c.minDel;

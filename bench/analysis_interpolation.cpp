@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     CellData coarse = readCellDataFile(out + "/ruvodata.txt");
     const int s = 4;
     Model fine;
-    bench::finer(m, fine, s);
+    bench::finerRegion(m, fine, s);
     CellData fd{{1, fine.iEnd, 1, fine.jEnd}, {}};
     for (CellDataEntry e : coarse.entries) {
         e.i = (e.i - 1) * s + 2;

@@ -21,19 +21,10 @@
 
 using namespace quorlen;
 using bench::cpuNow;
+using bench::leastOf;
 using bench::StderrMessages;
 
 namespace {
-
-template <class F> double leastOf(int repeat, F f) {
-    double least = 1e300;
-    for (int r = 0; r < repeat; ++r) {
-        const double t0 = cpuNow();
-        f();
-        least = std::min(least, cpuNow() - t0);
-    }
-    return least;
-}
 
 // 30 levels from 5.5 in steps of 0.65, all inside the field's range (5 .. 25).
 constexpr LineGroup ThirtyLevels{5.5, 5.5 + 29 * 0.65 + 1e-9, 0.65, 0};

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     Workspace coarse;
     loadRegion(coarse, argv[1], msg);
     Workspace ws;
-    bench::finer(coarse.model, ws.model, 4);
+    bench::finerRegion(coarse.model, ws.model, 4);
     Model& m = ws.model;
     m.setDefaultFieldNames();
     bench::smoothTemperature(m);

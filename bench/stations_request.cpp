@@ -2,6 +2,7 @@
 // duplicates, and a local station file of many rows requested into the store.
 #include "stations/Duplicates.h"
 #include "stations/RequestData.h"
+#include "stations/StationBrowser.h"
 #include "stations/StationStore.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -94,5 +95,23 @@ int main(int argc, char** argv) {
     SQLite::Statement q(store.embedConnection(), "select count(*) from HydroChem");
     q.executeStep();
     std::printf("rows=%lld\nrequest_seconds=%.3f\n", (long long)q.getColumn(0).getInt64(), t);
+    // Where the time goes: the indexes and the duplicate removal once more on the result
+    // (no duplicates are left, so the removal's own scan is measured), and the station list
+    // the window makes at the end of a request.
+    q.reset();
+    SQLite::Database& db = store.embedConnection();
+    for (const char* index : {"server_id", "id", "Latitude", "Longitude", "ObsDate"})
+        db.exec(std::string("drop index if exists ") + index);
+    auto t1 = std::chrono::steady_clock::now();
+    createStationIndexes(db);
+    const double indexes = since(t1);
+    t1 = std::chrono::steady_clock::now();
+    removeDupicates(db, 1, 1852.0);
+    const double duplicates = since(t1);
+    t1 = std::chrono::steady_clock::now();
+    refreshStationList(db);
+    std::printf("split_indexes_seconds=%.3f\nsplit_duplicate_scan_seconds=%.3f\n"
+                "split_copy_and_counts_seconds=%.3f\nstation_list_seconds=%.3f\n",
+                indexes, duplicates, t - indexes - duplicates, since(t1));
     return 0;
 }

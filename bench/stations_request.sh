@@ -39,3 +39,7 @@ s="$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')"
 echo "request 1M rows:      $q s ($(get "$ours" rows) rows kept after duplicate removal)"
 echo "sqlite3 shell:        $s s ($shell_rows rows)"
 awk -v q="$q" -v s="$s" 'BEGIN { printf "ratio:                quorlen runs at %.2f of the shell'"'"'s speed (target: at least 0.5)\n", s / q }'
+echo "  of which indexes:   $(get "$ours" split_indexes_seconds) s"
+echo "  duplicate scan:     $(get "$ours" split_duplicate_scan_seconds) s"
+echo "  copy and counts:    $(get "$ours" split_copy_and_counts_seconds) s"
+echo "station list (window, at the end of a request): $(get "$ours" station_list_seconds) s"

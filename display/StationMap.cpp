@@ -35,17 +35,18 @@ Colour densityColour(int n) {
 }
 
 StationMapCanvas::StationMapCanvas(QImage& map, const TMapPage& page, EpsOutput* eps)
-    : map_(map), page_(page), eps_(eps && eps->active() ? eps : nullptr) {}
+    : map_(map), page_(page), eps_(eps && eps->active() ? eps : nullptr) {
+    if (!map_.isNull()) painter_ = std::make_unique<QPainter>(&map_);
+}
+
+StationMapCanvas::~StationMapCanvas() = default;
 
 void StationMapCanvas::MapFillRect(double x1, double y1, double x2, double y2, Colour c) {
     const double xl = std::min(x1, x2), xr = std::max(x1, x2);
     const double yl = std::min(y1, y2), yu = std::max(y1, y2);
     const int left = page_.iPixel(xl), right = page_.iPixel(xr);
     const int top = page_.jPixel(yu), bottom = page_.jPixel(yl);
-    if (!map_.isNull()) {
-        QPainter p(&map_);
-        p.fillRect(QRect(left, top, right - left, bottom - top), qcolour(c));
-    }
+    if (painter_) painter_->fillRect(QRect(left, top, right - left, bottom - top), qcolour(c));
     if (eps_) {
         std::string s;
         appendWD(s, redOf(c) / 255.0, 11, 4);
@@ -60,10 +61,9 @@ void StationMapCanvas::MapFillRect(double x1, double y1, double x2, double y2, C
 }
 
 void StationMapCanvas::MapDrawLine(double x1, double y1, double x2, double y2, Colour c) {
-    if (!map_.isNull()) {
-        QPainter p(&map_);
-        p.setPen(qcolour(c));
-        p.drawLine(page_.iPixel(x1), page_.jPixel(y1), page_.iPixel(x2), page_.jPixel(y2));
+    if (painter_) {
+        painter_->setPen(qcolour(c));
+        painter_->drawLine(page_.iPixel(x1), page_.jPixel(y1), page_.iPixel(x2), page_.jPixel(y2));
     }
     if (eps_) {
         std::string s;
@@ -90,10 +90,12 @@ void StationMapCanvas::DrawCross(double x, double y, Colour c) {
 }
 
 void StationMapCanvas::drawLand(const Model& m) {
-    if (!map_.isNull()) map_.fill(qcolour(MapLandColour));
+    if (painter_) painter_->fillRect(map_.rect(), qcolour(MapLandColour));
     if (!m.RegionLoaded || !m.LayerCount.allocated()) return;
-    const int i0 = std::max(roundInt(page_.xB), m.iBegin), i1 = std::min(roundInt(page_.xE), m.iEnd);
-    const int j0 = std::max(roundInt(page_.yB), m.jBegin), j1 = std::min(roundInt(page_.yE), m.jEnd);
+    const int i0 = std::max(roundInt(page_.xB), m.iBegin),
+              i1 = std::min(roundInt(page_.xE), m.iEnd);
+    const int j0 = std::max(roundInt(page_.yB), m.jBegin),
+              j1 = std::min(roundInt(page_.yE), m.jEnd);
     // One pixel longer on screen, so that the last pixel of an edge is drawn too.
     const double c = eps_ ? 0.0 : 1.0 / page_.Scale;
     auto land = [&](int i, int j) {
@@ -153,8 +155,7 @@ void writeMapPageSetup(EpsOutput& eps, TEpsParm& p, const TMapPage& page,
         appendWD(s2, y, 1, 4);
         eps.writeLine(s2 + " centtext ");
     };
-    text(p.FooterFont, p.FooterSize, p.DefFooter ? caption : p.Footer,
-         p.Bottom / 25.4 * 72);
+    text(p.FooterFont, p.FooterSize, p.DefFooter ? caption : p.Footer, p.Bottom / 25.4 * 72);
     text(p.HeaderFont, p.HeaderSize, p.DefHeader ? std::string(" ") : p.Header,
          (p.SizeY - p.Top) / 25.4 * 72 - p.HeaderSize);
     std::string s3;

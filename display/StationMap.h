@@ -7,6 +7,8 @@
 #include "core/MapPage.h"
 
 #include <QImage>
+#include <QPainter>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,9 @@ struct MapMarker {
 class StationMapCanvas {
   public:
     StationMapCanvas(QImage& map, const TMapPage& page, EpsOutput* eps = nullptr);
+    ~StationMapCanvas();
+    StationMapCanvas(const StationMapCanvas&) = delete;
+    StationMapCanvas& operator=(const StationMapCanvas&) = delete;
 
     void MapFillRect(double x1, double y1, double x2, double y2, Colour c);
     void MapDrawLine(double x1, double y1, double x2, double y2, Colour c);
@@ -49,6 +54,8 @@ class StationMapCanvas {
     QImage& map_;
     const TMapPage& page_;
     EpsOutput* eps_;
+    std::unique_ptr<QPainter> painter_; // one for the canvas's life: a painter per shape costs
+                                        // more than the shape
 };
 
 // The PostScript page set-up of the map: footer and header texts, then the mapping of grid

@@ -13,12 +13,13 @@
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -119,7 +120,7 @@ class LineReader {
     // The next line without its line end; false at the end of the file.
     bool next(std::string_view& line) {
         while (true) {
-            const std::size_t end = buf_.find_first_of("\r\n", pos_);
+            const std::size_t end = lineEnd();
             if (end != std::string::npos && (buf_[end] == '\n' || end + 1 < buf_.size() || eof_)) {
                 line = std::string_view(buf_).substr(pos_, end - pos_);
                 pos_ = end + 1;
@@ -139,6 +140,17 @@ class LineReader {
     std::uint64_t total() const { return total_; }
 
   private:
+    // The first CR or LF from pos_, found with memchr: this scan touches every byte of a
+    // file of hundreds of megabytes.
+    std::size_t lineEnd() const {
+        const char* b = buf_.data() + pos_;
+        const std::size_t n = buf_.size() - pos_;
+        const char* lf = static_cast<const char*>(std::memchr(b, '\n', n));
+        const std::size_t upTo = lf ? std::size_t(lf - b) : n;
+        const char* cr = static_cast<const char*>(std::memchr(b, '\r', upTo));
+        if (cr) return pos_ + std::size_t(cr - b);
+        return lf ? pos_ + upTo : std::string::npos;
+    }
     void fill() {
         buf_.erase(0, pos_);
         pos_ = 0;

@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "stations/HttpClient.h"
 #include "stations/PortalRequest.h"
+#include "stations/StationBrowser.h"
 #include "stations/StationSession.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -50,8 +51,8 @@ void RequestJob::run() {
         // Every statement asks now and then whether to go on: a cancel ends the copy of a
         // local file, the loader or the duplicate removal at once.
         sqlite3_progress_handler(
-            db, 20000, [](void* self) { return static_cast<RequestJob*>(self)->cancelled_ ? 1 : 0; },
-            this);
+            db, 20000,
+            [](void* self) { return static_cast<RequestJob*>(self)->cancelled_ ? 1 : 0; }, this);
         sqlite3_update_hook(
             db,
             [](void* self, int op, const char*, const char*, sqlite3_int64) {
@@ -63,19 +64,19 @@ void RequestJob::run() {
             HttpOptions http = httpOptionsFrom(in_.options);
             fetch = [this, http](const std::string& url) {
                 HttpClient client(http);
-                return client.get(url, PortalUserAgent, [this](std::uint64_t received, std::uint64_t) {
-                    bytes_ = received;
-                    return !cancelled_.load();
-                });
+                return client.get(url, PortalUserAgent,
+                                  [this](std::uint64_t received, std::uint64_t) {
+                                      bytes_ = received;
+                                      return !cancelled_.load();
+                                  });
             };
         }
         RequestData(store_->embedConnection(), in_, fetch, log_);
         if (cancelled_) throw HttpCancelled();
         sqlite3_update_hook(db, nullptr, nullptr);
-        SQLite::Statement q(store_->embedConnection(),
-                            "select count(*) from (select distinct server_id, id from HydroChem);");
-        q.executeStep();
-        stations_ = long(q.getColumn(0).getInt64());
+        // The window lists and draws the stations from here on.
+        refreshStationList(store_->embedConnection());
+        stations_ = long(stationListCount(store_->embedConnection()));
         sqlite3_progress_handler(db, 0, nullptr, nullptr);
         completed_ = !cancelled_;
     } catch (const std::exception& e) {

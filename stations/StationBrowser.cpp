@@ -5,6 +5,7 @@
 #include "core/Format.h"
 #include "stations/Parameters.h"
 
+#include <SQLiteCpp/Transaction.h>
 #include <cmath>
 
 namespace quorlen {
@@ -17,9 +18,37 @@ std::string textOf(const SQLite::Column& c) {
 
 } // namespace
 
-std::string stationListSql(int orderBy) {
-    std::string sql = "select distinct server_id, id, Latitude,\n Longitude, Date(ObsDate) as "
-                      "ObsDate, ObsTime, Ship from HydroChem";
+bool hasStationList(SQLite::Database& db) {
+    SQLite::Statement q(db, "select 1 from sqlite_temp_master where type = 'table' and name = "
+                            "'StationList'");
+    return q.executeStep();
+}
+
+void refreshStationList(SQLite::Database& db) {
+    // Kept in memory: the list is a tenth of the rows at most, and sorting it for "distinct"
+    // on disk would cost more than the copy itself.
+    db.exec("pragma temp_store = memory");
+    db.exec("drop table if exists temp.StationList");
+    db.exec("create temp table StationList as " + stationListSql(-1, false));
+    for (const StationColumn& c : StationColumns)
+        db.exec(std::string("create index temp.StationList_") + c.field + " on StationList(" +
+                c.field + ")");
+}
+
+long long stationListCount(SQLite::Database& db) {
+    SQLite::Statement q(db, hasStationList(db)
+                                ? "select count(*) from temp.StationList"
+                                : "select count(*) from (select distinct server_id, id from "
+                                  "HydroChem)");
+    q.executeStep();
+    return q.getColumn(0).getInt64();
+}
+
+std::string stationListSql(int orderBy, bool fromList) {
+    std::string sql = fromList ? "select server_id, id, Latitude, Longitude, ObsDate, ObsTime, "
+                                 "Ship from temp.StationList"
+                               : "select distinct server_id, id, Latitude,\n Longitude, "
+                                 "Date(ObsDate) as ObsDate, ObsTime, Ship from HydroChem";
     if (orderBy >= 0 && orderBy < int(StationColumns.size()))
         sql += std::string(" order by ") + StationColumns[std::size_t(orderBy)].field;
     return sql;
@@ -47,7 +76,7 @@ std::string stationCellText(const StationRow& r, int column) {
 }
 
 StationCursor::StationCursor(SQLite::Database& db, int orderBy)
-    : q_(db, stationListSql(orderBy)), orderBy_(orderBy) {}
+    : q_(db, stationListSql(orderBy, hasStationList(db))), orderBy_(orderBy) {}
 
 bool StationCursor::fetch(std::size_t n, std::vector<StationRow>& out) {
     for (std::size_t k = 0; k < n && !end_; ++k) {
@@ -105,8 +134,8 @@ std::string valueCellText(const std::optional<double>& v, int flag) {
     return fmtWD(v.value_or(0.0), 1, 2);
 }
 
-bool CheckData(SQLite::Database& db, int server_id, const std::string& IDStation, int p,
-               double up, double down) {
+bool CheckData(SQLite::Database& db, int server_id, const std::string& IDStation, int p, double up,
+               double down) {
     const std::string code(ParamCode.at(std::size_t(p)));
     SQLite::Statement q(db, "select " + code + "\n from HydroChem where id = ? and server_id = ?" +
                                 "\n and (" + code + " is not null)\n and q" + code +
@@ -119,11 +148,13 @@ bool CheckData(SQLite::Database& db, int server_id, const std::string& IDStation
 }
 
 std::vector<MapStation> mapStations(SQLite::Database& db, int p, double up, double down) {
-    std::string sql = "select distinct server_id, id, Latitude, Longitude from HydroChem";
+    std::string sql = p < 0 && hasStationList(db)
+                          ? "select server_id, id, Latitude, Longitude from temp.StationList"
+                          : "select distinct server_id, id, Latitude, Longitude from HydroChem";
     if (p >= 0) {
         const std::string code(ParamCode.at(std::size_t(p)));
-        sql += " where " + code + " is not null and q" + code +
-               " > 0 and ObsDep >= ? and ObsDep <= ?";
+        sql +=
+            " where " + code + " is not null and q" + code + " > 0 and ObsDep >= ? and ObsDep <= ?";
     }
     SQLite::Statement q(db, sql);
     if (p >= 0) {
@@ -132,20 +163,25 @@ std::vector<MapStation> mapStations(SQLite::Database& db, int p, double up, doub
     }
     std::vector<MapStation> out;
     while (q.executeStep())
-        out.push_back({q.getColumn(0).getInt(), q.getColumn(2).getDouble(),
-                       q.getColumn(3).getDouble()});
+        out.push_back(
+            {q.getColumn(0).getInt(), q.getColumn(2).getDouble(), q.getColumn(3).getDouble()});
     return out;
 }
 
 void deleteStation(SQLite::Database& db, int server_id, const std::string& id) {
-    SQLite::Statement q(db, "delete from HydroChem where server_id = ? and id = ?");
-    q.bind(1, server_id);
-    q.bind(2, id);
-    q.exec();
+    SQLite::Transaction t(db);
+    for (const char* table : {"HydroChem", "temp.StationList"}) {
+        if (table[0] == 't' && !hasStationList(db)) continue;
+        SQLite::Statement q(db, std::string("delete from ") + table +
+                                    " where server_id = ? and id = ?");
+        q.bind(1, server_id);
+        q.bind(2, id);
+        q.exec();
+    }
+    t.commit();
 }
 
-std::optional<long> nearestStationIndex(SQLite::Database& db, int orderBy, double lat,
-                                        double lon) {
+std::optional<long> nearestStationIndex(SQLite::Database& db, int orderBy, double lat, double lon) {
     StationCursor c(db, orderBy);
     std::vector<StationRow> rows;
     std::optional<long> best;

@@ -38,8 +38,16 @@ inline constexpr std::array<StationColumn, 7> StationColumns = {{{"server_id", "
                                                                  {"Ship", "Ship", 25}}};
 
 // The station list's statement, sorted by column `orderBy` (an index into StationColumns)
-// when it is 0 or more.
-std::string stationListSql(int orderBy = -1);
+// when it is 0 or more; over the store's rows, or over the list kept by refreshStationList.
+std::string stationListSql(int orderBy = -1, bool fromList = false);
+// Keeps the station list of the store's rows in a table of the connection's own, with an
+// index per column, so that opening, sorting and drawing a large store never run over all
+// its rows. Made again after every change of the rows; deleting a station keeps it up to
+// date. Until it is made, the list is read from the rows themselves.
+void refreshStationList(SQLite::Database& db);
+bool hasStationList(SQLite::Database& db);
+// Stations in the store (from the kept list when there is one).
+long long stationListCount(SQLite::Database& db);
 // Text of a station list cell: degrees and minutes for the coordinates, else the text.
 std::string stationCellText(const StationRow& r, int column);
 
@@ -75,8 +83,8 @@ FlagColour flagColour(int flag);
 std::string valueCellText(const std::optional<double>& v, int flag);
 
 // Whether the station has a present value of parameter p at a depth from `up` to `down`.
-bool CheckData(SQLite::Database& db, int server_id, const std::string& IDStation, int p,
-               double up, double down);
+bool CheckData(SQLite::Database& db, int server_id, const std::string& IDStation, int p, double up,
+               double down);
 
 // Position and database of each station the map draws: all of them (p < 0), or those with
 // a present value of parameter p between the two depths (what CheckData asks for every
@@ -93,7 +101,6 @@ void deleteStation(SQLite::Database& db, int server_id, const std::string& id);
 
 // Index in the list sorted by `orderBy` of the first station nearest to (lat, lon), with
 // longitudes counted half; none when the list is empty.
-std::optional<long> nearestStationIndex(SQLite::Database& db, int orderBy, double lat,
-                                        double lon);
+std::optional<long> nearestStationIndex(SQLite::Database& db, int orderBy, double lat, double lon);
 
 } // namespace quorlen

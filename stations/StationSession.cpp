@@ -116,6 +116,8 @@ void StationSession::RequestData() {
                     includeCoastalStations,
                     checkedSources(accounts),
                     accounts.options};
+    // A station list kept for the window would no longer match the rows.
+    store().exec("drop table if exists temp.StationList");
     quorlen::RequestData(store(), in, fetch, log);
 }
 

@@ -2,6 +2,8 @@
 #include "ui/TAccountsDlg.h"
 
 #include "stations/HttpClient.h"
+#include "ui/QtFileDialogs.h"
+#include "ui/TICES_data.h"
 
 #include <QColorDialog>
 #include <QFormLayout>
@@ -113,7 +115,6 @@ TAccountsDlg::TAccountsDlg(AccountsLogic& logic, Workspace& ws, Messages& msg, Q
     btReload = new QPushButton(QStringLiteral("Reload"));
     btSaveAsDefault = new QPushButton(QStringLiteral("Save as default"));
     Button_add_ICES = new QPushButton(QStringLiteral("Add ICES dataset"));
-    Button_add_ICES->setEnabled(false);
     auto* close = new QPushButton(QStringLiteral("Close"));
     close->setDefault(true);
     for (QPushButton* b : {btReload, btSaveAsDefault, Button_add_ICES, close})
@@ -131,8 +132,7 @@ TAccountsDlg::TAccountsDlg(AccountsLogic& logic, Workspace& ws, Messages& msg, Q
     });
     connect(listOfServers, &QListWidget::itemChanged, this, [this](QListWidgetItem* it) {
         if (filling_) return;
-        logic_.setItemChecked(std::size_t(listOfServers->row(it)),
-                              it->checkState() == Qt::Checked);
+        logic_.setItemChecked(std::size_t(listOfServers->row(it)), it->checkState() == Qt::Checked);
     });
     connect(serverParams, &QTableWidget::cellChanged, this, [this](int, int) {
         if (!filling_) getServerParams();
@@ -283,7 +283,10 @@ void TAccountsDlg::btSaveAsDefaultClick() {
 }
 
 void TAccountsDlg::Button_add_ICESClick() {
-    // Wired to the ICES import dialog once it is part of the program.
+    QtFileDialogs own;
+    own.setParentWidget(this);
+    FileDialogs& dialogs = fileDialogs ? *fileDialogs : own;
+    if (addIcesDataset(logic_, ws_.settings, msg_, dialogs, ws_.WorkDir, this)) fillList();
 }
 
 void TAccountsDlg::showEvent(QShowEvent* e) {

@@ -60,9 +60,10 @@ class TAccountsDlg : public QDialog {
     void getServerParams();
     void downloadServersParameters();
     void btSaveAsDefaultClick();
-    // "Add ICES dataset": opens the ICES import and adds what it made; the button stays
-    // disabled until that import exists in this program.
+    // "Add ICES dataset": runs the ICES dialog and lists the databases it registered.
     void Button_add_ICESClick();
+    // The file dialogs "Add ICES dataset" asks with; the toolkit's when null.
+    FileDialogs* fileDialogs = nullptr;
     // The ellipsis of the parameter editor's row (colour or password).
     void ellipsisClick(int row);
 

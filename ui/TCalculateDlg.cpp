@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <tuple>
 
 namespace quorlen {
 
@@ -78,15 +79,18 @@ TCalculateDlg::TCalculateDlg(MainFormLogic& main, const CalculateArea& area, QWi
 
     auto* g = new QGridLayout(this);
     int r = 0;
-    g->addWidget(cbHoriz, r, 0);
-    g->addWidget(UpHorEdit, r, 1);
-    g->addWidget(DownHorEdit, r, 2);
-    g->addWidget(cbFld1Iso, ++r, 0);
-    g->addWidget(UpFld1Edit, r, 1);
-    g->addWidget(DownFld1Edit, r, 2);
-    g->addWidget(cbFld2Iso, ++r, 0);
-    g->addWidget(UpFld2Edit, r, 1);
-    g->addWidget(DownFld2Edit, r, 2);
+    // Each box with its two edits side by side, upper bound first.
+    for (auto [box, up, down] : {std::tuple{cbHoriz, UpHorEdit, DownHorEdit},
+                                 {cbFld1Iso, UpFld1Edit, DownFld1Edit},
+                                 {cbFld2Iso, UpFld2Edit, DownFld2Edit}}) {
+        auto* edits = new QHBoxLayout;
+        edits->addWidget(up);
+        edits->addWidget(down);
+        edits->addStretch();
+        g->addWidget(box, r, 0);
+        g->addLayout(edits, r++, 1, 1, 5);
+    }
+    --r;
     g->addWidget(new QLabel(QStringLiteral("Volume (km^3)")), ++r, 0);
     g->addWidget(VolumeText, r, 1, 1, 4);
     g->addWidget(new QLabel(QStringLiteral("Bottom area (km^2)")), ++r, 0);
@@ -153,6 +157,10 @@ void TCalculateDlg::OKBtnClick() {
     p.c2 = num(Fld2CoefEdit);
 
     Workspace& ws = main_.workspace();
+    if (auto why = calculateParamsRefusal(ws.model, p)) {
+        main_.messages().error(*why);
+        return;
+    }
     CalculateResult result;
     {
         BusyScope busy(main_.progress());

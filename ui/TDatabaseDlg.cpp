@@ -23,8 +23,8 @@
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QFontDatabase>
-#include <QGroupBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -271,7 +271,8 @@ QWidget* TDatabaseDlg::buildRightPane() {
         navigator[std::size_t(k)] = new QToolButton;
         navigator[std::size_t(k)]->setText(QString::fromLatin1(navText[k]));
         navigator[std::size_t(k)]->setToolTip(QString::fromLatin1(navTip[k]));
-        navigator[std::size_t(k)]->setObjectName(QStringLiteral("nav") + QString::fromLatin1(navTip[k]));
+        navigator[std::size_t(k)]->setObjectName(QStringLiteral("nav") +
+                                                 QString::fromLatin1(navTip[k]));
         nav->addWidget(navigator[std::size_t(k)]);
     }
     nav->addStretch();
@@ -345,11 +346,10 @@ void TDatabaseDlg::buildMapMenu() {
     distribution_ = mapMenu_->addMenu(QStringLiteral("Distribution of the stations"));
     distribution_->addAction(QStringLiteral("without data control"), this,
                              [this] { setDrawWork(DrawAllStations); });
-    withDataControl_ = distribution_->addAction(QStringLiteral("with data control for "), this,
-                                                [this] {
-                                                    if (stationModel_->isOpen())
-                                                        setDrawWork(chosenFunction_);
-                                                });
+    withDataControl_ =
+        distribution_->addAction(QStringLiteral("with data control for "), this, [this] {
+            if (stationModel_->isOpen()) setDrawWork(chosenFunction_);
+        });
     functionMenu_ = distribution_->addMenu(q(std::string(ParamLong[0])));
     for (int p = 0; p < nParams; ++p)
         functionMenu_->addAction(q(std::string(ParamLong[std::size_t(p)])), this, [this, p] {
@@ -401,7 +401,8 @@ void TDatabaseDlg::DrawMap() {
     Workspace& ws = main_.workspace();
     const TMapPage& page = session_->MapPage;
     if (Map.size() != QSize(page.iPixelMax, page.jPixelMax))
-        Map = QImage(std::max(page.iPixelMax, 1), std::max(page.jPixelMax, 1), QImage::Format_RGB32);
+        Map =
+            QImage(std::max(page.iPixelMax, 1), std::max(page.jPixelMax, 1), QImage::Format_RGB32);
     StationMapCanvas canvas(Map, page);
     canvas.drawLand(ws.model);
     setMapHint(" ");
@@ -417,7 +418,8 @@ void TDatabaseDlg::DrawMap() {
             setMapHint(stationsHint(nVar, layers[std::size_t(chosenLayer_)]));
             if (LatCross > 0 && LonCross > 0)
                 canvas.DrawCross(gridColumn(ws.model, ws.projection, LatCross, LonCross),
-                                 gridRow(ws.model, ws.projection, LatCross, LonCross), rgb(0, 0, 0));
+                                 gridRow(ws.model, ws.projection, LatCross, LonCross),
+                                 rgb(0, 0, 0));
         } else if (iDrawWork == DrawDensity && stationModel_->isOpen()) {
             countDataDensity(ws, mapStations(session_->store()));
             canvas.drawDensity(ws.model);
@@ -606,9 +608,9 @@ void TDatabaseDlg::btnApplyClick() {
 }
 
 void TDatabaseDlg::ReadBoundsClick() {
-    auto path = main_.dialogs().openFile("Read boundary coordinates",
-                                         "Boundaries|*.bnd|All files|*.*",
-                                         main_.workspace().WorkDir, "bnd");
+    auto path =
+        main_.dialogs().openFile("Read boundary coordinates", "Boundaries|*.bnd|All files|*.*",
+                                 main_.workspace().WorkDir, "bnd");
     if (!path) return;
     main_.reportingErrors([&] {
         BoundaryTexts t = readBoundaryFile(*path, 4);
@@ -629,17 +631,17 @@ void TDatabaseDlg::ReadBoundsClick() {
 }
 
 void TDatabaseDlg::SaveBoundsClick() {
-    auto path = main_.dialogs().saveFile("Save boundary coordinates",
-                                         "Boundaries|*.bnd|All files|*.*",
-                                         main_.workspace().WorkDir, "bnd");
+    auto path =
+        main_.dialogs().saveFile("Save boundary coordinates", "Boundaries|*.bnd|All files|*.*",
+                                 main_.workspace().WorkDir, "bnd");
     if (!path) return;
     auto text = [](QLineEdit* e) {
         auto a = requestFieldAngle(e->text().toStdString());
         return a ? requestFieldText(*a) : e->text().toStdString();
     };
     main_.reportingErrors([&] {
-        writeBoundaryFile(*path, {text(edLonFrom), text(edLonTo), text(edLatFrom), text(edLatTo),
-                                  "99", "-99"});
+        writeBoundaryFile(
+            *path, {text(edLonFrom), text(edLonTo), text(edLatFrom), text(edLatTo), "99", "-99"});
     });
 }
 
@@ -714,7 +716,7 @@ void TDatabaseDlg::pollRequest() {
 void TDatabaseDlg::waitForRequest() {
     while (job_) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (workerDone_) requestFinished();
+        if (job_ && workerDone_) requestFinished();
     }
 }
 
@@ -724,6 +726,7 @@ void TDatabaseDlg::CancelRequestClick() {
 }
 
 void TDatabaseDlg::requestFinished() {
+    if (!job_) return; // already taken by the timer or by waitForRequest
     poll_.stop();
     if (worker_.joinable()) worker_.join();
     std::unique_ptr<RequestJob> job = std::move(job_);
@@ -741,21 +744,22 @@ void TDatabaseDlg::requestFinished() {
     if (closing_) return;
     if (!ok && !job->cancelled()) main_.messages().error(job->error());
     LatCross = LonCross = -99.9;
-    afterStoreChanged();
+    afterStoreChanged(true);
     if (!ok && job->cancelled())
         main_.messages().information("The request was cancelled; the stations are as they were.");
 }
 
 void TDatabaseDlg::showStoredStations() {
     mapResized();
-    if (session_->stationCount() > 0) afterStoreChanged();
+    if (stationListCount(session_->store()) > 0) afterStoreChanged(false);
 }
 
-void TDatabaseDlg::afterStoreChanged() {
+void TDatabaseDlg::afterStoreChanged(bool listKept) {
     MouseButtonState = MouseButtonStateInit = 'G';
-    long n = 0;
+    long long n = 0;
     try {
-        n = session_->stationCount();
+        if (!listKept) refreshStationList(session_->store());
+        n = stationListCount(session_->store());
     } catch (const std::exception& e) {
         main_.messages().error(e.what());
     }
@@ -771,14 +775,15 @@ void TDatabaseDlg::afterStoreChanged() {
 
 void TDatabaseDlg::AccountsClick() {
     TAccountsDlg d(session_->accounts, main_.workspace(), main_.messages(), this);
+    d.fileDialogs = &main_.dialogs();
     d.exec();
 }
 
 // ---------------------------------------------------------------- local tables
 
 void TDatabaseDlg::btReadTablesClick() {
-    auto path = main_.dialogs().openFile("Read local tables", "Local tables|*.sqlite|CSV files|*.csv",
-                                         main_.workspace().WorkDir);
+    auto path = main_.dialogs().openFile(
+        "Read local tables", "Local tables|*.sqlite|CSV files|*.csv", main_.workspace().WorkDir);
     if (!path) return;
     iDrawWork = DrawNothing;
     DrawMap();
@@ -793,16 +798,17 @@ void TDatabaseDlg::btReadTablesClick() {
     });
     showLog();
     LatCross = LonCross = -99.9;
-    afterStoreChanged();
+    afterStoreChanged(false);
 }
 
 void TDatabaseDlg::btSaveTablesClick() {
     auto path = main_.dialogs().saveFile("Save tables", "Local tables|*.sqlite|CSV files|*.csv",
                                          main_.workspace().WorkDir, "fdb");
-    if (path) main_.reportingErrors([&] {
-        BusyScope busy(main_.progress());
-        saveLocalTable(session_->store(), *path);
-    });
+    if (path)
+        main_.reportingErrors([&] {
+            BusyScope busy(main_.progress());
+            saveLocalTable(session_->store(), *path);
+        });
     MouseButtonState = MouseButtonStateInit = 'G';
     if (stationModel_->isOpen()) {
         iDrawWork = DrawAllStations;
@@ -899,7 +905,7 @@ void TDatabaseDlg::deleteCurrentStation() {
     }
     LatCross = LonCross = -99.9;
     hydroModel_->setRows({});
-    if (session_->stationCount() > 0) {
+    if (stationListCount(session_->store()) > 0) {
         openStationList(orderBy);
         if (stationModel_->fetchUpTo(row))
             GridStation->setCurrentIndex(stationModel_->index(row, 0));

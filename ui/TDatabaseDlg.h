@@ -90,7 +90,9 @@ class TDatabaseDlg : public QMdiSubWindow {
     void btnApplyClick();     // "Put"
     void ReadBoundsClick();
     void SaveBoundsClick();
-    std::array<QLineEdit*, 4> requestFields() const { return {edLatFrom, edLatTo, edLonFrom, edLonTo}; }
+    std::array<QLineEdit*, 4> requestFields() const {
+        return {edLatFrom, edLatTo, edLonFrom, edLonTo};
+    }
     QPushButton *btnGet, *btnApply, *btnReadBounds, *btnSaveBounds;
 
     // Time period
@@ -155,7 +157,8 @@ class TDatabaseDlg : public QMdiSubWindow {
     void pollRequest();
     void setStoreCommandsEnabled(bool on);
     void currentStationChanged();
-    void afterStoreChanged(); // list reopened and all stations drawn
+    // The list (made again unless `listKept`) reopened and all stations drawn.
+    void afterStoreChanged(bool listKept);
     void redrawChildren();
     TColor databaseColour(int server_id) const;
     bool eventFilter(QObject* o, QEvent* e) override;

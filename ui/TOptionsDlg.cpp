@@ -1,6 +1,8 @@
 // Options dialog widgets: controls laid out per tab and bound to OptionsLogic.
 #include "ui/TOptionsDlg.h"
 
+#include "ui/MainWindow.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -417,6 +419,10 @@ QWidget* TOptionsDlg::postscriptTab() {
     LeftMargin = numberEdit("LeftMargin", logic_.LeftMargin);
     RightMargin = numberEdit("RightMargin", logic_.RightMargin);
     BottomMargin = numberEdit("BottomMargin", logic_.BottomMargin);
+    TopMargin->setToolTip("Top");
+    LeftMargin->setToolTip("Left");
+    RightMargin->setToolTip("Right");
+    BottomMargin->setToolTip("Bottom");
     g->addWidget(new QLabel("Margins(mm)"), 1, 0);
     g->addWidget(TopMargin, 1, 2);
     g->addWidget(LeftMargin, 2, 1);
@@ -556,6 +562,13 @@ bool showOptionsDialog(Workspace& ws, const std::vector<MenuItem>& fieldItems, M
                        FileDialogs& dialogs, QWidget* parent) {
     TOptionsDlg dlg(ws, fieldItems, msg, dialogs, parent);
     return dlg.exec() == QDialog::Accepted;
+}
+
+void installOptionsDialog(MainWindow& window) {
+    window.setOptionsAction([&window] {
+        MainFormLogic& l = window.logic();
+        showOptionsDialog(l.workspace(), l.fieldItems(), l.messages(), l.dialogs(), &window);
+    });
 }
 
 } // namespace quorlen

@@ -85,8 +85,12 @@ class TOptionsDlg : public QDialog {
     QCheckBox *PaletteDef = nullptr, *HeaderDef = nullptr, *FooterDef = nullptr;
 };
 
+class MainWindow;
+
 // Runs the options dialog modally over `parent`; true when it was closed with "OK".
 bool showOptionsDialog(Workspace& ws, const std::vector<MenuItem>& fieldItems, Messages& msg,
                        FileDialogs& dialogs, QWidget* parent);
+// Binds the main window's "&Options" to the dialog.
+void installOptionsDialog(MainWindow& window);
 
 } // namespace quorlen

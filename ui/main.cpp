@@ -77,8 +77,7 @@ int main(int argc, char** argv) {
     window.setBatchDrawingAction([&logic] { BatchDrawing(logic); });
     window.setDatabasesAction([&window] { openDatabaseWindow(window); });
     window.setSupersedeAction([&logic, &window] { SupersedeFieldClick(logic, &window); });
-    window.setOptionsAction(
-        [&] { showOptionsDialog(ws, logic.fieldItems(), messages, dialogs, &window); });
+    installOptionsDialog(window);
 
     const std::string exe = QCoreApplication::applicationFilePath().toStdString();
     logic.loadSettings(exe);

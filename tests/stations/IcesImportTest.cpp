@@ -296,6 +296,11 @@ TEST(IcesImport, TitlesLineEndsAndEncodings) {
     Row r = rows(dir.file("twice.sqlite")).at(0);
     EXPECT_DOUBLE_EQ(r.value[TEMP], 4.5);
     EXPECT_EQ(r.ObsDate, "2001-02-28 12:00:00");
+    // Lines ended by CR alone.
+    writeFile(dir.file("cr.txt"), joinTabs(titles) + "\r" +
+                                      "C\tS\t2001\t2\t28\t55\t15\t5\t4.5\t\r" +
+                                      "C\tS\t2001\t2\t28\t55\t15\t10\t4.0\t");
+    EXPECT_EQ(convertIcesFile(dir.file("cr.txt"), dir.file("cr.sqlite"), 1), 2);
 
     // The same cruise name in UTF-8 with a byte-order mark and in Latin-1 gives one station.
     const std::string line = "\tS\t2001\t2\t28\t55\t15\t5\t4.5\t\n";

@@ -1,10 +1,10 @@
 // Browsing the store and local tables: the station list in screenfuls and sorted, the rows
 // of a station with flag texts, the data check, deletion, the nearest station, and local
 // tables saved and read back in both forms, with bad files leaving the store as it was.
+#include "stations/HydroChemLoader.h"
 #include "stations/LocalTables.h"
 #include "stations/StationBrowser.h"
 #include "stations/StationStore.h"
-#include "stations/HydroChemLoader.h"
 #include "tests/stations/StationFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,11 +22,13 @@ struct Store {
     SQLite::Database& db() { return store.embedConnection(); }
     // Three stations: A (two depths), B with a ship name containing blanks, C.
     void fill() {
-        std::vector<std::string> lines = {test::namesLine(), test::typesLine(),
-                                          test::rowLine(1, "A", 55.5, 15.25, "1990-06-01 10:00:00", 5, 8.5, "\"Zulu\""),
-                                          test::rowLine(1, "A", 55.5, 15.25, "1990-06-01 10:00:00", 20, 6.25, "\"Zulu\""),
-                                          test::rowLine(2, "B", 57.0, 18.0, "1991-07-02 11:30:00", 10, 9, "\" Alpha One \""),
-                                          test::rowLine(1, "C", 56.0, 16.0, "1992-08-03 12:00:00", 0, 7, "\"Mike\"")};
+        std::vector<std::string> lines = {
+            test::namesLine(),
+            test::typesLine(),
+            test::rowLine(1, "A", 55.5, 15.25, "1990-06-01 10:00:00", 5, 8.5, "\"Zulu\""),
+            test::rowLine(1, "A", 55.5, 15.25, "1990-06-01 10:00:00", 20, 6.25, "\"Zulu\""),
+            test::rowLine(2, "B", 57.0, 18.0, "1991-07-02 11:30:00", 10, 9, "\" Alpha One \""),
+            test::rowLine(1, "C", 56.0, 16.0, "1992-08-03 12:00:00", 0, 7, "\"Mike\"")};
         consumeHTTPdata(db(), lines, long(lines.size()) - 1);
     }
     long long rows() {
@@ -96,6 +98,29 @@ TEST(StationBrowser, RowsFlagsDataCheckDeletionAndNearestStation) {
     EXPECT_EQ(nearestStationIndex(s.db(), -1, 56, 16), std::nullopt);
 }
 
+TEST(StationBrowser, TheKeptListMatchesTheRowsAndFollowsDeletions) {
+    Store s;
+    s.fill();
+    auto fromRows = all(s.db(), 6);
+    refreshStationList(s.db());
+    ASSERT_TRUE(hasStationList(s.db()));
+    auto fromList = all(s.db(), 6);
+    ASSERT_EQ(fromList.size(), fromRows.size());
+    for (std::size_t k = 0; k < fromRows.size(); ++k) {
+        EXPECT_EQ(fromList[k].id, fromRows[k].id);
+        EXPECT_EQ(fromList[k].ObsDate, fromRows[k].ObsDate);
+    }
+    EXPECT_EQ(stationListCount(s.db()), 3);
+    EXPECT_EQ(mapStations(s.db()).size(), 3u);
+    deleteStation(s.db(), 2, "B");
+    EXPECT_EQ(stationListCount(s.db()), 2);
+    EXPECT_EQ(s.rows(), 3);
+    // The list belongs to the connection: a copy of the store holds only its rows.
+    saveLocalTable(s.db(), s.dir.file("copy.sqlite"));
+    SQLite::Database copy(s.dir.file("copy.sqlite"));
+    EXPECT_FALSE(copy.tableExists("StationList"));
+}
+
 TEST(LocalTables, CsvAndSqliteRoundTrips) {
     Store s;
     s.fill();
@@ -133,7 +158,10 @@ TEST(LocalTables, BadFilesLeaveTheStoreAsItWas) {
     s.fill();
     std::vector<std::string> log{"kept"};
     const std::string noTable = s.dir.file("empty.sqlite");
-    { SQLite::Database d(noTable, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE); d.exec("create table x(a)"); }
+    {
+        SQLite::Database d(noTable, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        d.exec("create table x(a)");
+    }
     const std::string badCsv = s.dir.file("bad.csv");
     test::writeFile(badCsv, test::namesLine() + "\n" + test::typesLine() + "\n" +
                                 test::rowLine(3, "Z", 55, 15, "1990-01-01 00:00:00", 1) +

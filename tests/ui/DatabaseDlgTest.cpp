@@ -3,20 +3,18 @@
 // the grids' texts and colours, sorting, picking and deletion, local tables, the accounts,
 // password and "Gridded data" dialogs, and interpolation from the map's menu. One test
 // goes the whole way on a real X display (Xvfb) with the portal on loopback.
-#include "ui/TDatabaseDlg.h"
-
 #include "core/Coordinates.h"
 #include "stations/Parameters.h"
 #include "stations/StationSession.h"
 #include "tests/portal/PortalProcess.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/UiTestApp.h"
 #include "ui/MainWindow.h"
 #include "ui/StationModels.h"
 #include "ui/TAccountsDlg.h"
+#include "ui/TDatabaseDlg.h"
 #include "ui/TGrdDataDlg.h"
 #include "ui/TMDIChild.h"
-
-#include "tests/ui/UiTestApp.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,7 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QApplication& app() { return test::uiTestApp(); }
+QApplication& app() {
+    return test::uiTestApp();
+}
 
 QAction* top(MainWindow& w, const QString& text) {
     for (QAction* a : w.menuBar()->actions())
@@ -105,8 +105,7 @@ TEST_F(DatabaseDlgTest, OpensMaximisedBoundToTheSessionAndClosesIt) {
             sea += QColor(map.pixel(x, y)) == QColor(190, 190, 241);
     EXPECT_GT(sea, 100);
     EXPECT_FALSE(d->btnGet->isEnabled());
-    EXPECT_EQ(d->requestFields()[0]->text().toStdString(),
-              angleText(d->session().LatBegin, true));
+    EXPECT_EQ(d->requestFields()[0]->text().toStdString(), angleText(d->session().LatBegin, true));
 
     // A typed character enables Get and Put, and "Request" is refused until one is pressed.
     QTest::keyClick(d->requestFields()[0], Qt::Key_Backspace);
@@ -292,7 +291,7 @@ TEST_F(DatabaseDlgTest, AccountsAndPasswordAndGriddedDataDialogs) {
     EXPECT_EQ(dlg.serverParams->rowCount(), 4);
     EXPECT_EQ(dlg.serverParams->item(1, 1)->text(), "FF8C00");
     EXPECT_EQ(dlg.serverParams->item(3, 1)->text(), "*****");
-    EXPECT_FALSE(dlg.Button_add_ICES->isEnabled());
+    EXPECT_TRUE(dlg.Button_add_ICES->isEnabled());
     dlg.askPassword = [] { return std::optional<std::string>("s3cret x"); };
     dlg.ellipsisClick(3);
     EXPECT_EQ(a.server(1)->password, "s3cret x");

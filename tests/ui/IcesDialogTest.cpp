@@ -4,12 +4,13 @@
 #include "core/Settings.h"
 #include "stations/Servers.h"
 #include "tests/support/TestSupport.h"
-#include "ui/TICES_data.h"
-
 #include "tests/ui/UiTestApp.h"
+#include "ui/TAccountsDlg.h"
+#include "ui/TICES_data.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -22,7 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QApplication& app() { return test::uiTestApp(); }
+QApplication& app() {
+    return test::uiTestApp();
+}
 
 class IcesDialogTest : public ::testing::Test {
   protected:
@@ -31,9 +34,9 @@ class IcesDialogTest : public ::testing::Test {
         fs::copy_file(test::bundledData("ices_sample.txt"), dir.file("ices.txt"));
         accounts.addIcesDatabases("/data/a.sqlite", {4}); // the proposal becomes 5
     }
-    // Runs the entry point; `whileOpen` acts on the dialog once it is shown.
-    bool run(std::function<void(TICES_data&)> whileOpen) {
-        QTimer::singleShot(0, [&] {
+    // `whileOpen` acts on the dialog once it is shown modally, which then closes.
+    static void whenOpen(std::function<void(TICES_data&)> whileOpen) {
+        QTimer::singleShot(0, [whileOpen] {
             auto* dlg = qobject_cast<TICES_data*>(QApplication::activeModalWidget());
             if (!dlg) {
                 ADD_FAILURE() << "no dialog";
@@ -42,6 +45,10 @@ class IcesDialogTest : public ::testing::Test {
             whileOpen(*dlg);
             dlg->reject();
         });
+    }
+    // Runs the entry point.
+    bool run(std::function<void(TICES_data&)> whileOpen) {
+        whenOpen(std::move(whileOpen));
         return addIcesDataset(accounts, settings, msg, dialogs, dir.path().string(), nullptr);
     }
     QApplication& application = app();
@@ -114,6 +121,21 @@ TEST_F(IcesDialogTest, LinkOpensThePortalPageOfTheSettings) {
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/ocean"});
     Settings none;
     EXPECT_EQ(icesPortalPage(none), IcesPortalPageDefault);
+}
+
+TEST_F(IcesDialogTest, AccountsButtonListsTheAddedDataset) {
+    Workspace ws;
+    ws.settings = settings;
+    TAccountsDlg accountsDlg(accounts, ws, msg);
+    accountsDlg.fileDialogs = &dialogs;
+    accountsDlg.show();
+    ASSERT_EQ(accountsDlg.listOfServers->count(), 1);
+    dialogs.choices = {dir.file("ices.txt")};
+    whenOpen(clickReadAndWait);
+    accountsDlg.Button_add_ICES->click();
+    ASSERT_EQ(accountsDlg.listOfServers->count(), 2);
+    EXPECT_EQ(accountsDlg.listOfServers->item(1)->text().toStdString(), dir.file("ices.sqlite"));
+    EXPECT_EQ(accountsDlg.listOfServers->item(1)->checkState(), Qt::Checked);
 }
 
 } // namespace

@@ -4,28 +4,28 @@
 #include "app/MenuModel.h"
 #include "core/Palette.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/UiTestApp.h"
+#include "ui/MainWindow.h"
+#include "ui/TMDIChild.h"
 #include "ui/TOptionsDlg.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace quorlen {
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char name[] = "tests_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                 ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                 : new QApplication(argc, argv);
-    return *a;
+    return test::uiTestApp();
 }
 
 class OptionsDialogTest : public ::testing::Test {
@@ -145,6 +145,79 @@ TEST_F(OptionsDialogTest, VectorFieldOpensOnVectorsAndDefaultsGreyTheirFields) {
     EXPECT_FALSE(dlg.findChild<QLineEdit*>("HeaderEdit")->isEnabled());
     def->setChecked(false);
     EXPECT_TRUE(dlg.findChild<QLineEdit*>("HeaderEdit")->isEnabled());
+}
+
+} // namespace
+} // namespace quorlen
+
+namespace quorlen {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The whole road a person takes: "&Options" from the menu bar, a palette changed, a drawing
+// made with it while the dialog is open, "Cancel", and the next drawing in the old colours.
+class OptionsFromMainWindowTest : public ::testing::Test {
+  protected:
+    QApplication& application = app();
+    test::ProgramFolder dir;
+    Workspace ws;
+    test::ScriptedMessages msg;
+    test::ScriptedFileDialogs dialogs;
+    NoProgress progress;
+    MainWindow w{ws, msg, dialogs, progress};
+};
+
+// Pixels in shades of the magenta the test paints with; the default palette has none.
+long countMagenta(const QImage& image) {
+    long n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qRed(p) == qBlue(p) && qGreen(p) == 0 && qRed(p) >= 100) ++n;
+        }
+    return n;
+}
+
+TEST_F(OptionsFromMainWindowTest, CancelGivesThePreviousPaletteBack) {
+    fs::copy_file(test::bundledData("tiny.rgn"), dir.file("bs9260.rgn"));
+    installOptionsDialog(w);
+    w.logic().loadSettings(dir.exe);
+    w.logic().FormCreate(dir.exe);
+    w.show();
+    w.logic().FormShow({});
+    QApplication::processEvents();
+    ASSERT_EQ(w.children().size(), 1);
+    TMDIChild* child = w.children().front();
+    w.sizeActiveDrawing(300, 200);
+    child->Default1Click();
+    QAction* options = nullptr;
+    for (QAction* a : w.menuBar()->actions())
+        if (a->text() == "&Options") options = a;
+    ASSERT_TRUE(options && options->isEnabled());
+
+    const QImage before = child->view().GraphicPage.image();
+    ASSERT_EQ(countMagenta(before), 0);
+    long whileOpen = -1;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<TOptionsDlg*>(QApplication::activeModalWidget());
+        if (!dlg) {
+            ADD_FAILURE() << "no options dialog";
+            return;
+        }
+        dlg->chooseColour = [](Colour) -> std::optional<Colour> { return rgb(200, 0, 200); };
+        for (int k = 0; k < OptionsLogic::nKeyColours; ++k)
+            dlg->editKeyColour(k);
+        child->Default1Click();
+        whileOpen = countMagenta(child->view().GraphicPage.image());
+        QTest::keyClick(dlg, Qt::Key_Escape); // Cancel
+    });
+    options->trigger();
+    EXPECT_GT(whileOpen, 100); // the sea was drawn in the new colour
+    child->Default1Click();
+    const QImage after = child->view().GraphicPage.image();
+    EXPECT_EQ(countMagenta(after), 0);
+    EXPECT_EQ(after, before);
 }
 
 } // namespace
