@@ -5,6 +5,7 @@
 #include "core/Format.h"
 #include "display/ChildInteraction.h"
 #include "display/DrawWorks.h"
+#include "display/RasterImage.h"
 #include "ui/TCSDlg.h"
 #include "ui/TMDIChild.h"
 #include "ui/TProfileDlg.h"
@@ -32,17 +33,7 @@ void ZoomFrame::setFrame(const QRect& r) {
 
 void ZoomFrame::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setPen(Qt::black);
-    // Every third pixel of the four sides, counted from the left or top end.
-    const QRect& r = frame_;
-    for (int x = r.left(); x <= r.right(); x += 3) {
-        p.drawPoint(x, r.top());
-        p.drawPoint(x, r.bottom());
-    }
-    for (int y = r.top(); y <= r.bottom(); y += 3) {
-        p.drawPoint(r.left(), y);
-        p.drawPoint(r.right(), y);
-    }
+    drawDottedFrame(p, frame_);
 }
 
 ChildMouse::ChildMouse(TMDIChild& child, MainFormLogic& main)
