@@ -5,10 +5,26 @@
 #include "display/DrawCommands.h"
 #include "display/FieldView.h"
 #include "display/ImageSaving.h"
+#include "display/SectionView.h"
 
 #include <filesystem>
 
 namespace quorlen {
+
+namespace {
+// With a section set, each file's section is saved instead: by the section window at its
+// remembered size, or drawn off screen at that size when there is no window to show.
+void saveSectionOf(MainFormLogic& main, const std::string& png) {
+    if (main.view().saveSectionWindow(png)) return;
+    Workspace& ws = main.workspace();
+    SectionView s(ws);
+    s.iCSField = ws.model.CurField;
+    s.title = main.currentFieldCaption(false);
+    const bool remembered = ws.section.CSWindowWidth > 0 && ws.section.CSWindowHeight > 0;
+    saveSection(s, remembered ? ws.section.CSWindowWidth : 640,
+                remembered ? ws.section.CSWindowHeight : 400, png);
+}
+} // namespace
 
 void BatchDrawing(MainFormLogic& main) {
     Workspace& ws = main.workspace();
@@ -41,13 +57,18 @@ void BatchDrawing(MainFormLogic& main) {
             if (!v) return;
             if (width > 0 && height > 0) main.view().sizeActiveDrawing(width, height);
             v->caption = main.currentFieldCaption(true);
+            const std::string png = std::filesystem::path(file).replace_extension(".png").string();
+            if (ws.CSVertices.size() >= 2) {
+                saveSectionOf(main, png);
+                return;
+            }
             if (works.works.empty()) {
                 DrawDefault(*v); // nothing drawn yet: the drawing a new window shows first
             } else {
                 v->DrawWorkList = works;
                 v->ExecDrawWork();
             }
-            SaveBitmap(*v, std::filesystem::path(file).replace_extension(".png").string());
+            SaveBitmap(*v, png);
         });
         if (!ok) break;
     }

@@ -24,6 +24,14 @@ class MainView {
     // The active child window at its normal size, with a paint box of width x height pixels.
     virtual void sizeActiveDrawing(int width, int height) = 0;
 
+    // The cross-section window shown (created when absent) at the remembered size, drawn
+    // and its picture saved to `file`; false when this view has no such window, and the
+    // caller then draws the section off screen.
+    virtual bool saveSectionWindow(const std::string& file) {
+        (void)file;
+        return false;
+    }
+
     virtual void setCaption(const std::string& caption) = 0;
     // The Layers and Fields items were rebuilt: recreate them from the logic.
     virtual void menuItemsChanged() = 0;

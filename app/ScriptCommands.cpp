@@ -34,6 +34,7 @@ ScriptCommands programScriptCommands() {
     addShellScriptCommands(t);
     addStationScriptCommands(t);
     addDrawScriptCommands(t);
+    addSectionScriptCommands(t);
     addAnalysisScriptCommands(t);
     addIcesScriptCommand(t);
     return t;

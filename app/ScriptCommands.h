@@ -63,6 +63,9 @@ void addAnalysisScriptCommands(ScriptCommands& table);
 // "ices": an ICES export converted and registered as a local station file.
 void addIcesScriptCommand(ScriptCommands& table);
 
+// "zoom", "unzoom", "section" and "profile".
+void addSectionScriptCommands(ScriptCommands& table);
+
 // Every command the program knows; later subsystems register theirs here.
 ScriptCommands programScriptCommands();
 

@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quorlen::bench {
 
@@ -69,6 +71,28 @@ inline std::unique_ptr<Workspace> syntheticField(int n) {
     m.RegionLoaded = true;
     resetDisplaySettings(m, ws->display);
     return ws;
+}
+
+inline double seconds(const std::function<void()>& f) {
+    double t0 = cpuNow();
+    f();
+    return cpuNow() - t0;
+}
+
+// The fastest of the repeats: on a shared machine the others only measure the neighbours.
+inline double best(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+
+// A smooth temperature over a loaded region, layer by layer.
+inline void smoothTemperature(Model& m) {
+    for (int i = m.iBegin; i <= m.iEnd; ++i)
+        for (int j = m.jBegin; j <= m.jEnd; ++j)
+            for (int k = 1; k <= m.LayerCount(i, j); ++k)
+                m.Temperature(i, j, k) =
+                    float(4 + 12.0 * (1 - double(j) / m.jEnd) + 2 * std::sin(i / 10.0) - 0.3 * k);
+    m.Temperature.presence() = 0;
+    m.fieldName(fTemperature) = "Temperature";
 }
 
 // The region c with every cell split into s x s cells of the same depth.

@@ -23,39 +23,20 @@
 #include <vector>
 
 using namespace quorlen;
+using bench::best;
 using bench::cpuNow;
+using bench::seconds;
+using bench::smoothTemperature;
 using bench::StderrMessages;
 using bench::syntheticField;
 using bench::syntheticValue;
 
 namespace {
 
-double seconds(const std::function<void()>& f) {
-    double t0 = cpuNow();
-    f();
-    return cpuNow() - t0;
-}
-
-// The fastest of the repeats: on a shared machine the others only measure the neighbours.
-double best(const std::vector<double>& v) {
-    return *std::min_element(v.begin(), v.end());
-}
-
 long peakKiB() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
-}
-
-// A smooth temperature over a loaded region, layer by layer.
-void smoothTemperature(Model& m) {
-    for (int i = m.iBegin; i <= m.iEnd; ++i)
-        for (int j = m.jBegin; j <= m.jEnd; ++j)
-            for (int k = 1; k <= m.LayerCount(i, j); ++k)
-                m.Temperature(i, j, k) =
-                    float(4 + 12.0 * (1 - double(j) / m.jEnd) + 2 * std::sin(i / 10.0) - 0.3 * k);
-    m.Temperature.presence() = 0;
-    m.fieldName(fTemperature) = "Temperature";
 }
 
 int usage() {

@@ -9,6 +9,7 @@
 #include "core/SectionFiles.h"
 #include "core/Settings.h"
 
+#include <optional>
 #include <string>
 
 namespace quorlen {
@@ -31,6 +32,11 @@ struct Workspace {
     std::vector<CSVertex> CSVertices;
     SectionSettings section;
     RiverPoints rivers;
+    // The part of the region the "zoom" script command chose for the drawings that follow.
+    struct GridArea {
+        double xB, xE, yB, yE;
+    };
+    std::optional<GridArea> ScriptZoom;
 };
 
 } // namespace quorlen

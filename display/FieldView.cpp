@@ -42,6 +42,7 @@ void FieldView::InitChild() {
     ReqPage.xE = m.iEnd;
     ReqPage.yB = m.jBegin;
     ReqPage.yE = m.jEnd;
+    if (ws.ScriptZoom) applyArea(ReqPage, *ws.ScriptZoom);
     ReqPage.zB = 9999;
     ReqPage.zE = -9999;
     CurPage = ReqPage;

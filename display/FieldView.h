@@ -25,6 +25,14 @@ struct TDrawWorkList {
     std::vector<int> works;
 };
 
+// The page's grid area set to `a`.
+inline void applyArea(TFieldPage& page, const Workspace::GridArea& a) {
+    page.xB = a.xB;
+    page.xE = a.xE;
+    page.yB = a.yB;
+    page.yE = a.yE;
+}
+
 class FieldView {
   public:
     FieldView(Workspace& ws, Progress& progress);

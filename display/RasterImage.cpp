@@ -155,4 +155,16 @@ void RasterImage::polygon(const QPoint* pts, int n, Colour c) {
     p.drawPolygon(pts, n);
 }
 
+void drawDottedFrame(QPainter& p, const QRect& r) {
+    p.setPen(Qt::black);
+    for (int x = r.left(); x <= r.right(); x += 3) {
+        p.drawPoint(x, r.top());
+        p.drawPoint(x, r.bottom());
+    }
+    for (int y = r.top(); y <= r.bottom(); y += 3) {
+        p.drawPoint(r.left(), y);
+        p.drawPoint(r.right(), y);
+    }
+}
+
 } // namespace quorlen

@@ -16,6 +16,10 @@ namespace quorlen {
 QRgb toQRgb(Colour c);
 Colour fromQRgb(QRgb c);
 
+// The dotted frame of a rubber band: black dots on every third pixel of each side of r,
+// counted from its left and top ends.
+void drawDottedFrame(QPainter& p, const QRect& r);
+
 class RasterImage {
   public:
     // A new white picture; the resolution is fixed at 96 dpi so that text sizes in points

@@ -8,6 +8,7 @@
 #include "display/PaletteLegend.h"
 
 #include <QFontMetrics>
+#include <cctype>
 #include <cmath>
 
 namespace quorlen {
@@ -140,6 +141,20 @@ void SectionView::SaveAsPostscript(const std::string& FileName, int width, int h
     } drop{eps};
     CS_Draw(width, height);
     if (!drawn_) throw FileError(FileName, 0, "there is no section to write: " + emptyReason());
+}
+
+void saveSection(SectionView& s, int width, int height, const std::string& FileName) {
+    std::string ext = FileName.size() >= 4 ? FileName.substr(FileName.size() - 4) : "";
+    for (char& c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".eps") {
+        s.SaveAsPostscript(FileName, width, height);
+        return;
+    }
+    s.CS_Draw(width, height);
+    if (!s.sectionDrawn())
+        throw FileError(FileName, 0, "there is no section to save: " + s.emptyReason());
+    s.SaveBitmap(FileName);
 }
 
 } // namespace quorlen

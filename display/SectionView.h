@@ -60,6 +60,11 @@ class SectionView {
     long long lookups_ = 0;
 };
 
+// Draws the section of the current field into width x height pixels and saves it: as
+// Encapsulated PostScript when the name ends in ".eps", otherwise as an image. Throws
+// FileError, also when there is no section to draw (saying why).
+void saveSection(SectionView& s, int width, int height, const std::string& FileName);
+
 // The font of the section and profile labels.
 QFont graphFont();
 

@@ -3,6 +3,7 @@
 
 #include "app/MainFormLogic.h"
 #include "core/Format.h"
+#include "display/ChildInteraction.h"
 #include "ui/TAreaBndDlg.h"
 #include "ui/TCalculateDlg.h"
 #include "ui/TMDIChild.h"
@@ -52,8 +53,10 @@ void addAnalysisPopupItems(TMDIChild& child, MainFormLogic& main) {
                      [&child, &main] { SaveGridClick(child, main); });
     QObject::connect(popup, &QMenu::aboutToShow, &child, [&child, calculate, saveGrid] {
         const FieldView& v = child.view();
-        calculate->setEnabled(!v.BlankPage);
-        saveGrid->setEnabled(!v.BlankPage && v.CurPage.Field == fDepth);
+        const ChildPopupState s =
+            childPopupState(v.ws.model, v.BlankPage, v.CurPage.Field, v.ws.CSVertices.size());
+        calculate->setEnabled(s.zoom);
+        saveGrid->setEnabled(s.saveGridForArea);
     });
 }
 

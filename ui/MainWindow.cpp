@@ -3,6 +3,7 @@
 
 #include "app/AppInfo.h"
 #include "ui/AboutBox.h"
+#include "ui/TCSDlg.h"
 #include "ui/TMDIChild.h"
 
 #include <QActionGroup>
@@ -216,6 +217,15 @@ void MainWindow::drawDefaultInActiveChild() {
 FieldView* MainWindow::activeDrawing() {
     TMDIChild* c = activeChild();
     return c ? &c->view() : nullptr;
+}
+
+bool MainWindow::saveSectionWindow(const std::string& file) {
+    const SectionSettings& s = logic_->workspace().section;
+    TCSDlg* d = TCSDlg::showFor(*logic_, this);
+    if (s.CSWindowHeight > 0 && s.CSWindowWidth > 0) d->resize(s.CSWindowWidth, s.CSWindowHeight);
+    saveSection(d->view(), d->width(), d->height(), file);
+    d->update();
+    return true;
 }
 
 void MainWindow::sizeActiveDrawing(int width, int height) {

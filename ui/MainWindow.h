@@ -47,6 +47,7 @@ class MainWindow : public QMainWindow, public MainView {
     void drawDefaultInActiveChild() override;
     FieldView* activeDrawing() override;
     void sizeActiveDrawing(int width, int height) override;
+    bool saveSectionWindow(const std::string& file) override;
     void setCaption(const std::string& caption) override;
     void menuItemsChanged() override;
     void menuStateChanged() override;

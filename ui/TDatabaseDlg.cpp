@@ -8,6 +8,7 @@
 #include "core/Format.h"
 #include "display/EpsOutput.h"
 #include "display/ImageSaving.h"
+#include "display/RasterImage.h"
 #include "stations/LocalTables.h"
 #include "stations/Parameters.h"
 #include "stations/RequestJob.h"
@@ -69,17 +70,7 @@ void StationMapBox::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), Qt::white);
     p.drawImage(0, 0, dlg_.mapImage());
     if (!band.isNull()) {
-        // Black dots on every third pixel of each side, from the left and top ends.
-        const QRect r = band.normalized();
-        p.setPen(Qt::black);
-        for (int x = r.left(); x <= r.right(); x += 3) {
-            p.drawPoint(x, r.top());
-            p.drawPoint(x, r.bottom());
-        }
-        for (int y = r.top(); y <= r.bottom(); y += 3) {
-            p.drawPoint(r.left(), y);
-            p.drawPoint(r.right(), y);
-        }
+        drawDottedFrame(p, band.normalized());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "display/PostscriptSaving.h"
 #include "display/SurferExport.h"
 #include "ui/AnalysisCommands.h"
+#include "ui/ChildMouse.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -54,6 +55,7 @@ TMDIChild::TMDIChild(MainFormLogic& main, QWidget* parent)
 
     view_.InitChild();
     view_.onDrawing = [this](bool running) { drawingStateChanged(running); };
+    mouse_ = new ChildMouse(*this, main);
     buildPopup();
     addAnalysisPopupItems(*this, main_);
 
@@ -92,6 +94,7 @@ void TMDIChild::buildPopup() {
                     &TMDIChild::Saveaspostscript1Click);
     file->addAction(QStringLiteral("Save data as ASCII for Surfer"), this,
                     &TMDIChild::SaveasASCIIforSurfer1Click);
+    mouse_->addPopupItems(popup_, file);
     popup_->addSeparator();
     popup_->addAction(QStringLiteral("Close"), this, &QWidget::close);
     connect(popup_, &QMenu::aboutToShow, this, &TMDIChild::popupAboutToShow);
@@ -100,6 +103,7 @@ void TMDIChild::buildPopup() {
 void TMDIChild::popupAboutToShow() {
     for (auto& [action, command] : commandActions_)
         action->setEnabled(isDrawCommandEnabled(*command, main_.workspace().model));
+    mouse_->popupAboutToShow();
 }
 
 void TMDIChild::contextMenuEvent(QContextMenuEvent* e) {
@@ -132,6 +136,7 @@ void TMDIChild::drawingStateChanged(bool running) {
     drawing_ = running;
     progress_.StopDrawing = false;
     if (running) {
+        mouse_->drawingStarts();
         setWindowTitle(QString::fromStdString(view_.caption));
         view_.setPaintBoxSize(pbox_->width(), pbox_->height());
         pbox_->setGraphicPage(QImage()); // white until the picture is complete
@@ -189,6 +194,12 @@ void TMDIChild::SaveasASCIIforSurfer1Click() {
         BusyScope busy(main_.progress());
         SaveSurfer(view_, *path);
     });
+}
+
+void TMDIChild::runWorks(const TDrawWorkList& works) {
+    if (drawing_) return;
+    view_.DrawWorkList = works;
+    view_.ExecDrawWork();
 }
 
 void TMDIChild::setPaintBoxSize(int width, int height) {

@@ -16,6 +16,7 @@
 namespace quorlen {
 
 class MainFormLogic;
+class ChildMouse;
 
 // The white paint area of a child window; paints GraphicPage at (0, 0) when there is one.
 class PaintBox : public QWidget {
@@ -60,6 +61,10 @@ class TMDIChild : public QMdiSubWindow {
     void setPaintBoxSize(int width, int height);
     // How long the size must stay unchanged before the last drawing is fitted to it.
     static constexpr int ResizeSettleMs = 300;
+    // Runs these works with the window's caption as it stands (zoom, section position,
+    // river points).
+    void runWorks(const TDrawWorkList& works);
+    ChildMouse& mouse() { return *mouse_; }
 
   protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -78,6 +83,7 @@ class TMDIChild : public QMdiSubWindow {
     PaintBox* pbox_;
     QMenu* popup_;
     std::vector<std::pair<QAction*, const DrawCommand*>> commandActions_;
+    ChildMouse* mouse_ = nullptr;
     bool drawing_ = false;
     bool closeAfterDrawing_ = false;
     QTimer resizeSettled_;

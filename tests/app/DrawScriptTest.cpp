@@ -4,6 +4,7 @@
 #include "app/ScriptRunner.h"
 #include "core/Format.h"
 #include "core/Palette.h"
+#include "core/SectionFiles.h"
 #include "display/DrawCommands.h"
 #include "display/RasterImage.h"
 #include "display/ValueLookup.h"
@@ -246,6 +247,103 @@ TEST_F(DrawScriptTest, BatchDrawingDrawsEveryFileLikeTheLastDrawing) {
     EXPECT_NE(msg.log[0].text.find("bad.fld"), std::string::npos) << msg.log[0].text;
     EXPECT_FALSE(std::filesystem::exists(dir.file("a.png")));
     EXPECT_FALSE(ws.BatchDrawing);
+}
+
+// The position of cell (i, j) as "lat lon" for a script line.
+std::string positionOf(const Workspace& ws, double i, double j) {
+    const CSVertex v = vertexAt(ws, i, j);
+    return fmtWD(v.lat, 1, 6) + " " + fmtWD(v.lon, 1, 6);
+}
+
+// "LAT1 LAT2 LON1 LON2" of the rectangle between two grid positions.
+std::string zoomArguments(const Workspace& ws, double i1, double j1, double i2, double j2) {
+    const CSVertex a = vertexAt(ws, i1, j1), b = vertexAt(ws, i2, j2);
+    return fmtWD(b.lat, 1, 6) + " " + fmtWD(a.lat, 1, 6) + " " + fmtWD(a.lon, 1, 6) + " " +
+           fmtWD(b.lon, 1, 6);
+}
+
+TEST_F(DrawScriptTest, SectionProfileAndZoomWorkHeadless) {
+    ASSERT_TRUE(run("open a.fld\ndraw 1 1 0 10 1 100 80 0 d.png\n").ok);
+    test::writeFile(dir.file("v.cs"), "1 1\r\n2 2\r\n");
+    const std::string cell11 = positionOf(ws, 1, 1);
+    ASSERT_TRUE(run("section v.cs 300 200 s.png\n"
+                    "section v.cs 300 200 s.eps\n"
+                    "profile " +
+                    cell11 +
+                    " p.csv\n"
+                    "profile " +
+                    positionOf(ws, 1.2, 0.9) +
+                    " graph.png\n"
+                    "zoom " +
+                    zoomArguments(ws, 1.6, 0.6, 3.4, 2.4) +
+                    "\n"
+                    "render default 100 80 z.png\n")
+                    .ok)
+        << msg.log.at(0).text;
+    EXPECT_TRUE(msg.log.empty());
+    ASSERT_EQ(ws.CSVertices.size(), 2u);
+    EXPECT_EQ(saved("s.png").size(), QSize(300, 200));
+    EXPECT_EQ(test::readFile(dir.file("s.eps")).substr(0, 10), "%!PS-Adobe");
+    // Layers 0-10 and 10-30 m of cell (1, 1), holding 1 + 0.1 + k.
+    EXPECT_EQ(test::readFile(dir.file("p.csv")), "Depth,Value\r\n5.00,2.10\r\n20.00,3.10\r\n");
+    EXPECT_EQ(test::readFile(dir.file("graph.csv")), test::readFile(dir.file("p.csv")));
+    EXPECT_EQ(saved("graph.png").size(), QSize(400, 600));
+    // The zoomed drawing shows the cells whose centres lie inside, latitudes given from
+    // high to low.
+    EXPECT_EQ(drawing().CurPage.xB, 2);
+    EXPECT_EQ(drawing().CurPage.xE, 3);
+    ASSERT_TRUE(run("unzoom\nrender default 100 80 u.png\n").ok);
+    EXPECT_EQ(drawing().CurPage.xB, 1);
+
+    ASSERT_TRUE(run("profile " + positionOf(ws, 3, 1) + " land.csv\n").ok);
+    EXPECT_EQ(test::readFile(dir.file("land.csv")), "Depth,Value\r\n");
+    ASSERT_EQ(msg.log.size(), 1u);
+    EXPECT_NE(msg.log[0].text.find("the cell (3 1) is land"), std::string::npos);
+}
+
+TEST_F(DrawScriptTest, BadSectionProfileAndZoomLinesStopWithAClearMessage) {
+    ASSERT_TRUE(run("open a.fld\ndraw 1 1 0 10 1 100 80 0 d.png\n").ok);
+    test::writeFile(dir.file("one.cs"), "1 1\r\n");
+    test::writeFile(dir.file("short.cs"), "1 1\r\n2\r\n");
+    test::writeFile(dir.file("v.cs"), "1 1\r\n2 2\r\n");
+    struct Case {
+        std::string line, says;
+    } cases[] = {
+        {"section v.cs 0 10 x.png", "the picture width and height must be 1 to 16384 pixels"},
+        {"section one.cs 100 80 x.png", "there is no section to save: the section needs two or "
+                                        "more vertices"},
+        {"section short.cs 100 80 x.png", "short.cs, line 2: a vertex line holds"},
+        {"section none.cs 100 80 x.png", "none.cs: the file cannot be opened"},
+        {"profile 0 0 p.csv", "\"profile\": the position 0 0 lies outside the region grid"},
+        {"profile x 0 p.csv", "'x' is not a valid"},
+        {"zoom " + zoomArguments(ws, 1, 1, 1.4, 2),
+         "the rectangle holds fewer than two columns or rows"},
+    };
+    for (const Case& c : cases) {
+        msg.log.clear();
+        const ScriptResult r = run(c.line + "\n");
+        EXPECT_FALSE(r.ok) << c.line;
+        ASSERT_FALSE(msg.log.empty()) << c.line;
+        EXPECT_NE(msg.log.back().text.find(c.says), std::string::npos) << msg.log.back().text;
+    }
+    // A field without layers has no section.
+    msg.log.clear();
+    ws.model.CurField = fDepth;
+    EXPECT_FALSE(run("section v.cs 100 80 x.png\n").ok);
+    EXPECT_NE(msg.log.back().text.find("is not salinity, temperature or substance"),
+              std::string::npos);
+}
+
+TEST_F(DrawScriptTest, BatchDrawingSavesTheSectionWhenOneIsSet) {
+    ASSERT_TRUE(run("open a.fld\nrender colour 160 120 first.png\n").ok);
+    ws.CSVertices = {vertexAt(ws, 1, 1), vertexAt(ws, 2, 2)};
+    ws.section.CSWindowWidth = 320;
+    ws.section.CSWindowHeight = 150;
+    dialogs.manyChoices.push_back({dir.file("a.fld"), dir.file("b.fld")});
+    BatchDrawing(logic);
+    EXPECT_TRUE(msg.log.empty()) << msg.log.at(0).text;
+    for (const char* png : {"a.png", "b.png"})
+        EXPECT_EQ(saved(png).size(), QSize(320, 150)) << png;
 }
 
 } // namespace

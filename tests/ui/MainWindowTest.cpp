@@ -3,18 +3,26 @@
 #include "ui/MainWindow.h"
 
 #include "app/AppInfo.h"
+#include "app/BatchDrawing.h"
+#include "core/FieldFile.h"
+#include "display/DrawCommands.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestApp.h"
 #include "ui/AboutBox.h"
+#include "ui/ChildMouse.h"
 #include "ui/QtFileDialogs.h"
+#include "ui/TCSDlg.h"
 #include "ui/TMDIChild.h"
+#include "ui/TProfileDlg.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -271,9 +279,10 @@ TEST_F(MainWindowTest, ChildPopupDrawsShowsAndSavesThePicture) {
     TMDIChild* child = w.activeChild();
     ASSERT_NE(child, nullptr);
     QMenu* popup = child->PopupMenu1();
-    EXPECT_EQ(texts(popup->actions()),
-              (QStringList{"Draw (default)", "2D", "3D", "&File", "Calculate", "Set area boundary",
-                           "", "Close"}));
+    EXPECT_EQ(
+        texts(popup->actions()),
+        (QStringList{"Draw (default)", "2D", "3D", "Cross section", "Vertical profile", "Zoom",
+                     "Unzoom", "&File", "Calculate", "Set area boundary", "", "Close"}));
     QMenu* flat = item(popup, "2D")->menu();
     EXPECT_EQ(texts(flat->actions()),
               (QStringList{"&Fast colour", "Colour", "&Isolines", "&Colour and isolines",
@@ -312,9 +321,9 @@ TEST_F(MainWindowTest, ChildPopupDrawsShowsAndSavesThePicture) {
 
     // PostScript: the drawing runs again into the file; Surfer: three files of the page.
     QMenu* file = item(popup, "&File")->menu();
-    EXPECT_EQ(texts(file->actions()),
-              (QStringList{"Save image", "Save image as &postscript",
-                           "Save data as ASCII for Surfer", "Save grid for current area"}));
+    EXPECT_EQ(texts(file->actions()), (QStringList{"Save image", "Save image as &postscript",
+                                                   "Save data as ASCII for Surfer", "River points",
+                                                   "Save grid for current area"}));
     dialogs.choices = {dir.file("picture.eps"), dir.file("values.csv"), ""};
     item(file, "Save image as &postscript")->trigger();
     EXPECT_EQ(dialogs.calls.back().title, "Save as PostScript");
@@ -387,6 +396,129 @@ TEST(QtFileDialogsTest, FiltersBecomeQtFilters) {
     EXPECT_EQ(QtFileDialogs::toQtFilter("Fields|*.fld;*.ufld|All files|*.*"),
               "Fields (*.fld *.ufld);;All files (*)");
     EXPECT_EQ(QtFileDialogs::toQtFilter("Regions|*.rgn"), "Regions (*.rgn)");
+}
+
+// Temperature 10 + k in every layer of every water cell, drawn in fast colour.
+void drawTemperature(MainWindow& w, Workspace& ws, TMDIChild& child) {
+    Model& m = ws.model;
+    for (int i = m.iBegin; i <= m.iEnd; ++i)
+        for (int j = m.jBegin; j <= m.jEnd; ++j)
+            for (int k = 1; k <= m.LayerCount(i, j); ++k)
+                m.Temperature(i, j, k) = float(10 + k);
+    m.Temperature.presence() = 0;
+    m.fieldName(fTemperature) = "Temperature";
+    w.logic().rebuildFieldAndLayerMenus(); // Temperature in the Fields menu
+    m.CurField = fTemperature;
+    m.CurLayer = 1;
+    child.drawCommand(*findDrawCommand("fastcolour"));
+}
+
+QPoint pixelOf(const TMDIChild& c, double x, double y) {
+    TMDIChild& child = const_cast<TMDIChild&>(c);
+    return {child.view().CurPage.iPixel(x), child.view().CurPage.jPixel(y)};
+}
+
+TEST_F(MainWindowTest, VerticesSetWithTheMouseOpenTheSectionAndBatchDrawingSavesIt) {
+    start(true);
+    TMDIChild* child = w.activeChild();
+    ASSERT_NE(child, nullptr);
+    child->resize(500, 400);
+    drawTemperature(w, ws, *child);
+    QMenu* popup = child->PopupMenu1();
+    emit popup->aboutToShow();
+    QMenu* cs = item(popup, "Cross section")->menu();
+    ASSERT_TRUE(item(popup, "Cross section")->isEnabled());
+    EXPECT_FALSE(item(cs, "Draw position")->isEnabled());
+    item(cs, "Set new position")->trigger();
+    EXPECT_EQ(w.statusPanel(0)->text(),
+              "To finish of setting points press Alt or Ctrl before the last mouse click");
+    QWidget* box = child->PBox1();
+    QTest::mouseClick(box, Qt::LeftButton, {}, pixelOf(*child, 7, 2));
+    QTest::mouseClick(box, Qt::LeftButton, {}, pixelOf(*child, 9, 6));
+    EXPECT_EQ(child->PBox1()->graphicPage().pixel(pixelOf(*child, 8, 4)), qRgb(0, 0, 0));
+    EXPECT_EQ(TCSDlg::find(&w), nullptr);
+    QTest::mouseClick(box, Qt::LeftButton, Qt::ControlModifier, pixelOf(*child, 11, 6));
+    ASSERT_EQ(ws.CSVertices.size(), 3u);
+    EXPECT_NEAR(ws.CSVertices[1].x, 9, 0.5);
+    EXPECT_NEAR(ws.CSVertices[1].y, 6, 0.5);
+    TCSDlg* section = TCSDlg::find(&w);
+    ASSERT_NE(section, nullptr);
+    EXPECT_TRUE(section->isVisible());
+    EXPECT_TRUE(section->view().sectionDrawn()) << section->view().emptyReason();
+    EXPECT_EQ(section->windowTitle(), "Temperature");
+    EXPECT_EQ(child->mouse().rButtonState, 'R');
+
+    // The readout of the child: position and cell, and the value of layer 1.
+    // Sent directly: on a real display a moved cursor arrives only later, through the server.
+    const QPoint at = pixelOf(*child, 8, 3);
+    QMouseEvent move(QEvent::MouseMove, at, box->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(box, &move);
+    EXPECT_TRUE(w.statusPanel(1)->text().endsWith("(8 3)"))
+        << w.statusPanel(1)->text().toStdString();
+    EXPECT_EQ(w.statusPanel(2)->text(), "11.00");
+
+    // "Draw position" draws the polyline with its letters.
+    emit popup->aboutToShow();
+    ASSERT_TRUE(item(cs, "Draw position")->isEnabled());
+    item(cs, "Draw position")->trigger();
+    EXPECT_EQ(child->windowTitle(), "Cross section position");
+    EXPECT_EQ(child->PBox1()->graphicPage().pixel(pixelOf(*child, 8, 4)), qRgb(0, 0, 0));
+
+    // Batch drawing over a field file saves the section window's picture at its size.
+    section->resize(420, 260);
+    QApplication::processEvents();
+    section->repaint();
+    writeFields(ws, dir.file("t.fld"), 0, "Temperature", "Salinity");
+    dialogs.manyChoices.push_back({dir.file("t.fld")});
+    BatchDrawing(w.logic());
+    for (const auto& m : msg.log)
+        EXPECT_NE(m.kind, "error") << m.text;
+    const QImage saved(QString::fromStdString(dir.file("t.png")));
+    EXPECT_EQ(saved.size(), QSize(420, 260));
+    EXPECT_NE(saved.pixel(saved.width() / 3, saved.height() / 2), qRgb(255, 255, 255));
+    TCSDlg::find(&w)->close();
+}
+
+TEST_F(MainWindowTest, ZoomRectangleAndUnzoom) {
+    start(true);
+    TMDIChild* child = w.activeChild();
+    ASSERT_NE(child, nullptr);
+    child->resize(500, 400);
+    drawTemperature(w, ws, *child);
+    child->mouse().Zoom();
+    QWidget* box = child->PBox1();
+    QTest::mousePress(box, Qt::LeftButton, {}, pixelOf(*child, 3, 2));
+    QTest::mouseMove(box, pixelOf(*child, 9, 8));
+    QTest::mouseRelease(box, Qt::LeftButton, {}, pixelOf(*child, 9, 8));
+    const TFieldPage& p = child->view().CurPage;
+    EXPECT_EQ(p.xB, 4);
+    EXPECT_EQ(p.xE, 8);
+    EXPECT_EQ(p.yB, 3);
+    EXPECT_EQ(p.yE, 7);
+    child->mouse().Unzoom();
+    EXPECT_EQ(child->view().CurPage.xB, ws.model.iBegin);
+    EXPECT_EQ(child->view().CurPage.xE, ws.model.iEnd);
+}
+
+TEST_F(MainWindowTest, ProfileWindowShowsThePickedCellAndClosesWithTheNextDrawing) {
+    start(true);
+    TMDIChild* child = w.activeChild();
+    ASSERT_NE(child, nullptr);
+    child->resize(500, 400);
+    drawTemperature(w, ws, *child);
+    child->mouse().VerticalProfile();
+    TProfileDlg* profile = child->mouse().profileWindow();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(profile->windowFlags() & Qt::WindowStaysOnTopHint);
+    QTest::mouseClick(child->PBox1(), Qt::LeftButton, {}, pixelOf(*child, 8, 4));
+    const int layers = ws.model.LayerCount(8, 4);
+    ASSERT_GT(layers, 0);
+    EXPECT_EQ(profile->grid()->rowCount(), layers);
+    EXPECT_EQ(profile->grid()->item(0, 1)->text(), "11.00");
+    child->drawCommand(*findDrawCommand("fastcolour"));
+    QApplication::processEvents();
+    EXPECT_EQ(child->mouse().profileWindow(), nullptr);
 }
 
 } // namespace
