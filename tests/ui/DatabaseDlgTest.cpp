@@ -382,7 +382,9 @@ TEST_F(DatabaseDlgTest, OnScreenTheWholeWayWithThePortal) {
     d->navigator[4]->click();
     EXPECT_EQ(d->session().stationCount(), local - 1);
 
-    // Interpolate temperature into the temperature slot: the child window redraws.
+    // Interpolate temperature into the temperature slot: the child window, showing the
+    // still empty temperature, redraws with the new values.
+    w.logic().FieldItemClick(fTemperature);
     child->Default1Click();
     const QImage before = child->PBox1()->graphicPage();
     d->showGriddedDataDialog = [d] {
