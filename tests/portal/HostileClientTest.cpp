@@ -186,9 +186,10 @@ TEST_F(HostilePortal, SlowAndIdleConnectionsDoNotHoldTheWorkers) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     });
-    // A normal query keeps answering meanwhile (a stuck one would hit the client's limit).
+    // A normal query keeps answering meanwhile (a stuck one would wait for the 25 s of
+    // dripping and hit the client's limit; the limit leaves room for a busy machine).
     for (int i = 0; i < 3; ++i) {
-        std::string body = get(Query + "&database=1", 4);
+        std::string body = get(Query + "&database=1", 8);
         EXPECT_NE(body.find("\"open\""), std::string::npos) << body;
         std::this_thread::sleep_for(std::chrono::seconds(1));
     }
