@@ -69,6 +69,12 @@ TMDIChild::TMDIChild(MainFormLogic& main, QWidget* parent)
     });
 }
 
+TMDIChild::~TMDIChild() {
+    // The paint box outlives this part of the window (Qt deletes children afterwards) and
+    // still receives events while it goes; the mouse handler must not see them.
+    if (mouse_) pbox_->removeEventFilter(mouse_);
+}
+
 void TMDIChild::resizeEvent(QResizeEvent* e) {
     QMdiSubWindow::resizeEvent(e);
     resizeSettled_.start();

@@ -37,6 +37,7 @@ class TMDIChild : public QMdiSubWindow {
     Q_OBJECT
   public:
     explicit TMDIChild(MainFormLogic& main, QWidget* parent = nullptr);
+    ~TMDIChild() override;
 
     PaintBox* PBox1() const { return pbox_; }
     FieldView& view() { return view_; }
