@@ -32,11 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QAction* item(QMenu* menu, const QString& text) {
-    for (QAction* a : menu->actions())
-        if (a->text() == text) return a;
-    return nullptr;
-}
+using test::item;
 
 // The main window with tiny.rgn (12 x 10 cells, 4 layers) and both 3D slots filled:
 // slot 201 holds 10 + layer, slot 202 holds 2 everywhere.

@@ -34,17 +34,9 @@ QApplication& app() {
     return test::uiTestApp();
 }
 
-QAction* top(MainWindow& w, const QString& text) {
-    for (QAction* a : w.menuBar()->actions())
-        if (a->text() == text) return a;
-    return nullptr;
-}
+using test::top;
 
-QAction* item(QMenu* m, const QString& text) {
-    for (QAction* a : m->actions())
-        if (a->text() == text) return a;
-    return nullptr;
-}
+using test::item;
 
 class DatabaseDlgTest : public ::testing::Test {
   protected:

@@ -44,11 +44,7 @@ QStringList texts(const QList<QAction*>& actions) {
     return s;
 }
 
-QAction* top(MainWindow& w, const QString& text) {
-    for (QAction* a : w.menuBar()->actions())
-        if (a->text() == text) return a;
-    return nullptr;
-}
+using test::top;
 
 class MainWindowTest : public ::testing::Test {
   protected:
@@ -268,11 +264,7 @@ TEST_F(MainWindowTest, StatusBarPanelsAndHints) {
     EXPECT_TRUE(p2->text().isEmpty());
 }
 
-QAction* item(QMenu* menu, const QString& text) {
-    for (QAction* a : menu->actions())
-        if (a->text() == text) return a;
-    return nullptr;
-}
+using test::item;
 
 TEST_F(MainWindowTest, ChildPopupDrawsShowsAndSavesThePicture) {
     start(true);

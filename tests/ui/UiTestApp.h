@@ -1,8 +1,14 @@
 // The one QApplication of the widget tests, shared by every test file and never destroyed:
-// tearing it down at exit would race Qt's own global objects.
+// tearing it down at exit would race Qt's own global objects; and finding menu items by
+// their captions.
 #pragma once
 
+#include "ui/MainWindow.h"
+
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 
 namespace quorlen::test {
 
@@ -14,6 +20,20 @@ inline QApplication& uiTestApp() {
                                  ? qobject_cast<QApplication*>(QCoreApplication::instance())
                                  : new QApplication(argc, argv);
     return *a;
+}
+
+// The action captioned `text` in the menu, or null.
+inline QAction* item(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+// The main window's top-level menu captioned `text`, or null.
+inline QAction* top(MainWindow& w, const QString& text) {
+    for (QAction* a : w.menuBar()->actions())
+        if (a->text() == text) return a;
+    return nullptr;
 }
 
 } // namespace quorlen::test
