@@ -5,6 +5,7 @@
 #include "core/FileError.h"
 #include "core/Format.h"
 #include "stations/HydroChemLoader.h"
+#include "stations/OdvExport.h"
 #include "stations/Parameters.h"
 #include "stations/TextSplit.h"
 
@@ -165,6 +166,10 @@ void writeCsvTable(SQLite::Database& store, const std::string& path) {
 }
 
 void saveLocalTable(SQLite::Database& store, const std::string& path) {
+    if (isOdvTableName(path)) {
+        writeOdvSpreadsheet(store, path);
+        return;
+    }
     if (!isSqliteTable(path)) {
         writeCsvTable(store, path);
         return;
