@@ -65,6 +65,7 @@ struct Title {
         replaceAll(u, "\xC2\xB5", "u"); // micro sign
         replaceAll(u, "\xCE\xBC", "u"); // Greek mu
         replaceAll(u, "\xC2\xB0", "deg");
+        replaceAll(u, "\xC2\xB3", "3"); // superscript three
         replaceAll(u, "~^o", "deg");
         for (std::string_view power : {"~^", "**", "^"})
             replaceAll(u, power, "");
