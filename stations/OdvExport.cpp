@@ -48,12 +48,15 @@ long writeOdvSpreadsheet(SQLite::Database& store, const std::string& path) {
     // The station flag gets a column of its own only for parameters whose flags the ODV
     // generic scheme would change.
     std::array<bool, nParams> ownFlag{};
-    for (int p = 0; p < nParams; ++p) {
-        const std::string q = "q" + std::string(ParamCode[std::size_t(p)]);
-        SQLite::Statement s(store, "select exists(select 1 from HydroChem where " + q +
-                                       " not in (0, 1, 9))");
+    {
+        std::string sql;
+        for (std::string_view code : ParamCode)
+            sql += std::string(sql.empty() ? "select " : ", ") + "max(q" + std::string(code) +
+                   " not in (0, 1, 9))";
+        SQLite::Statement s(store, sql + " from HydroChem"); // one pass over the table
         s.executeStep();
-        ownFlag[std::size_t(p)] = s.getColumn(0).getInt() != 0;
+        for (int p = 0; p < nParams; ++p)
+            ownFlag[std::size_t(p)] = s.getColumn(p).getInt() != 0;
     }
 
     AtomicFile f(path);

@@ -80,6 +80,9 @@ TICES_data::TICES_data(const Settings& settings, Messages& msg, FileDialogs& dia
     status_ = new QLabel;
     status_->setObjectName("status");
     status_->setWordWrap(true);
+    // The note speaks of ICES only; ODV spreadsheets are read the same way.
+    status_->setText("ICES exports and ODV generic spreadsheets (.txt) are converted; a .sqlite "
+                     "station file is added as it is.");
 
     auto* g = new QGridLayout(this);
     g->addWidget(title, 0, 0, 1, 4);
