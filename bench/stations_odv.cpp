@@ -2,6 +2,7 @@
 // depths, a quarter of the values absent, some questionable) and writes it as a spreadsheet,
 // reporting the time of the export; "convert" converts the spreadsheet into a station file
 // (rows, then the five indexes) and reports the best time of R runs.
+#include "bench/BenchSupport.h"
 #include "stations/OdvExport.h"
 #include "stations/OdvImport.h"
 #include "stations/Parameters.h"
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fmt/format.h>
 #include <random>
@@ -83,19 +83,17 @@ int make(const std::string& txt, long rows) {
 }
 
 int convert(const std::string& txt, const std::string& db, int repeats) {
-    double best = 1e30, bestCpu = 1e30;
     long rows = 0;
-    for (int r = 0; r < repeats; ++r) {
-        std::filesystem::remove(db);
-        const std::clock_t c0 = std::clock();
-        auto t0 = std::chrono::steady_clock::now();
-        rows = convertOdvFile(txt, db, 1);
-        auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
-        bestCpu = std::min(bestCpu, double(std::clock() - c0) / CLOCKS_PER_SEC);
-    }
+    double wall = 1e30;
     // Processor time as well: on a shared machine the wall clock also counts waiting.
-    std::printf("rows=%ld\nconvert_seconds=%.4f\nconvert_cpu_seconds=%.4f\n", rows, best, bestCpu);
+    const double cpu = bench::leastOf(repeats, [&] {
+        std::filesystem::remove(db);
+        const auto t0 = std::chrono::steady_clock::now();
+        rows = convertOdvFile(txt, db, 1);
+        wall = std::min(
+            wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    });
+    std::printf("rows=%ld\nconvert_seconds=%.4f\nconvert_cpu_seconds=%.4f\n", rows, wall, cpu);
     return 0;
 }
 

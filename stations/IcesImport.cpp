@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -220,25 +221,14 @@ long convertIcesFile(const std::string& textPath, const std::string& dbPath, int
     if (!in.next(line)) throw FileError(textPath, 1, "the file is empty");
     const IcesColumns columns(textPath, line);
 
-    const long rows = writeStationFile(dbPath, [&](SQLite::Statement& insert) {
-        IcesRowBinder binder(textPath, columns, insert, serverId);
-        std::vector<std::string> fields;
-        long n = 0, lineNo = 1;
-        while (in.next(line)) {
-            ++lineNo;
-            if (line.empty()) continue; // a blank line (often the last) is no sample
-            splitStrict(line, '\t', fields);
-            binder.bind(fields, lineNo);
-            insert.exec();
-            insert.reset();
-            ++n;
-            if (progress && (n & 8191) == 0 && !progress(in.done(), in.total()))
-                throw IcesCancelled();
-        }
-        return n;
-    });
-    if (progress) progress(in.total(), in.total());
-    return rows;
+    return convertSampleLines(
+        in, 1, dbPath,
+        [](std::string_view l) { return l.empty(); }, // a blank line (often the last) is no sample
+        [&](SQLite::Statement& insert) -> SampleBinder {
+            auto b = std::make_shared<IcesRowBinder>(textPath, columns, insert, serverId);
+            return [b](const std::vector<std::string>& f, long n) { b->bind(f, n); };
+        },
+        progress);
 }
 
 std::vector<int> stationFileServerIds(const std::string& dbPath) {

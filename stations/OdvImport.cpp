@@ -16,6 +16,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <unordered_set>
 
@@ -571,25 +572,13 @@ long convertOdvFile(const std::string& textPath, const std::string& dbPath, int 
     toUtf8(titleLine);
     const OdvColumns columns(textPath, lineNo, titleLine, log);
 
-    const long rows = writeStationFile(dbPath, [&](SQLite::Statement& insert) {
-        OdvRowBinder binder(textPath, columns, insert, serverId);
-        std::vector<std::string> fields;
-        long n = 0;
-        while (in.next(line)) {
-            ++lineNo;
-            if (trim(line).empty() || isComment(line)) continue;
-            splitStrict(line, '\t', fields);
-            binder.bind(fields, lineNo);
-            insert.exec();
-            insert.reset();
-            ++n;
-            if (progress && (n & 8191) == 0 && !progress(in.done(), in.total()))
-                throw IcesCancelled();
-        }
-        return n;
-    });
-    if (progress) progress(in.total(), in.total());
-    return rows;
+    return convertSampleLines(
+        in, lineNo, dbPath, [](std::string_view l) { return trim(l).empty() || isComment(l); },
+        [&](SQLite::Statement& insert) -> SampleBinder {
+            auto b = std::make_shared<OdvRowBinder>(textPath, columns, insert, serverId);
+            return [b](const std::vector<std::string>& f, long n) { b->bind(f, n); };
+        },
+        progress);
 }
 
 IcesDataset readOdvDataset(const std::string& path, int serverId, std::vector<std::string>& notes,

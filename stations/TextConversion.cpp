@@ -3,6 +3,7 @@
 
 #include "core/FileError.h"
 #include "stations/StationStore.h"
+#include "stations/TextSplit.h"
 
 #include <SQLiteCpp/Transaction.h>
 #include <cstring>
@@ -143,6 +144,32 @@ long writeStationFile(const std::string& dbPath,
         removeDatabaseFiles(temp);
         throw;
     }
+    return rows;
+}
+
+long convertSampleLines(LineReader& in, long lineNo, const std::string& dbPath,
+                        bool (*skip)(std::string_view line),
+                        const std::function<SampleBinder(SQLite::Statement& insert)>& binderFor,
+                        const IcesProgress& progress) {
+    const long rows = writeStationFile(dbPath, [&](SQLite::Statement& insert) {
+        const SampleBinder bind = binderFor(insert);
+        std::vector<std::string> fields;
+        std::string_view line;
+        long n = 0;
+        while (in.next(line)) {
+            ++lineNo;
+            if (skip(line)) continue;
+            splitStrict(line, '\t', fields);
+            bind(fields, lineNo);
+            insert.exec();
+            insert.reset();
+            ++n;
+            if (progress && (n & 8191) == 0 && !progress(in.done(), in.total()))
+                throw IcesCancelled();
+        }
+        return n;
+    });
+    if (progress) progress(in.total(), in.total());
     return rows;
 }
 
