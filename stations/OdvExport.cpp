@@ -91,7 +91,10 @@ long writeOdvSpreadsheet(SQLite::Database& store, const std::string& path) {
             return v.isNull() ? std::string() : v.getString();
         };
         line.clear();
-        appendText(line, text(6)); // Ship is the cruise
+        // Ship is the cruise; a line starting "//" would be a comment, and the import trims
+        // the blank that prevents it.
+        if (text(6).starts_with("//")) line += ' ';
+        appendText(line, text(6));
         line += '\t';
         appendText(line, text(1));
         line += "\t*\t";

@@ -8,7 +8,6 @@
 #include "core/Format.h"
 #include "stations/OdvFormat.h"
 #include "stations/TextConversion.h"
-#include "stations/TextSplit.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
@@ -46,6 +45,23 @@ std::string_view trim(std::string_view s) {
 void replaceAll(std::string& s, std::string_view from, std::string_view to) {
     for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
         s.replace(at, from.size(), to);
+}
+
+// The spreadsheet knows no quoting: a quote is part of the text, and only tabs part fields.
+void splitTabs(std::string_view line, std::vector<std::string>& fields) {
+    fields.clear();
+    while (true) {
+        const std::size_t tab = line.find('\t');
+        fields.emplace_back(line.substr(0, tab));
+        if (tab == std::string_view::npos) return;
+        line.remove_prefix(tab + 1);
+    }
+}
+
+std::vector<std::string> splitTabs(std::string_view line) {
+    std::vector<std::string> fields;
+    splitTabs(line, fields);
+    return fields;
 }
 
 // A title "Name [unit]" split into its lower-case name and its unit in one spelling: no
@@ -174,7 +190,7 @@ struct OdvColumns {
 
     OdvColumns(const std::string& path, long lineNo, const std::string& titleLine,
                const OdvLog& log)
-        : titles(splitStrict(titleLine, '\t')) {
+        : titles(splitTabs(titleLine)) {
         value.fill(-1);
         quality.fill(-1);
         exact.fill(-1);
@@ -543,7 +559,7 @@ bool isOdvSpreadsheet(const std::string& path) {
         if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
         if (isComment(line)) return true;
         bool cruise = false, station = false, date = false;
-        for (const std::string& t : splitStrict(line, '\t')) {
+        for (const std::string& t : splitTabs(line)) {
             const std::string_view s = trim(t);
             cruise |= s == OdvCruise;
             station |= s == OdvStation;
@@ -574,6 +590,7 @@ long convertOdvFile(const std::string& textPath, const std::string& dbPath, int 
 
     return convertSampleLines(
         in, lineNo, dbPath, [](std::string_view l) { return trim(l).empty() || isComment(l); },
+        splitTabs,
         [&](SQLite::Statement& insert) -> SampleBinder {
             auto b = std::make_shared<OdvRowBinder>(textPath, columns, insert, serverId);
             return [b](const std::vector<std::string>& f, long n) { b->bind(f, n); };

@@ -3,7 +3,6 @@
 
 #include "core/FileError.h"
 #include "stations/StationStore.h"
-#include "stations/TextSplit.h"
 
 #include <SQLiteCpp/Transaction.h>
 #include <cstring>
@@ -149,6 +148,7 @@ long writeStationFile(const std::string& dbPath,
 
 long convertSampleLines(LineReader& in, long lineNo, const std::string& dbPath,
                         bool (*skip)(std::string_view line),
+                        void (*split)(std::string_view line, std::vector<std::string>& fields),
                         const std::function<SampleBinder(SQLite::Statement& insert)>& binderFor,
                         const IcesProgress& progress) {
     const long rows = writeStationFile(dbPath, [&](SQLite::Statement& insert) {
@@ -159,7 +159,7 @@ long convertSampleLines(LineReader& in, long lineNo, const std::string& dbPath,
         while (in.next(line)) {
             ++lineNo;
             if (skip(line)) continue;
-            splitStrict(line, '\t', fields);
+            split(line, fields);
             bind(fields, lineNo);
             insert.exec();
             insert.reset();

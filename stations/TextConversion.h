@@ -53,16 +53,17 @@ class LineReader {
 long writeStationFile(const std::string& dbPath,
                       const std::function<long(SQLite::Statement& insert)>& fill);
 
-// Binds one sample line, split on tabs, to the insert; throws FileError for a bad line.
+// Binds the fields of one sample line to the insert; throws FileError for a bad line.
 using SampleBinder = std::function<void(const std::vector<std::string>& fields, long lineNo)>;
 
 // The sample lines after `lineNo` (the last line read from `in`) converted into a station file
 // at `dbPath` through writeStationFile: lines for which `skip` is true are passed over, every
-// other one is split on tabs, bound by the binder `binderFor` makes for the insert, and
-// inserted. `progress` is asked every 8192 samples (false throws IcesCancelled) and told the
-// end. Returns the number of samples.
+// other one is split, bound by the binder `binderFor` makes for the insert, and
+// inserted. `split` cuts a line into its fields. `progress` is asked every 8192 samples (false
+// throws IcesCancelled) and told the end. Returns the number of samples.
 long convertSampleLines(LineReader& in, long lineNo, const std::string& dbPath,
                         bool (*skip)(std::string_view line),
+                        void (*split)(std::string_view line, std::vector<std::string>& fields),
                         const std::function<SampleBinder(SQLite::Statement& insert)>& binderFor,
                         const IcesProgress& progress);
 

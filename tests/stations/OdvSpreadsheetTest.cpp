@@ -126,7 +126,7 @@ const char* const Foreign =
     "Salinity [umol/kg]\tPhosphate [umol/l]\n"
     "A1\t7\tB\t06/15/1995\t10:30\t350.5\t55.5\t60\t0\t8.5\t0\t446.61\t4\t3\t1\t1\t1\t0.5\n"
     "\t\t\t\t\t\t\t\t20\t7.25\t8\t223.305\t1\t3\t1\t1\t1\t\n"
-    "A2\t7\tB\t06/16/1995\t\t16\t56\t\t5\t9\t\t\t\t\t\t\t\t\n";
+    "\"A2\" x\t7\tB\t06/16/1995\t\t16\t56\t\t5\t9\t\t\t\t\t\t\t\t\n";
 
 TEST(OdvSpreadsheet, ImportsWhatOtherToolsWrite) {
     TempDir dir;
@@ -150,13 +150,14 @@ TEST(OdvSpreadsheet, ImportsWhatOtherToolsWrite) {
     const std::string none = "|0:|0:|0:|0:|0:|0:|0:";
     // Station metadata carried to the line after it; longitude east up to 180; oxygen from
     // umol/l to ml/l; ODV flags 0 and 1 good, 4 questionable, 8 bad and not stored; a station
-    // name given twice made unique with the cruise; no time of day is noon.
-    EXPECT_EQ(r, (std::vector<std::string>{
-                     "7|55.5|-9.5|0|1995-06-15 10:30:00|10:30:00|A1|1:8.5|0:|9:" +
-                         exact(446.61 / 44.661) + "|1:0.5|0:" + none,
-                     "7|55.5|-9.5|20|1995-06-15 10:30:00|10:30:00|A1|0:|0:|1:" +
-                         exact(223.305 / 44.661) + "|0:|0:" + none,
-                     "A2 7|56|16|5|1995-06-16 12:00:00|12:00:00|A2|1:9|0:|0:|0:|0:" + none}));
+    // name given twice made unique with the cruise; quotes are text; no time of day is noon.
+    EXPECT_EQ(
+        r, (std::vector<std::string>{
+               "\"A2\" x 7|56|16|5|1995-06-16 12:00:00|12:00:00|\"A2\" x|1:9|0:|0:|0:|0:" + none,
+               "7|55.5|-9.5|0|1995-06-15 10:30:00|10:30:00|A1|1:8.5|0:|9:" +
+                   exact(446.61 / 44.661) + "|1:0.5|0:" + none,
+               "7|55.5|-9.5|20|1995-06-15 10:30:00|10:30:00|A1|0:|0:|1:" + exact(223.305 / 44.661) +
+                   "|0:|0:" + none}));
 }
 
 TEST(OdvSpreadsheet, DecimalCommasAreReadWhenTheFileUsesNothingElse) {
