@@ -116,7 +116,8 @@ class PgRows : public StationRows {
     }
 
     void open() {
-        lease_.emplace(b_.acquire(retried_ ? std::optional<std::size_t>(lastServer_) : std::nullopt));
+        lease_.emplace(
+            b_.acquire(retried_ ? std::optional<std::size_t>(lastServer_) : std::nullopt));
         lastServer_ = lease_->server();
         pg_conn* c = lease_->conn();
         pgExec(c, "begin transaction read only");
@@ -127,8 +128,8 @@ class PgRows : public StationRows {
 
     void fetch() {
         pg_conn* c = lease_->conn();
-        res_ = pgCheck(c, PgResult(PQexec(c, fetch_.c_str())),
-                       PGRES_TUPLES_OK, "reading the station rows failed");
+        res_ = pgCheck(c, PgResult(PQexec(c, fetch_.c_str())), PGRES_TUPLES_OK,
+                       "reading the station rows failed");
         i_ = 0;
         n_ = PQntuples(res_.get());
         if (n_ < FetchRows) {
@@ -156,7 +157,8 @@ class PgRows : public StationRows {
     }
 
     PgBackend& b_;
-    std::string declare_, fetch_ = "fetch forward " + std::to_string(FetchRows) + " from station_rows";
+    std::string declare_,
+        fetch_ = "fetch forward " + std::to_string(FetchRows) + " from station_rows";
     std::vector<std::string> params_;
     PortalLog& log_;
     std::optional<PgBackend::Lease> lease_;
@@ -274,8 +276,8 @@ void PgBackend::failed(std::size_t i, const std::string& why) {
     double seconds = std::min(config_.backoff.firstSeconds * std::pow(2.0, s.failures - 1),
                               config_.backoff.longestSeconds);
     s.out = true;
-    s.backUntil = now + std::chrono::duration_cast<Clock::duration>(
-                            std::chrono::duration<double>(seconds));
+    s.backUntil =
+        now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     s.open -= int(s.idle.size());
     dropped.swap(s.idle);
     log_.line(fmt::format("{}{} taken out for {} s: {}", prefix(), s.shown, seconds, why));
@@ -303,8 +305,8 @@ PgBackend::Lease::~Lease() {
 }
 
 std::unique_ptr<StationRows> PgBackend::rows(const StationFilter& f, int sourceId) {
-    std::string sql = "declare station_rows binary no scroll cursor for select " +
-                      pgRowColumns() + " from " + table_ + " " + pgStationWhere() +
+    std::string sql = "declare station_rows binary no scroll cursor for select " + pgRowColumns() +
+                      " from " + table_ + " " + pgStationWhere() +
                       " and seq > $10::int8 order by seq";
     return std::make_unique<PgRows>(*this, std::move(sql), filterParams(f, sourceId), log_);
 }

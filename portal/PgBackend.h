@@ -41,7 +41,8 @@ class PgBackend : public StationBackend {
 
     class Lease {
       public:
-        Lease(PgBackend& b, std::size_t server, PgConn c) : b_(&b), server_(server), c_(std::move(c)) {}
+        Lease(PgBackend& b, std::size_t server, PgConn c)
+            : b_(&b), server_(server), c_(std::move(c)) {}
         Lease(Lease&&) = default;
         Lease& operator=(Lease&&) = default;
         ~Lease();

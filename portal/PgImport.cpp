@@ -22,11 +22,20 @@ constexpr std::size_t CopyChunk = 256 * 1024;
 void appendCopyText(std::string& out, std::string_view t) {
     for (char c : t) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out.push_back(c);
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out.push_back(c);
         }
     }
 }
@@ -74,12 +83,10 @@ void appendRow(std::string& out, SQLite::Statement& q, long rowNo) {
             appendCopyInt(out, c.getInt64());
         else if (c.isNull() || (position && !isNumber(c)) || (i == 4 && !c.isText()))
             out += "\\N";
-        else if (text)
-        {
+        else if (text) {
             const char* t = c.getText();
             appendCopyText(out, std::string_view(t, std::size_t(c.getBytes())));
-        }
-        else
+        } else
             appendCopyReal(out, c.getDouble());
     }
     out.push_back('\t');
@@ -160,8 +167,8 @@ PgImportResult importStationFile(const std::string& stationFile, const std::stri
     pgCheck(c, PgResult(PQgetResult(c)), PGRES_COMMAND_OK, "the copy failed");
     // Rows keep the file's order after those already in the table.
     PgResult added = pgExec(
-        c, "insert into " + t + " (seq, " + cols + ") select coalesce((select max(seq) from " +
-               t + "), 0) + n, " + cols +
+        c, "insert into " + t + " (seq, " + cols + ") select coalesce((select max(seq) from " + t +
+               "), 0) + n, " + cols +
                " from quorlen_import order by n on conflict (server_id, id, obsdate, obsdep) do "
                "nothing");
     result.added = std::atol(PQcmdTuples(added.get()));

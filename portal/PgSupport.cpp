@@ -65,8 +65,7 @@ std::string maskUri(std::string_view s) {
     auto at = out.rfind('@', authorityEnd);
     if (at != std::string::npos && at >= hostStart) {
         auto colon = out.find(':', hostStart);
-        if (colon != std::string::npos && colon < at)
-            out.replace(colon + 1, at - colon - 1, "***");
+        if (colon != std::string::npos && colon < at) out.replace(colon + 1, at - colon - 1, "***");
     }
     auto query = out.find('?');
     while (query != std::string::npos && query < out.size()) {
@@ -105,6 +104,9 @@ PgConn pgConnect(const std::string& conninfo) {
             if (ch == '\n') ch = ' ';
         throw PgError("cannot connect: " + why, true);
     }
+    // Server notices (a server shutting down says so) are not the portal's log lines.
+    PQsetNoticeProcessor(
+        c.get(), [](void*, const char*) {}, nullptr);
     // The answer is compared and written byte for byte: texts must come as stored.
     if (PQsetClientEncoding(c.get(), "UTF8") != 0)
         throw PgError("the server does not speak UTF-8", false);

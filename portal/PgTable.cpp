@@ -22,7 +22,9 @@ std::string lower(std::string_view s) {
 std::string pgRowColumns() {
     std::string s = "seq::int8";
     for (int i = 1; i < nHydroChemColumns; ++i) {
-        std::string_view type = i == 1 || (i >= 4 && i <= 6) ? "::text" : i < 8 || i % 2 == 0 ? "::float8" : "::int8";
+        std::string_view type = i == 1 || (i >= 4 && i <= 6) ? "::text"
+                                : i < 8 || i % 2 == 0        ? "::float8"
+                                                             : "::int8";
         s += ", " + lower(HydroChemColumn[std::size_t(i)]) + std::string(type);
     }
     return s;

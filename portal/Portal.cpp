@@ -3,8 +3,8 @@
 
 #include "portal/AnswerWriter.h"
 #include "portal/PgBackend.h"
-#include "portal/SqliteBackend.h"
 #include "portal/RequestText.h"
+#include "portal/SqliteBackend.h"
 #include "stations/Duplicates.h"
 #include "stations/PortalAnswer.h"
 #include "stations/StationDate.h"

@@ -13,7 +13,7 @@ struct DatabaseConfig {
     std::string name;
     std::string color = "steelblue"; // hexadecimal RRGGBB (optionally "#") or a colour name
     bool checked = true;
-    std::string file;  // station file (SQLite, HydroChem table)
+    std::string file; // station file (SQLite, HydroChem table)
     // Instead of a file: PostgreSQL connection strings (key=value or URI), the primary first
     // and then read replicas, and the table that holds the rows.
     std::vector<std::string> connections;

@@ -19,11 +19,10 @@ std::string_view text(sqlite3_stmt* row, int column) {
 class SqliteRows : public StationRows {
   public:
     SqliteRows(StationSource::Lease lease, const StationFilter& f, int sourceId)
-        : lease_(std::move(lease)),
-          cursor_(lease_.db().getHandle(),
-                  std::string("select * from HydroChem ") + stationFilterWhere() +
-                      " and server_id = ?8",
-                  f, sourceId) {}
+        : lease_(std::move(lease)), cursor_(lease_.db().getHandle(),
+                                            std::string("select * from HydroChem ") +
+                                                stationFilterWhere() + " and server_id = ?8",
+                                            f, sourceId) {}
 
     bool step() override {
         if (!cursor_.step()) return false;

@@ -10,7 +10,8 @@ namespace quorlen {
 class SqliteBackend : public StationBackend {
   public:
     // Throws std::runtime_error naming the file when it is not a station file.
-    SqliteBackend(std::string path, int maxConnections) : source_(std::move(path), maxConnections) {}
+    SqliteBackend(std::string path, int maxConnections)
+        : source_(std::move(path), maxConnections) {}
     std::unique_ptr<StationRows> rows(const StationFilter& f, int sourceId) override;
     std::vector<StationGroup> groups(const StationFilter& f, int sourceId) override;
 

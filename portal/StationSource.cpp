@@ -15,8 +15,8 @@ void checkStationTable(SQLite::Database& db) {
     SQLite::Statement q(db, "select * from HydroChem limit 0");
     bool ok = q.getColumnCount() == nHydroChemColumns;
     for (int i = 0; ok && i < nHydroChemColumns; ++i)
-        ok = strcasecmp(q.getColumnName(i),
-                        std::string(HydroChemColumn[std::size_t(i)]).c_str()) == 0;
+        ok = strcasecmp(q.getColumnName(i), std::string(HydroChemColumn[std::size_t(i)]).c_str()) ==
+             0;
     if (!ok) throw std::runtime_error("its HydroChem table does not have the 32 station columns");
 }
 

@@ -7,14 +7,13 @@
 #include "portal/PgSupport.h"
 #include "portal/Portal.h"
 #include "portal/PortalServer.h"
-
 #include "stations/IcesImport.h"
 #include "stations/Parameters.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <cstdio>
 #include <iostream>
 #include <pthread.h>
 #include <string>
