@@ -61,24 +61,40 @@ AccountCheck::Outcome AccountCheck::check(const std::string& address, int id,
                                           const std::string& accountUser,
                                           const std::string& passwordHash, const std::string& user,
                                           const std::string& password) {
+    bool single = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = failures_.find(address);
-        if (it != failures_.end() && Clock::now() < it->second.until)
-            return {Verdict::Throttled, {}};
+        if (it != failures_.end()) {
+            Failures& f = it->second;
+            if (Clock::now() < f.until) return {Verdict::Throttled, {}};
+            if (f.count >= limits_.freeFailures) {
+                if (f.checking) return {Verdict::Throttled, {}};
+                f.checking = single = true;
+            }
+        }
     }
-    if (accepts(id, accountUser, passwordHash, user, password)) {
+    bool ok = false;
+    try {
+        ok = accepts(id, accountUser, passwordHash, user, password);
+    } catch (...) {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (auto it = failures_.find(address); single && it != failures_.end())
+            it->second.checking = false;
+        throw;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ok) {
         failures_.erase(address);
         return {Verdict::Accepted, {}};
     }
-    std::lock_guard<std::mutex> lock(mutex_);
     auto now = Clock::now();
     if (failures_.size() >= MaxFailingAddresses && !failures_.count(address)) {
         std::erase_if(failures_, [&](const auto& f) { return f.second.until < now; });
         if (failures_.size() >= MaxFailingAddresses) failures_.clear();
     }
     Failures& f = failures_[address];
+    if (single) f.checking = false;
     // A long quiet time after the last back-off starts the count afresh.
     if (f.count > 0 && f.until != Clock::time_point{} && now > f.until + limits_.maxBackOff) f = {};
     ++f.count;

@@ -38,7 +38,10 @@ class AccountCheck {
         std::string logLine; // once, when a back-off begins
     };
     // accepts() for a client at `address`: while the address is in its back-off everything
-    // is refused at once, without a hash and without looking at remembered checks.
+    // is refused at once, without a hash and without looking at remembered checks. An
+    // address that has reached its back-off once has one check at a time: the others it
+    // sends meanwhile are held back too, so that many connections waiting for the end of
+    // a back-off cannot all start a hash at that moment.
     Outcome check(const std::string& address, int id, const std::string& accountUser,
                   const std::string& passwordHash, const std::string& user,
                   const std::string& password);
@@ -47,6 +50,7 @@ class AccountCheck {
     struct Failures {
         int count = 0;
         Clock::time_point until{};
+        bool checking = false; // a check of this address, past its free failures, runs
     };
     std::string digest(int id, const std::string& user, const std::string& password,
                        const std::string& passwordHash) const;

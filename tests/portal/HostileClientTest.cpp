@@ -12,8 +12,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <latch>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -259,6 +261,45 @@ TEST(AccountCheck, BackOffGrowsAndASuccessEndsIt) {
     EXPECT_EQ(as("a", "pw").verdict, V::Accepted);
     EXPECT_EQ(as("a", "x").verdict, V::Refused); // counted afresh after a success
     EXPECT_TRUE(as("a", "x").logLine.find("200 ms") != std::string::npos);
+}
+
+TEST(AccountCheck, AnAddressPastItsBackOffHasOneCheckAtATime) {
+    // Slow enough that all eight requests below arrive while the first is hashing.
+    std::string hash = makePasswordHash("pw", 100 * MinHashIterations);
+    AccountCheckLimits limits;
+    limits.freeFailures = 1;
+    limits.firstBackOff = std::chrono::milliseconds(1);
+    limits.hashSlots = 8;
+    AccountCheck check(limits);
+    using V = AccountCheck::Verdict;
+    EXPECT_EQ(check.check("a", 1, "ann", hash, "ann", "x").verdict, V::Refused);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5)); // the back-off is over
+    // Eight requests of that address at once: one is hashed, the rest held back.
+    std::vector<std::thread> clients;
+    std::atomic<int> refused{0}, throttled{0};
+    std::latch go(8);
+    for (int k = 0; k < 8; ++k)
+        clients.emplace_back([&] {
+            go.arrive_and_wait();
+            auto v = check.check("a", 1, "ann", hash, "ann", "x").verdict;
+            (v == V::Refused ? refused : throttled)++;
+        });
+    for (auto& t : clients)
+        t.join();
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(throttled, 7);
+    // Addresses that never failed check side by side as before.
+    clients.clear();
+    std::atomic<int> accepted{0};
+    for (int k = 0; k < 4; ++k)
+        clients.emplace_back([&, k] {
+            if (check.check("b" + std::to_string(k), 1, "ann", hash, "ann", "pw").verdict ==
+                V::Accepted)
+                ++accepted;
+        });
+    for (auto& t : clients)
+        t.join();
+    EXPECT_EQ(accepted, 4);
 }
 
 TEST_F(HostilePortal, StopsAtOnceWithARequestHalfSent) {
