@@ -176,7 +176,7 @@ PgBackend::PgBackend(PgBackendConfig config, PortalLog& log)
     : config_(std::move(config)), log_(log) {
     // Row numbers start at 1, so "after 0" is every row.
     for (const auto& c : config_.connections)
-        servers_.push_back({c, maskConninfo(c), {}, 0, 0, false, {}});
+        servers_.push_back({c, maskConninfo(c), {}, 0, 0, false, {}, {}});
     table_ = "\"" + config_.table + "\""; // a checked name: letters, digits and _
     for (std::size_t i = 0; i < servers_.size(); ++i) {
         try {
@@ -185,8 +185,10 @@ PgBackend::PgBackend(PgBackendConfig config, PortalLog& log)
             ++servers_[i].open;
             servers_[i].idle.push_back(std::move(c));
         } catch (const PgError& e) {
-            log_.line(prefix() + servers_[i].shown + ": " + e.what());
-            if (e.lost()) failed(i, e.what());
+            if (e.lost())
+                failed(i, e.what());
+            else
+                log_.line(prefix() + servers_[i].shown + ": " + e.what());
         }
     }
 }
@@ -230,6 +232,9 @@ PgBackend::Lease PgBackend::acquire(std::optional<std::size_t> avoid) {
                 freed_.wait(lock);
                 continue;
             }
+            if (lastWhy.empty())
+                for (const Server& o : servers_)
+                    if (o.out) lastWhy = o.shown + ": " + o.why;
             throw PgError(prefix() + "no server is in service" +
                               (lastWhy.empty() ? std::string() : " (" + lastWhy + ")"),
                           true);
@@ -276,6 +281,7 @@ void PgBackend::failed(std::size_t i, const std::string& why) {
     double seconds = std::min(config_.backoff.firstSeconds * std::pow(2.0, s.failures - 1),
                               config_.backoff.longestSeconds);
     s.out = true;
+    s.why = why;
     s.backUntil =
         now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     s.open -= int(s.idle.size());

@@ -71,6 +71,7 @@ class PgBackend : public StationBackend {
         int open = 0, failures = 0;
         bool out = false;
         Clock::time_point backUntil{};
+        std::string why; // of the last failure
     };
     void release(std::size_t i, PgConn c);
     PgConn connect(std::size_t i);

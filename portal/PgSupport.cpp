@@ -81,6 +81,15 @@ std::string maskUri(std::string_view s) {
     return out;
 }
 
+// libpq's messages end in a line break and indent their hints: one log line instead.
+std::string oneLine(std::string why) {
+    for (auto& ch : why)
+        if (ch == '\n' || ch == '\t') ch = ' ';
+    while (!why.empty() && why.back() == ' ')
+        why.pop_back();
+    return why;
+}
+
 } // namespace
 
 std::string maskConninfo(std::string_view conninfo) {
@@ -97,12 +106,7 @@ PgConn pgConnect(const std::string& conninfo) {
     PgConn c(PQconnectdbParams(keys, values, 1));
     if (!c) throw PgError("out of memory for a PostgreSQL connection", true);
     if (PQstatus(c.get()) != CONNECTION_OK) {
-        std::string why = PQerrorMessage(c.get());
-        while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
-            why.pop_back();
-        for (auto& ch : why)
-            if (ch == '\n') ch = ' ';
-        throw PgError("cannot connect: " + why, true);
+        throw PgError("cannot connect: " + oneLine(PQerrorMessage(c.get())), true);
     }
     // Server notices (a server shutting down says so) are not the portal's log lines.
     PQsetNoticeProcessor(
@@ -117,11 +121,7 @@ PgResult pgCheck(pg_conn* c, PgResult r, int ok, const std::string& what) {
     if (r && PQresultStatus(r.get()) == ExecStatusType(ok)) return r;
     std::string why = r ? PQresultErrorMessage(r.get()) : PQerrorMessage(c);
     if (why.empty()) why = PQerrorMessage(c);
-    while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
-        why.pop_back();
-    for (auto& ch : why)
-        if (ch == '\n') ch = ' ';
-    throw PgError(what + ": " + why, PQstatus(c) != CONNECTION_OK);
+    throw PgError(what + ": " + oneLine(why), PQstatus(c) != CONNECTION_OK);
 }
 
 PgResult pgExec(pg_conn* c, const std::string& sql) {
