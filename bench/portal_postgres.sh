@@ -5,8 +5,9 @@
 # the same formulas. Reports, side by side:
 #  1. a typical seasonal request over a sea area (about 100,000 rows at full size): time to
 #     first and to last byte for each back end, and whether the answers are identical;
-#  2. wrk with 32 connections for $QUORLEN_BENCH_SECONDS s (default 60) on the primary plus
-#     one replica made with pg_basebackup -R: requests/s, rows/s, p99, errors, memory;
+#  2. wrk with 32 connections for $QUORLEN_BENCH_SECONDS s (default 60; 0 skips 2 and 3) on
+#     the primary plus one replica made with pg_basebackup -R, asking for a smaller area
+#     over ten summers: requests/s, rows/s, p99, errors, memory;
 #  3. the same run with the replica stopped a third of the way in and started again at two
 #     thirds: the errors clients saw and when the portal took the replica back.
 # needs: quorlen-portal
@@ -132,6 +133,8 @@ awk -v s="$ts" -v p="$tp" 'BEGIN { split(s, a, " "); split(p, b, " ");
   printf "  first byte:    SQLite %.3f s, PostgreSQL %.3f s (PostgreSQL / SQLite %.3f)\n", a[1], b[1], b[1] / a[1];
   printf "  last byte:     SQLite %.3f s, PostgreSQL %.3f s (PostgreSQL / SQLite %.3f)\n", a[2], b[2], b[2] / a[2] }'
 
+[[ "$seconds" -gt 0 ]] || exit 0 # QUORLEN_BENCH_SECONDS=0: the single request alone
+
 # A replica of the primary and a portal that spreads requests over both.
 rport="$(free_port)"
 as_pg "$pgbin/pg_basebackup" -D "$work/replica" -R -X stream -c fast --no-sync -h 127.0.0.1 -p "$pport" -U postgres
@@ -160,7 +163,13 @@ report() {
   echo "  throughput:    $rps requests/s, $(awk -v a="$rps" -v n="$answer_rows" 'BEGIN{printf "%.0f", a * n}') rows/s"
   echo "  latency:       p50 $(field "$1" 50%), p99 $(field "$1" 99%); $(errors "$1")"
 }
-url="$url_pair/getStations?$keys"
+# Under load a lighter request of the same kind: a smaller area over ten summers.
+load="latBegin=56.0000&latEnd=57.0000&lonBegin=17.0000&lonEnd=19.0000&dateBegin=2000-06-01"
+load+="&dateEnd=2009-08-31&timeWindow=91&verbose&printTypes&noRestriction&database=1"
+url="$url_pair/getStations?$load"
+curl -sf -o "$work/load.body" "$url"
+answer_rows=$(( $(awk '/^\*\*\* The end \*\*\*/ { m++; next } m == 1' "$work/load.body" | wc -l) - 2 ))
+echo "load request:    $answer_rows rows, $(( $(stat -c %s "$work/load.body") / 1024 )) KiB"
 rss0="$(rss)"
 r1="$(wrk -t2 -c32 -d"${seconds}s" --timeout 30s --latency "$url")"
 rss1="$(rss)"
@@ -173,8 +182,12 @@ report "$r1"
   echo "$(date -u +%H:%M:%S) replica stopped" >>"$work/events"
   as_pg "$pgbin/pg_ctl" stop -m immediate -D "$work/replica" >/dev/null
   sleep $(( seconds / 3 ))
-  echo "$(date -u +%H:%M:%S) replica started" >>"$work/events"
-  start_pg replica "$rport"
+  echo "$(date -u +%H:%M:%S) replica starting" >>"$work/events"
+  if start_pg replica "$rport"; then
+    echo "$(date -u +%H:%M:%S) replica accepts connections" >>"$work/events"
+  else
+    echo "replica did not start: $(tail -3 "$work/replica.log")" >>"$work/events"
+  fi
 ) &
 r2="$(wrk -t2 -c32 -d"${seconds}s" --timeout 30s --latency "$url")"
 wait $!

@@ -112,7 +112,7 @@ class PgRows : public StationRows {
             lease_.reset();
             throw PgError(b_.prefix() + e.what(), e.lost());
         }
-        log_.line(b_.prefix() + "request continued on " + b_.shown(lease_->server()));
+        log_.line(b_.prefix() + "request continued on " + b_.shown(lastServer_));
     }
 
     void open() {
@@ -199,6 +199,9 @@ PgConn PgBackend::connect(std::size_t i) {
     PgConn c = pgConnect(servers_[i].conninfo);
     // A cursor here is always read to its end: plan for all rows, not the first few.
     pgExec(c.get(), "set cursor_tuple_fraction = 1");
+    // Compiling a station query costs more than the query saves by it (a second per query on
+    // a 10-million-row archive).
+    pgExec(c.get(), "set jit = off");
     try {
         pgExec(c.get(), "select " + pgRowColumns() + ", server_id::int4, obsjulian::float8 from " +
                             table_ + " limit 0");

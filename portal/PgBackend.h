@@ -44,7 +44,7 @@ class PgBackend : public StationBackend {
         Lease(PgBackend& b, std::size_t server, PgConn c)
             : b_(&b), server_(server), c_(std::move(c)) {}
         Lease(Lease&&) = default;
-        Lease& operator=(Lease&&) = default;
+        Lease& operator=(Lease&&) = delete;
         ~Lease();
         pg_conn* conn() const { return c_.get(); }
         std::size_t server() const { return server_; }

@@ -99,6 +99,12 @@ std::string maskConninfo(std::string_view conninfo) {
 }
 
 PgConn pgConnect(const std::string& conninfo) {
+    // libpq's complaint about a malformed string quotes the string: not for the log.
+    char* parseError = nullptr;
+    PQconninfoOption* parsed = PQconninfoParse(conninfo.c_str(), &parseError);
+    if (parseError) PQfreemem(parseError);
+    if (!parsed) throw PgError("the connection string is not valid", true);
+    PQconninfoFree(parsed);
     // Later entries override earlier ones, so a timeout in the string itself wins.
     const char* keys[] = {"connect_timeout", "client_encoding", "application_name", "dbname",
                           nullptr};

@@ -217,6 +217,11 @@ TEST_F(PortalOnPostgres, ImportThatFailsChangesNothing) {
     EXPECT_EQ(r.first, 1);
     EXPECT_NE(r.second.find("cannot connect"), std::string::npos) << r.second;
     EXPECT_EQ(r.second.find("Secret1"), std::string::npos) << r.second;
+    r = portalRun({"--import", bundledData("stations.sqlite"), "--into",
+                   "host=127.0.0.1 password Secret1"});
+    EXPECT_EQ(r.first, 1);
+    EXPECT_NE(r.second.find("not valid"), std::string::npos) << r.second;
+    EXPECT_EQ(r.second.find("Secret1"), std::string::npos) << r.second;
 }
 
 TEST_F(PortalOnPostgres, BadDatabasesFailCleanlyAndTheOthersServe) {
