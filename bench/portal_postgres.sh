@@ -151,13 +151,7 @@ connection = host=127.0.0.1 port=$rport user=postgres dbname=postgres
 EOF2
 portal pair "$work/pair.conf"
 rss() { awk '/VmRSS/ { print $2 / 1024 }' "/proc/$pid_pair/status"; }
-field() { awk -v k="$2" '$1 == k { print $2 }' <<<"$1"; }
-errors() {
-  local non2xx sock
-  non2xx="$(sed -n 's/.*Non-2xx or 3xx responses: *//p' <<<"$1")"
-  sock="$(sed -n 's/.*Socket errors: *//p' <<<"$1")"
-  echo "${non2xx:-0} non-2xx${sock:+, socket errors: $sock}"
-}
+source "$(dirname "$0")/wrk-report.bash"
 report() {
   local rps; rps="$(sed -n 's/^Requests\/sec: *//p' <<<"$1")"
   echo "  throughput:    $rps requests/s, $(awk -v a="$rps" -v n="$answer_rows" 'BEGIN{printf "%.0f", a * n}') rows/s"

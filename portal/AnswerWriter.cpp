@@ -8,9 +8,6 @@
 
 namespace quorlen {
 
-namespace {
-
-// Shortest text that reads back as the same double.
 void appendReal(std::string& out, double v) {
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -22,8 +19,6 @@ void appendInt(std::string& out, long long v) {
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, r.ptr);
 }
-
-} // namespace
 
 void appendQuoted(std::string& out, std::string_view text) {
     out.push_back('"');

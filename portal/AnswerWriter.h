@@ -19,6 +19,9 @@ void appendTypesLine(std::string& out);
 // A row as database `serverId`. Returns false (and appends nothing) when the row has no
 // finite position or depth.
 bool appendRowLine(std::string& out, const HydroRow& row, int serverId);
+// The shortest text that reads back as the same double; a decimal integer.
+void appendReal(std::string& out, double v);
+void appendInt(std::string& out, long long v);
 // A text field in double quotes, inner quotes doubled, control characters made blanks.
 void appendQuoted(std::string& out, std::string_view text);
 

@@ -2,10 +2,10 @@
 // cursor a batch at a time, so that an answer of any size streams in bounded memory.
 #include "portal/PgBackend.h"
 
+#include "portal/AnswerWriter.h"
 #include "portal/PgTable.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <fmt/format.h>
 #include <libpq-fe.h>
@@ -17,9 +17,9 @@ namespace {
 constexpr int FetchRows = 2000;
 
 std::string realText(double v) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
+    std::string s;
+    appendReal(s, v);
+    return s;
 }
 
 // Parameters $1..$9 of the station condition, as text PostgreSQL reads back exactly.
@@ -89,19 +89,21 @@ class PgRows : public StationRows {
     const HydroRow& row() const override { return row_; }
 
   private:
-    // Runs `work`; when its server goes away, takes that server out and runs it once more on
-    // another, continuing after the last row handed out.
+    // Runs `work`; when its connection is lost, runs it once more (on another server when
+    // the server failed), continuing after the last row handed out.
     template <class F> void guarded(F work) {
         try {
             work();
             return;
         } catch (const PgError& e) {
             if (!lease_) throw; // no server could be had: already named
-            std::size_t bad = lease_->server();
-            lease_.reset();
-            if (!e.lost() || retried_) throw PgError(b_.prefix() + e.what(), e.lost());
+            if (!e.lost() || retried_) {
+                lease_.reset();
+                throw PgError(b_.prefix() + e.what(), e.lost());
+            }
             retried_ = true;
-            b_.failed(bad, e.what());
+            avoid_ = b_.lost(*lease_, e.what());
+            lease_.reset();
             res_.reset();
             i_ = n_ = 0;
         }
@@ -116,8 +118,7 @@ class PgRows : public StationRows {
     }
 
     void open() {
-        lease_.emplace(
-            b_.acquire(retried_ ? std::optional<std::size_t>(lastServer_) : std::nullopt));
+        lease_.emplace(b_.acquire(avoid_));
         lastServer_ = lease_->server();
         pg_conn* c = lease_->conn();
         pgExec(c, "begin transaction read only");
@@ -163,6 +164,7 @@ class PgRows : public StationRows {
     PortalLog& log_;
     std::optional<PgBackend::Lease> lease_;
     std::size_t lastServer_ = 0;
+    std::optional<std::size_t> avoid_; // on the retry
     PgResult res_;
     int i_ = 0, n_ = 0;
     bool finished_ = false, retried_ = false;
@@ -248,7 +250,7 @@ PgBackend::Lease PgBackend::acquire(std::optional<std::size_t> avoid) {
         if (!s.idle.empty()) {
             PgConn c = std::move(s.idle.back());
             s.idle.pop_back();
-            return Lease(*this, i, std::move(c));
+            return Lease(*this, i, std::move(c), true);
         }
         ++s.open;
         lock.unlock();
@@ -260,7 +262,7 @@ PgBackend::Lease PgBackend::acquire(std::optional<std::size_t> avoid) {
                 s.failures = 0;
                 log_.line(prefix() + s.shown + " is in service again");
             }
-            return Lease(*this, i, std::move(c));
+            return Lease(*this, i, std::move(c), false);
         } catch (const PgError& e) {
             lock.lock();
             --s.open;
@@ -291,6 +293,22 @@ void PgBackend::failed(std::size_t i, const std::string& why) {
     dropped.swap(s.idle);
     log_.line(fmt::format("{}{} taken out for {} s: {}", prefix(), s.shown, seconds, why));
     freed_.notify_all();
+}
+
+std::optional<std::size_t> PgBackend::lost(const Lease& l, const std::string& why) {
+    if (!l.reused()) {
+        failed(l.server(), why);
+        return l.server();
+    }
+    // A connection that waited in the pool may have died with a restart of a server that
+    // is up again, and so may the others that waited with it: a new one will tell.
+    std::vector<PgConn> dropped;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Server& s = servers_[l.server()];
+    s.open -= int(s.idle.size());
+    dropped.swap(s.idle);
+    freed_.notify_all();
+    return std::nullopt;
 }
 
 bool PgBackend::inService(std::size_t i) {
@@ -346,8 +364,7 @@ std::vector<StationGroup> PgBackend::groups(const StationFilter& f, int sourceId
             pgCheck(c, std::move(r), PGRES_TUPLES_OK, "the station query failed");
         } catch (const PgError& e) {
             if (!e.lost() || attempt > 0) throw PgError(prefix() + e.what(), e.lost());
-            avoid = lease.server();
-            failed(lease.server(), e.what());
+            avoid = lost(lease, e.what());
         }
     }
 }

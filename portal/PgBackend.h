@@ -41,24 +41,31 @@ class PgBackend : public StationBackend {
 
     class Lease {
       public:
-        Lease(PgBackend& b, std::size_t server, PgConn c)
-            : b_(&b), server_(server), c_(std::move(c)) {}
+        Lease(PgBackend& b, std::size_t server, PgConn c, bool reused)
+            : b_(&b), server_(server), c_(std::move(c)), reused_(reused) {}
         Lease(Lease&&) = default;
         Lease& operator=(Lease&&) = delete;
         ~Lease();
         pg_conn* conn() const { return c_.get(); }
         std::size_t server() const { return server_; }
+        // Whether the connection had waited in the pool rather than being made for this use.
+        bool reused() const { return reused_; }
 
       private:
         PgBackend* b_;
         std::size_t server_;
         PgConn c_;
+        bool reused_;
     };
     // A connection to a server in service other than `avoid`, round robin; servers that
     // cannot be reached are taken out on the way. Throws PgError when none is left.
     Lease acquire(std::optional<std::size_t> avoid = std::nullopt);
     // Takes server `i` out of service after `why`.
     void failed(std::size_t i, const std::string& why);
+    // After the connection of `l` was lost: the server to avoid when retrying. A connection
+    // made for this use means its server failed (taken out); one from the pool only that the
+    // pool's connections are stale (dropped, and the server tried again).
+    std::optional<std::size_t> lost(const Lease& l, const std::string& why);
     // "database N \"name\": " for messages.
     std::string prefix() const { return config_.name + ": "; }
     const std::string& shown(std::size_t i) const { return servers_[i].shown; }

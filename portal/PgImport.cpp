@@ -1,6 +1,7 @@
 // COPY of station rows into a staging table, then one insert that leaves out known samples.
 #include "portal/PgImport.h"
 
+#include "portal/AnswerWriter.h"
 #include "portal/PgSupport.h"
 #include "portal/PgTable.h"
 #include "portal/StationSource.h"
@@ -8,7 +9,6 @@
 #include "stations/StationStore.h"
 
 #include <SQLiteCpp/Statement.h>
-#include <charconv>
 #include <cmath>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -45,15 +45,7 @@ void appendCopyReal(std::string& out, double v) {
         out += v > 0 ? "Infinity" : "-Infinity";
         return;
     }
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-}
-
-void appendCopyInt(std::string& out, long long v) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
+    appendReal(out, v);
 }
 
 bool isNumber(const SQLite::Column& c) {
@@ -64,7 +56,7 @@ bool isNumber(const SQLite::Column& c) {
 // as SQLite reads them; a position that is not a number, or a date that is not text, can
 // never match a request there and is null here.
 void appendRow(std::string& out, SQLite::Statement& q, long rowNo) {
-    appendCopyInt(out, q.getColumn(0).getInt64()); // rowid: the file's order
+    appendInt(out, q.getColumn(0).getInt64()); // rowid: the file's order
     out.push_back('\t');
     const SQLite::Column sid = q.getColumn(1);
     long long serverId = sid.getInt64();
@@ -72,7 +64,7 @@ void appendRow(std::string& out, SQLite::Statement& q, long rowNo) {
         serverId > INT32_MAX)
         throw std::runtime_error("row " + std::to_string(rowNo) +
                                  ": server_id is not a whole number");
-    appendCopyInt(out, serverId);
+    appendInt(out, serverId);
     for (int i = 1; i < nHydroChemColumns; ++i) {
         out.push_back('\t');
         const SQLite::Column c = q.getColumn(i + 1);
@@ -80,7 +72,7 @@ void appendRow(std::string& out, SQLite::Statement& q, long rowNo) {
         bool position = i == 2 || i == 3;
         bool flag = i > 8 && i % 2 == 1;
         if (flag)
-            appendCopyInt(out, c.getInt64());
+            appendInt(out, c.getInt64());
         else if (c.isNull() || (position && !isNumber(c)) || (i == 4 && !c.isText()))
             out += "\\N";
         else if (text) {

@@ -55,7 +55,8 @@ Portal::~Portal() = default;
 
 std::string Portal::backendKey(const DatabaseConfig& d) {
     if (d.connections.empty()) return "file " + d.file;
-    std::string key = "table " + d.table;
+    // Each database has its own servers' state, so that the log names the one it concerns.
+    std::string key = "database " + std::to_string(d.id) + " table " + d.table;
     for (const auto& c : d.connections)
         key += "\n" + c;
     return key;

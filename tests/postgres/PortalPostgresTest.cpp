@@ -217,8 +217,8 @@ TEST_F(PortalOnPostgres, ImportThatFailsChangesNothing) {
     EXPECT_EQ(r.first, 1);
     EXPECT_NE(r.second.find("cannot connect"), std::string::npos) << r.second;
     EXPECT_EQ(r.second.find("Secret1"), std::string::npos) << r.second;
-    r = portalRun({"--import", bundledData("stations.sqlite"), "--into",
-                   "host=127.0.0.1 password Secret1"});
+    r = portalRun(
+        {"--import", bundledData("stations.sqlite"), "--into", "host=127.0.0.1 password Secret1"});
     EXPECT_EQ(r.first, 1);
     EXPECT_NE(r.second.find("not valid"), std::string::npos) << r.second;
     EXPECT_EQ(r.second.find("Secret1"), std::string::npos) << r.second;
@@ -257,21 +257,42 @@ TEST_F(PortalOnPostgres, BadDatabasesFailCleanlyAndTheOthersServe) {
     EXPECT_EQ(log.find("Secret2"), std::string::npos) << log;
 }
 
-TEST_F(PortalOnPostgres, ServerGoneMidAnswerBreaksItOffThenServesAgain) {
-    CapturedLog logs;
-    Portal portal(pgConfig({server_->conninfo()}), logs.log);
-    auto a = portal.answer(query(Everything), "test");
-    std::string body, chunk;
-    ASSERT_TRUE(a->next(chunk)); // head
-    ASSERT_TRUE(a->next(chunk)); // the first rows
-    server_->sql("select pg_terminate_backend(pid) from pg_stat_activity where "
-                 "application_name = 'quorlen-portal'");
-    EXPECT_THROW(drain(*a), std::runtime_error);
-    // The only server is out for its back-off, then serves the same answer again.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+TEST_F(PortalOnPostgres, LostConnectionsAndAServerGoneMidAnswer) {
     CapturedLog quiet;
     Portal files(fileConfig(), quiet.log);
-    EXPECT_EQ(answerOf(portal, Everything), answerOf(files, Everything));
+    const std::string expected = answerOf(files, Everything);
+    CapturedLog logs;
+    Portal portal(pgConfig({server_->conninfo()}), logs.log);
+    auto started = [&] {
+        auto a = portal.answer(query(Everything), "test");
+        std::string chunk;
+        EXPECT_TRUE(a->next(chunk)); // head
+        EXPECT_TRUE(a->next(chunk)); // the first rows
+        return std::make_pair(std::move(a), chunk);
+    };
+
+    // The connections are cut but the server stays: the answer carries on over a new one.
+    auto [a, body] = started();
+    server_->sql("select pg_terminate_backend(pid) from pg_stat_activity where "
+                 "application_name = 'quorlen-portal'");
+    body += drain(*a);
+    EXPECT_EQ(body, expected);
+    EXPECT_NE(logs.text().find("request continued on"), std::string::npos) << logs.text();
+
+    // The only server stops: the answer is broken off with the database named.
+    auto [b, partial] = started();
+    server_->stop();
+    try {
+        drain(*b);
+        ADD_FAILURE() << "the answer went on without its server";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("database 1 \"Station file 1\""), std::string::npos)
+            << e.what();
+    }
+    server_->start();
+    // Out for its back-off, then it serves the same answer again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(answerOf(portal, Everything), expected);
     std::string log = logs.text();
     EXPECT_NE(log.find("taken out for 0.2 s"), std::string::npos) << log;
     EXPECT_NE(log.find("in service again"), std::string::npos) << log;
