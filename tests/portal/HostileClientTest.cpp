@@ -263,18 +263,17 @@ TEST(AccountCheck, BackOffGrowsAndASuccessEndsIt) {
     EXPECT_TRUE(as("a", "x").logLine.find("200 ms") != std::string::npos);
 }
 
-TEST(AccountCheck, AnAddressPastItsBackOffHasOneCheckAtATime) {
-    // Slow enough that all eight requests below arrive while the first is hashing.
+TEST(AccountCheck, AnAddressStartsNoMoreHashesThanItsFreeFailures) {
+    // Slow enough that all eight requests below arrive while the first are hashing.
     std::string hash = makePasswordHash("pw", 100 * MinHashIterations);
     AccountCheckLimits limits;
-    limits.freeFailures = 1;
-    limits.firstBackOff = std::chrono::milliseconds(1);
+    limits.freeFailures = 3;
+    limits.firstBackOff = std::chrono::seconds(30);
     limits.hashSlots = 8;
     AccountCheck check(limits);
     using V = AccountCheck::Verdict;
-    EXPECT_EQ(check.check("a", 1, "ann", hash, "ann", "x").verdict, V::Refused);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5)); // the back-off is over
-    // Eight requests of that address at once: one is hashed, the rest held back.
+    // Eight wrong requests of one address at once: three are hashed (and fail, which
+    // starts the back-off), the five that waited for them are held back without a hash.
     std::vector<std::thread> clients;
     std::atomic<int> refused{0}, throttled{0};
     std::latch go(8);
@@ -286,20 +285,18 @@ TEST(AccountCheck, AnAddressPastItsBackOffHasOneCheckAtATime) {
         });
     for (auto& t : clients)
         t.join();
-    EXPECT_EQ(refused, 1);
-    EXPECT_EQ(throttled, 7);
-    // Addresses that never failed check side by side as before.
+    EXPECT_EQ(refused, 3);
+    EXPECT_EQ(throttled, 5);
+    // Many users behind one address with the right password wait their turn, and all get in.
     clients.clear();
     std::atomic<int> accepted{0};
-    for (int k = 0; k < 4; ++k)
-        clients.emplace_back([&, k] {
-            if (check.check("b" + std::to_string(k), 1, "ann", hash, "ann", "pw").verdict ==
-                V::Accepted)
-                ++accepted;
+    for (int k = 0; k < 6; ++k)
+        clients.emplace_back([&] {
+            if (check.check("b", 1, "ann", hash, "ann", "pw").verdict == V::Accepted) ++accepted;
         });
     for (auto& t : clients)
         t.join();
-    EXPECT_EQ(accepted, 4);
+    EXPECT_EQ(accepted, 6);
 }
 
 TEST_F(HostilePortal, StopsAtOnceWithARequestHalfSent) {
