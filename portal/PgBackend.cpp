@@ -204,6 +204,10 @@ PgConn PgBackend::connect(std::size_t i) {
     // Compiling a station query costs more than the query saves by it (a second per query on
     // a 10-million-row archive).
     pgExec(c.get(), "set jit = off");
+    // Parallel workers are new server processes that first have to map the shared buffers
+    // they read: twice as slow as one process for a typical request, and many requests run
+    // at once anyway.
+    pgExec(c.get(), "set max_parallel_workers_per_gather = 0");
     try {
         pgExec(c.get(), "select " + pgRowColumns() + ", server_id::int4, obsjulian::float8 from " +
                             table_ + " limit 0");
