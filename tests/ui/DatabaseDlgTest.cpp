@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
@@ -130,6 +131,17 @@ TEST_F(DatabaseDlgTest, OpensMaximisedBoundToTheSessionAndClosesIt) {
     d->DateEndCal->setDate(QDate(1984, 1, 2));
     EXPECT_EQ(d->DateBeginCal->date(), QDate(1984, 1, 2));
     EXPECT_EQ(d->lbTimePeriod->text(), "02 Jan - 02 Jan, 1984-84");
+    // A click on the year selects it and typing replaces it; the digits on the way ("200")
+    // are no date of the period.
+    auto* yearText = d->DateEndCal->findChild<QLineEdit*>();
+    ASSERT_NE(yearText, nullptr);
+    QTest::mouseClick(yearText, Qt::LeftButton, {}, QPoint(6, yearText->height() / 2));
+    QApplication::processEvents();
+    QTest::keyClicks(d->DateEndCal, QStringLiteral("2004"));
+    QTest::keyClick(d->DateEndCal, Qt::Key_Return);
+    EXPECT_EQ(d->DateEndCal->date(), QDate(2004, 1, 2));
+    EXPECT_EQ(d->DateBeginCal->date(), QDate(1984, 1, 2));
+    EXPECT_EQ(d->lbTimePeriod->text(), "02 Jan - 02 Jan, 1984-04");
 
     // Before any stations the map menu offers zooming only.
     emit d->mapMenu()->aboutToShow();
