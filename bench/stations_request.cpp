@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     RequestInput in{50, 70, 5, 35, {1985, 1, 1}, {2030, 12, 31}, true, {{{1, file}}, {}}, {}};
     std::vector<std::string> log;
     auto t0 = std::chrono::steady_clock::now();
-    RequestData(store.embedConnection(), in, {}, log);
+    RequestData(store.embedConnection(), in, PortalStream{}, log);
     double t = since(t0);
     SQLite::Statement q(store.embedConnection(), "select count(*) from HydroChem");
     q.executeStep();
