@@ -359,15 +359,13 @@ void RequestData(SQLite::Database& store, const RequestInput& in, const PortalSt
     }
 
     for (const LocalStationFile& f : in.sources.localFiles) {
-        SQLite::Statement stations(store, "select count(*) as nStations from (select distinct id "
-                                          " from HydroChem where server_id=?)");
-        stations.bind(1, f.id);
-        stations.executeStep();
-        SQLite::Statement rows(store, "select count(*) as nRows from HydroChem where server_id=?");
-        rows.bind(1, f.id);
-        rows.executeStep();
-        log.push_back(fmt::format("{:10d}/{} from {}", stations.getColumn(0).getInt64(),
-                                  rows.getColumn(0).getInt64(), f.path));
+        // Stations and rows in one pass over the file's rows.
+        SQLite::Statement counts(store, "select count(distinct id) as nStations, count(*) as "
+                                        "nRows from HydroChem where server_id=?");
+        counts.bind(1, f.id);
+        counts.executeStep();
+        log.push_back(fmt::format("{:10d}/{} from {}", counts.getColumn(0).getInt64(),
+                                  counts.getColumn(1).getInt64(), f.path));
     }
     int removed = removeDupicates(store, in.options.diffTime, in.options.diffCoordinates * 1852.0);
     log.push_back(fmt::format("Locally removed {} stations", removed));
