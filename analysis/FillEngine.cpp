@@ -1,6 +1,7 @@
 // FillPass and FillField. The passes share nothing but the read-only model, cell data and
-// sweep plan, so they run on worker threads with private copies of the water; their results are
-// summed in pass order, which keeps the outcome independent of the thread count.
+// sweep plan, so they run on worker threads with private copies of the water; their
+// results are summed in pass order, which keeps the outcome independent of the thread
+// count.
 #include "analysis/FillEngine.h"
 
 #include "analysis/DirectionalFill.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -362,43 +364,53 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
         return {data.area, 0};
     }
 
-    // The six passes in rounds of one per thread, each thread keeping its field from round
-    // to round; after every round the results are summed in single precision in pass order,
-    // so the sums do not depend on how many threads ran.
+    // The threads take the six passes one after another as they come free, each pass into
+    // its own copy of the water; the results are then summed in single precision in pass
+    // order, so the sums do not depend on how many threads ran. One thread needs one copy.
     const SweepPlan plan(m, a);
     unsigned threads = options.threads;
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     threads = std::min<unsigned>(threads, nPasses);
-    std::vector<LargeVector<float>> pass(threads);
-    std::vector<std::exception_ptr> failures(threads);
     // Per cell of the plan: the sum of the passes' values and how many passes filled it.
     LargeVector<float> sum(plan.wet, 0.0f);
     LargeVector<std::uint8_t> count(plan.wet, 0);
-    for (int first = 0; first < nPasses; first += int(threads)) {
-        const unsigned inRound = std::min<unsigned>(threads, unsigned(nPasses - first));
-        auto work = [&](unsigned t, Progress* pr) {
-            try {
-                runPass(m, plan, pass[t], data, dist, first + int(t) + 1, pr);
-            } catch (...) {
-                failures[t] = std::current_exception();
+    auto add = [&](const LargeVector<float>& v) {
+        for (std::uint32_t w = 0; w < plan.wet; ++w)
+            if (plan.thick[w] && isKnown(v[w])) {
+                sum[w] = float(double(sum[w]) + double(v[w]));
+                ++count[w];
+            }
+    };
+    std::vector<LargeVector<float>> pass(threads == 1 ? 1 : nPasses);
+    for (auto& v : pass)
+        v.reserve(plan.wet); // here, not on the worker that fills it
+    if (threads == 1) {
+        for (int p = 1; p <= nPasses; ++p) {
+            runPass(m, plan, pass[0], data, dist, p, &progress);
+            add(pass[0]);
+        }
+    } else {
+        std::atomic<int> next{0};
+        std::vector<std::exception_ptr> failures(nPasses);
+        auto work = [&](Progress* pr) {
+            for (int p; (p = next++) < nPasses;) {
+                try {
+                    runPass(m, plan, pass[std::size_t(p)], data, dist, p + 1, pr);
+                } catch (...) {
+                    failures[std::size_t(p)] = std::current_exception();
+                }
             }
         };
         {
             std::vector<std::jthread> workers;
-            for (unsigned t = 1; t < inRound; ++t)
-                workers.emplace_back(work, t, nullptr);
-            work(0, &progress); // only the calling thread may let events run
+            for (unsigned t = 1; t < threads; ++t)
+                workers.emplace_back(work, nullptr);
+            work(&progress); // only the calling thread may let events run
         }
         for (auto& f : failures)
             if (f) std::rethrow_exception(f);
-        for (unsigned t = 0; t < inRound; ++t) {
-            const float* v = pass[t].data();
-            for (std::uint32_t w = 0; w < plan.wet; ++w)
-                if (plan.thick[w] && isKnown(v[w])) {
-                    sum[w] = float(double(sum[w]) + double(v[w]));
-                    ++count[w];
-                }
-        }
+        for (const auto& v : pass)
+            add(v);
     }
     pass.clear();
     if (!F.allocated() || F.layout() != m.layout.get()) F.allocate(m.layout);
