@@ -151,14 +151,12 @@ EmbeddedStore::EmbeddedStore(const std::string& path)
         registerStationFunctions(*db_);
         // A working set that is deleted at close needs no flush to the disk per statement,
         // nor a journal on the disk: the journal in memory still undoes a failed statement
-        // or a request that breaks off. Sorting for indexes and duplicate removal stays in
-        // memory too, with a cache big enough to hold a million rows' indexes while they
-        // are built, and a second thread sorting.
+        // or a request that breaks off. Temporary sorts stay in memory too. (A larger page
+        // cache made the duplicate scan slower: filling it costs more than the system's
+        // file cache it duplicates.)
         db_->exec("PRAGMA synchronous = OFF");
         db_->exec("PRAGMA journal_mode = MEMORY");
         db_->exec("PRAGMA temp_store = MEMORY");
-        db_->exec("PRAGMA cache_size = -131072");
-        db_->exec("PRAGMA threads = 2");
         createStationTables(*db_);
     } catch (...) {
         db_.reset();
