@@ -70,7 +70,8 @@ std::vector<std::size_t> findDuplicates(const std::vector<TStation>& st, Horizon
     return removed;
 }
 
-int removeDupicates(SQLite::Database& db, double diffTimeMinutes, double distanceMetres) {
+int removeDupicates(SQLite::Database& db, double diffTimeMinutes, double distanceMetres,
+                    const std::function<void(long)>& stationsLeft) {
     std::vector<TStation> stations;
     {
         SQLite::Statement q(db, "select distinct server_id, id, Latitude, Longitude, ObsDate\n"
@@ -87,6 +88,7 @@ int removeDupicates(SQLite::Database& db, double diffTimeMinutes, double distanc
             stations.push_back(std::move(t));
         }
     }
+    if (stationsLeft) stationsLeft(long(stations.size()));
     HorizonCounts counts;
     {
         SQLite::Statement q(db,
@@ -107,6 +109,7 @@ int removeDupicates(SQLite::Database& db, double diffTimeMinutes, double distanc
             del.exec();
             del.reset();
             ++nRemoved;
+            if (stationsLeft) stationsLeft(long(stations.size()) - nRemoved);
         }
     } catch (...) {
         del.tryReset();

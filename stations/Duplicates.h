@@ -6,6 +6,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -45,7 +46,9 @@ std::vector<std::size_t> findDuplicates(const std::vector<TStation>& stations,
 
 // Removes duplicate stations from HydroChem of the store and returns how many went. An SQL
 // error (or an observation time that is not a date) ends the pass with an exception;
-// stations deleted before it stay deleted.
-int removeDupicates(SQLite::Database& store, double diffTimeMinutes, double distanceMetres);
+// stations deleted before it stay deleted. `stationsLeft`, when given, hears the number of
+// stations once they are read and again after each deletion.
+int removeDupicates(SQLite::Database& store, double diffTimeMinutes, double distanceMetres,
+                    const std::function<void(long stationsLeft)>& stationsLeft = {});
 
 } // namespace quorlen

@@ -311,7 +311,8 @@ RequestSources checkedSources(const AccountsLogic& a) {
 }
 
 void RequestData(SQLite::Database& store, const RequestInput& in, const PortalStream& fetch,
-                 std::vector<std::string>& log) {
+                 std::vector<std::string>& log,
+                 const std::function<void(long stationsLeft)>& stationsLeft) {
     StationFilter filter{in.LatBegin,
                          in.LatEnd,
                          in.LonBegin,
@@ -367,7 +368,8 @@ void RequestData(SQLite::Database& store, const RequestInput& in, const PortalSt
         log.push_back(fmt::format("{:10d}/{} from {}", counts.getColumn(0).getInt64(),
                                   counts.getColumn(1).getInt64(), f.path));
     }
-    int removed = removeDupicates(store, in.options.diffTime, in.options.diffCoordinates * 1852.0);
+    int removed = removeDupicates(store, in.options.diffTime, in.options.diffCoordinates * 1852.0,
+                                  stationsLeft);
     log.push_back(fmt::format("Locally removed {} stations", removed));
 }
 

@@ -57,9 +57,10 @@ inline constexpr std::size_t MaxAnswerLineBytes = std::size_t(1) << 20;
 // stops the load with the rows before it kept. Rows of local files go into the store first,
 // in file order, then the portal's; the rows of local files are copied value by value
 // rather than through text lines, which gives the same rows without formatting and parsing
-// every number.
+// every number. `stationsLeft` follows the duplicate removal (see removeDupicates).
 void RequestData(SQLite::Database& store, const RequestInput& in, const PortalStream& fetch,
-                 std::vector<std::string>& log);
+                 std::vector<std::string>& log,
+                 const std::function<void(long stationsLeft)>& stationsLeft = {});
 inline void RequestData(SQLite::Database& store, const RequestInput& in, const PortalFetch& fetch,
                         std::vector<std::string>& log) {
     RequestData(store, in, streamOf(fetch), log);

@@ -9,6 +9,7 @@
 
 #include <SQLiteCpp/Statement.h>
 #include <filesystem>
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 namespace quorlen {
@@ -44,6 +45,12 @@ RequestJob::RequestJob(StationSession& s, PortalFetch fetch)
 
 RequestJob::~RequestJob() = default;
 
+std::string requestProgressText(std::uint64_t bytes, long long rows, long stationsLeft) {
+    std::string s = fmt::format("{} bytes received, {} rows loaded", bytes, rows);
+    if (stationsLeft >= 0) s += fmt::format(", {} stations after duplicate removal", stationsLeft);
+    return s;
+}
+
 void RequestJob::run() {
     try {
         store_ = std::make_unique<EmbeddedStore>(storePath_);
@@ -76,7 +83,8 @@ void RequestJob::run() {
                     sink);
             };
         }
-        RequestData(store_->embedConnection(), in_, fetch, log_);
+        RequestData(store_->embedConnection(), in_, fetch, log_,
+                    [this](long left) { stationsLeft_ = left; });
         if (cancelled_) throw HttpCancelled();
         sqlite3_update_hook(db, nullptr, nullptr);
         // The window lists and draws the stations from here on.

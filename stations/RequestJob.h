@@ -18,6 +18,10 @@ namespace quorlen {
 
 class StationSession;
 
+// The progress line of a running request: bytes from the portal and rows loaded, then
+// the stations left while duplicates are removed (`stationsLeft` -1: not yet).
+std::string requestProgressText(std::uint64_t bytes, long long rows, long stationsLeft);
+
 class RequestJob {
   public:
     // Takes the request fields, accounts and options of the session (on its thread).
@@ -44,6 +48,8 @@ class RequestJob {
     // The text to show after a failure (empty after success or cancel).
     const std::string& error() const { return error_; }
     long stations() const { return stations_; }
+    // Any thread: the stations left while duplicates are removed; -1 before that begins.
+    long stationsLeft() const { return stationsLeft_; }
     const std::vector<std::string>& log() const { return log_; }
 
   private:
@@ -59,6 +65,7 @@ class RequestJob {
     std::atomic<bool> cancelled_{false};
     std::atomic<std::uint64_t> bytes_{0};
     std::atomic<long long> rows_{0};
+    std::atomic<long> stationsLeft_{-1};
 };
 
 } // namespace quorlen

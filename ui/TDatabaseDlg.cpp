@@ -702,9 +702,8 @@ void TDatabaseDlg::RequestBtnClick() {
 
 void TDatabaseDlg::pollRequest() {
     if (!job_) return;
-    lbProgress->setText(QStringLiteral("%1 bytes received, %2 rows loaded")
-                            .arg(qulonglong(job_->bytesReceived()))
-                            .arg(job_->rowsLoaded()));
+    lbProgress->setText(
+        q(requestProgressText(job_->bytesReceived(), job_->rowsLoaded(), job_->stationsLeft())));
     if (workerDone_) requestFinished();
 }
 

@@ -109,7 +109,12 @@ TEST(Duplicates, DemoDataHasFortyDuplicates) {
                  .getInt64());
     EXPECT_EQ(before, 800);
     createStationIndexes(db);
-    EXPECT_EQ(removeDupicates(db, 1, MetresPerArcMinute), 40);
+    // The stations left are told as the removal goes: 800 first, one less per deletion.
+    std::vector<long> told;
+    EXPECT_EQ(removeDupicates(db, 1, MetresPerArcMinute, [&](long n) { told.push_back(n); }), 40);
+    ASSERT_EQ(told.size(), 41u);
+    for (std::size_t k = 0; k < told.size(); ++k)
+        EXPECT_EQ(told[k], 800 - long(k));
     EXPECT_EQ(removeDupicates(db, 1, MetresPerArcMinute), 0);
 }
 

@@ -67,9 +67,16 @@ TEST(RequestJob, ACompletedRequestReplacesTheStore) {
     EXPECT_EQ(f.ids(), "R1,R2");
     EXPECT_EQ(f.s->stationsLoaded, 2);
     EXPECT_EQ(job.rowsLoaded(), 2);
+    EXPECT_EQ(job.stationsLeft(), 2);
     EXPECT_EQ(f.s->log.back(), "Locally removed 0 stations");
     EXPECT_FALSE(std::filesystem::exists(oldPath)); // the old store went with its file
     EXPECT_EQ(f.s->requestArea, (RequestArea{1, 12, 1, 10}));
+}
+
+TEST(RequestJob, ProgressTextAddsTheStationsOnceDuplicateRemovalBegins) {
+    EXPECT_EQ(requestProgressText(0, 0, -1), "0 bytes received, 0 rows loaded");
+    EXPECT_EQ(requestProgressText(123456, 789, 12),
+              "123456 bytes received, 789 rows loaded, 12 stations after duplicate removal");
 }
 
 TEST(RequestJob, CancelledOrFailedRequestsLeaveTheStoreAsItWas) {
