@@ -72,9 +72,9 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsInOrder) {
               (QStringList{"&File", "&Layers", "F&ields", "&Options", "&Window", "&Databases",
                            "&Help", "&Stop"}));
     EXPECT_EQ(texts(top(w, "&File")->menu()->actions()),
-              (QStringList{"&Open", "&Save", "Save for Orvane model", "Set working &directory",
-                           "&Batch drawing", "Supersede &field", "Change &area",
-                           "Set current area as default", "E&xit"}));
+              (QStringList{"&Open", "&Save", "Save for Orvane model", "Save as &netCDF…",
+                           "Set working &directory", "&Batch drawing", "Supersede &field",
+                           "Change &area", "Set current area as default", "E&xit"}));
     EXPECT_EQ(texts(top(w, "&Window")->menu()->actions()),
               (QStringList{"C&reate", "&Cascade", "&Tile", "&Arrange Icons"}));
     EXPECT_EQ(texts(top(w, "&Help")->menu()->actions()), QStringList{"A&bout"});
