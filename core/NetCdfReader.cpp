@@ -286,7 +286,7 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
         auto num = [&](const char* a) { return f.number(NC_GLOBAL, a).value_or(0); };
         m.iBegin = int(num(AttFirstColumn));
         m.jBegin = int(num(AttFirstRow));
-        if (m.iBegin < 0 || m.jBegin < 0 || m.iBegin > 1000000 || m.jBegin > 1000000 ||
+        if (m.iBegin < 1 || m.jBegin < 1 || m.iBegin > 1000000 || m.jBegin > 1000000 ||
             !(*cell > 0))
             f.fail("its grid attributes are damaged");
         m.iEnd = m.iBegin + int(g.nx) - 1;

@@ -123,8 +123,9 @@ TEST_F(MainWindowTest, EnablingWithoutRegionWithRegionAndDuringADrawing) {
 
     QMenu* file = top(w, "&File")->menu();
     emit file->aboutToShow();
-    EXPECT_TRUE(file->actions()[1]->isEnabled());  // &Save
-    EXPECT_FALSE(file->actions()[4]->isEnabled()); // &Batch drawing: no temperature
+    EXPECT_TRUE(test::item(file, "&Save")->isEnabled());
+    EXPECT_TRUE(test::item(file, "Save as &netCDF…")->isEnabled());
+    EXPECT_FALSE(test::item(file, "&Batch drawing")->isEnabled()); // no temperature
 
     w.logic().EnableMenuItems(false);
     for (QAction* a : w.menuBar()->actions()) {
