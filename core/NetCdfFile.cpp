@@ -129,6 +129,10 @@ class Writer {
     Writer& operator=(const Writer&) = delete;
 
     void write(const std::string& program) {
+        // Every variable is written whole, so the library need not fill it first; the
+        // _FillValue attributes still say which values are absent.
+        int previous = 0;
+        check(nc_set_fill(nc_, NC_NOFILL, &previous), path_, "cannot set the fill mode");
         defineDimensions();
         defineGrid();
         defineFields();
@@ -167,6 +171,8 @@ class Writer {
         check(nc_def_var_chunking(nc_, var, NC_CHUNKED, threeD ? chunks : chunks + 1), path_,
               "cannot set the chunking");
         check(nc_def_var_deflate(nc_, var, 1, 1, 4), path_, "cannot set the compression");
+        // Chunks are written whole and once: keeping them in a cache only copies them.
+        check(nc_set_var_chunk_cache(nc_, var, 0, 0, 0.0f), path_, "cannot set the chunk cache");
     }
 
     void defineDimensions() {
@@ -333,22 +339,10 @@ class Writer {
         check(nc_put_var_float(nc_, vLon_, lon.data()), path_, "cannot write lon");
     }
 
-    // The value a variable holds in cell (i, j) and layer k (1-based), or the fill value.
-    float valueOf(const SlotVariable& s, int i, int j, int k) const {
-        const int c = m_.LayerCount(i, j);
-        if (c <= 0 || (s.threeD && k > c)) return FillValue;
+    // The value a 2D variable holds in a wet cell (i, j), or the fill value.
+    float valueOf(const SlotVariable& s, int i, int j) const {
         auto val = [](float v) { return isValue(v) ? v : FillValue; };
         switch (s.field) {
-        case fSalinity:
-            return val(m_.Salinity(i, j, k));
-        case fTemperature:
-            return val(m_.Temperature(i, j, k));
-        case fSubstance:
-            return val(m_.Substance(i, j, k));
-        case fVelocity:
-            if (s.part == Part::XComponent) return val(m_.UVel(i, j, k));
-            if (s.part == Part::YComponent) return val(m_.VVel(i, j, k));
-            return val(m_.Velocity(i, j, k));
         case fLevel:
             return val(m_.Level(i, j));
         case fDepth:
@@ -370,18 +364,45 @@ class Writer {
         }
     }
 
+    const Field3D& array3D(const SlotVariable& s) const {
+        switch (s.field) {
+        case fSalinity:
+            return m_.Salinity;
+        case fSubstance:
+            return m_.Substance;
+        case fVelocity:
+            return s.part == Part::XComponent   ? m_.UVel
+                   : s.part == Part::YComponent ? m_.VVel
+                                                : m_.Velocity;
+        default:
+            return m_.Temperature;
+        }
+    }
+
+    // One layer (one chunk) at a time through a buffer that stays in the cache; the cells
+    // are visited in the order the model keeps them.
     void writeFields() {
         std::vector<float> slab(nx_ * ny_);
         for (const auto& [s, var] : fields_) {
-            const std::size_t layers = s->threeD ? nl_ : 1;
-            for (std::size_t k = 1; k <= layers; ++k) {
-                for (std::size_t r = 0; r < ny_; ++r)
-                    for (std::size_t c = 0; c < nx_; ++c)
-                        slab[r * nx_ + c] =
-                            valueOf(*s, m_.iBegin + int(c), m_.jBegin + int(r), int(k));
+            const Field3D* a3 = s->threeD ? &array3D(*s) : nullptr;
+            for (std::size_t k = 1; k <= (a3 ? nl_ : 1); ++k) {
+                std::fill(slab.begin(), slab.end(), FillValue);
+                for (int i = m_.iBegin; i <= m_.iEnd; ++i)
+                    for (int j = m_.jBegin; j <= m_.jEnd; ++j) {
+                        const int c = m_.LayerCount(i, j);
+                        if (c < int(k)) continue;
+                        float& out =
+                            slab[std::size_t(j - m_.jBegin) * nx_ + std::size_t(i - m_.iBegin)];
+                        if (!a3) {
+                            out = valueOf(*s, i, j);
+                            continue;
+                        }
+                        const float v = a3->column(i, j)[k];
+                        out = isValue(v) ? v : FillValue;
+                    }
                 const std::size_t start[3] = {k - 1, 0, 0}, count[3] = {1, ny_, nx_};
-                check(s->threeD ? nc_put_vara_float(nc_, var, start, count, slab.data())
-                                : nc_put_var_float(nc_, var, slab.data()),
+                check(a3 ? nc_put_vara_float(nc_, var, start, count, slab.data())
+                         : nc_put_var_float(nc_, var, slab.data()),
                       path_, std::string("cannot write ") + s->name);
                 if (progress_) progress_->step();
             }

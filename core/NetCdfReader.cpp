@@ -117,28 +117,41 @@ class Values {
         missing_ = f.number(var, "missing_value");
         scale_ = f.number(var, "scale_factor").value_or(1);
         offset_ = f.number(var, "add_offset").value_or(0);
-        nc_type type;
-        check(nc_inq_vartype(f.id(), var, &type), f.path(), "cannot read " + f.varName(var));
+        check(nc_inq_vartype(f.id(), var, &type_), f.path(), "cannot read " + f.varName(var));
         if (!fill_) {
             // netCDF's default fill value of the variable's type stands for "never written".
-            if (type == NC_FLOAT) fill_ = NC_FILL_FLOAT;
-            if (type == NC_DOUBLE) fill_ = NC_FILL_DOUBLE;
+            if (type_ == NC_FLOAT) fill_ = NC_FILL_FLOAT;
+            if (type_ == NC_DOUBLE) fill_ = NC_FILL_DOUBLE;
         }
     }
-    // Layer `layer` (or the whole 2D grid when negative) of ny x nx values.
-    void read(long layer, std::size_t ny, std::size_t nx, std::vector<double>& out) const {
-        out.resize(ny * nx);
-        const std::size_t start3[3] = {std::size_t(std::max(layer, 0L)), 0, 0};
-        const std::size_t count3[3] = {1, ny, nx};
-        const int status = layer >= 0
-                               ? nc_get_vara_double(f_.id(), var_, start3, count3, out.data())
-                               : nc_get_var_double(f_.id(), var_, out.data());
-        check(status, f_.path(),
-              "cannot read " + f_.varName(var_) + " (is the file damaged or cut short?)");
-        for (double& v : out) {
+    // Layer `layer` of a 3D variable, or the whole of a 2D one (layer < 0), ny x nx values
+    // as singles; "no value" is MissingValue.
+    void read(long layer, std::size_t ny, std::size_t nx, std::vector<float>& out) const {
+        const std::size_t count = ny * nx;
+        out.resize(count);
+        const std::size_t start[3] = {std::size_t(std::max(layer, 0L)), 0, 0};
+        const std::size_t counts[3] = {1, ny, nx};
+        const std::size_t* st = layer >= 0 ? start : start + 1;
+        const std::size_t* cn = layer >= 0 ? counts : counts + 1;
+        const std::string doing =
+            "cannot read " + f_.varName(var_) + " (is the file damaged or cut short?)";
+        if (type_ == NC_FLOAT && scale_ == 1 && offset_ == 0) {
+            // The usual case, the program's own files: no conversion at all.
+            check(nc_get_vara_float(f_.id(), var_, st, cn, out.data()), f_.path(), doing);
+            const float fill = fill_ ? float(*fill_) : std::nanf("");
+            const float missing = missing_ ? float(*missing_) : std::nanf("");
+            for (float& v : out)
+                if (std::isnan(v) || v == fill || v == missing) v = MissingValue;
+            return;
+        }
+        std::vector<double> raw(count);
+        check(nc_get_vara_double(f_.id(), var_, st, cn, raw.data()), f_.path(), doing);
+        for (std::size_t n = 0; n < count; ++n) {
+            const double v = raw[n];
             const bool absent =
                 std::isnan(v) || (fill_ && sameAs(v, *fill_)) || (missing_ && sameAs(v, *missing_));
-            v = absent ? double(MissingValue) : v * scale_ + offset_;
+            const double x = v * scale_ + offset_;
+            out[n] = absent || !(std::abs(x) < 1e38) ? MissingValue : float(x);
         }
     }
 
@@ -149,6 +162,7 @@ class Values {
     int var_;
     std::optional<double> fill_, missing_;
     double scale_ = 1, offset_ = 0;
+    nc_type type_ = NC_NAT;
 };
 
 struct Grid {
@@ -363,71 +377,73 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
         f.fail("it holds the velocity without its components");
 
     // Depth first: it makes the layers of every cell.
-    std::vector<double> buf;
+    const std::size_t plane = g.nx * g.ny;
+    std::vector<float> buf;
     m.allocateDepth();
     Values(f, g.depthVar).read(-1, g.ny, g.nx, buf);
-    for (std::size_t r = 0; r < g.ny; ++r)
-        for (std::size_t c = 0; c < g.nx; ++c) {
-            const double d = buf[r * g.nx + c];
-            m.Depth(m.iBegin + int(c), m.jBegin + int(r)) =
-                isValue(d) && d > 0 && d < 1e6 ? float(d) : 0.0f;
+    for (int i = m.iBegin; i <= m.iEnd; ++i)
+        for (int j = m.jBegin; j <= m.jEnd; ++j) {
+            const float d = buf[std::size_t(j - m.jBegin) * g.nx + std::size_t(i - m.iBegin)];
+            m.Depth(i, j) = isValue(d) && d > 0 && d < 1e6f ? d : 0.0f;
         }
     m.setupRegion();
 
-    std::vector<double> wind2;
+    std::vector<float> wind2;
     for (const Found& x : found) {
         const SlotVariable& s = *x.spec;
         if (s.field == fDepth) continue;
         const Values values(f, x.var);
+        Field3D* a3 = nullptr;
+        Field2D* a2 = nullptr;
+        switch (s.field) {
+        case fSalinity:
+            a3 = &m.Salinity;
+            break;
+        case fTemperature:
+            a3 = &m.Temperature;
+            break;
+        case fSubstance:
+            a3 = &m.Substance;
+            break;
+        case fVelocity:
+            a3 = s.part == Part::XComponent   ? &m.UVel
+                 : s.part == Part::YComponent ? &m.VVel
+                                              : &m.Velocity;
+            break;
+        case fLevel:
+            a2 = &m.Level;
+            break;
+        case fAirPressure:
+            a2 = &m.AirPressure;
+            break;
+        case fAirTemperature:
+            a2 = &m.AirTemperature;
+            break;
+        default:
+            break;
+        }
+        // One layer at a time (a chunk of the file), the cells in the model's order.
         for (std::size_t k = 1; k <= (s.threeD ? g.nl : 1); ++k) {
             values.read(s.threeD ? long(k - 1) : -1, g.ny, g.nx, buf);
-            for (std::size_t r = 0; r < g.ny; ++r)
-                for (std::size_t c = 0; c < g.nx; ++c) {
-                    const int i = m.iBegin + int(c), j = m.jBegin + int(r);
+            for (int i = m.iBegin; i <= m.iEnd && (a2 || a3); ++i)
+                for (int j = m.jBegin; j <= m.jEnd; ++j) {
                     const int n = m.LayerCount(i, j);
-                    if (n <= 0 || int(k) > n) continue;
-                    const float v = float(buf[r * g.nx + c]);
-                    switch (s.field) {
-                    case fSalinity:
-                        m.Salinity(i, j, int(k)) = v;
-                        break;
-                    case fTemperature:
-                        m.Temperature(i, j, int(k)) = v;
-                        break;
-                    case fSubstance:
-                        m.Substance(i, j, int(k)) = v;
-                        break;
-                    case fVelocity:
-                        (s.part == Part::XComponent   ? m.UVel
-                         : s.part == Part::YComponent ? m.VVel
-                                                      : m.Velocity)(i, j, int(k)) = v;
-                        break;
-                    case fLevel:
-                        m.Level(i, j) = v;
-                        break;
-                    case fAirPressure:
-                        m.AirPressure(i, j) = v;
-                        break;
-                    case fAirTemperature:
-                        m.AirTemperature(i, j) = v;
-                        break;
-                    default:
-                        break;
-                    }
+                    if (n < int(k)) continue;
+                    const float v =
+                        buf[std::size_t(j - m.jBegin) * g.nx + std::size_t(i - m.iBegin)];
+                    if (a2)
+                        (*a2)(i, j) = v;
+                    else
+                        a3->column(i, j)[k] = v;
                 }
             progress.step();
         }
-        if (s.field == fWind) {
-            if (s.part == Part::Eastward)
-                wind2.swap(buf);
-            else if (!wind2.empty())
-                wind2.insert(wind2.end(), buf.begin(), buf.end());
-        }
+        if (s.field == fWind) wind2.insert(wind2.end(), buf.begin(), buf.end());
     }
     if (has(fWind)) {
         // Back to direction (where the wind comes from) in whole degrees + speed / 100.
-        if (wind2.size() != 2 * g.nx * g.ny) f.fail("it holds only one component of the wind");
-        const std::size_t n = g.nx * g.ny;
+        if (wind2.size() != 2 * plane) f.fail("it holds only one component of the wind");
+        const std::size_t n = plane;
         for (std::size_t r = 0; r < g.ny; ++r)
             for (std::size_t c = 0; c < g.nx; ++c) {
                 const int i = m.iBegin + int(c), j = m.jBegin + int(r);
