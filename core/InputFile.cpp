@@ -23,4 +23,16 @@ InputFile openRegularFile(const std::string& path) {
     return f;
 }
 
+std::string regularFileText(const std::string& path) {
+    InputFile f = openRegularFile(path);
+    std::string text;
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0)
+        text.append(buf, n);
+    if (std::ferror(f.get()))
+        throw FileError(path, 0, std::string("cannot read the file: ") + std::strerror(errno));
+    return text;
+}
+
 } // namespace quorlen

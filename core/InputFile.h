@@ -19,4 +19,8 @@ using InputFile = std::unique_ptr<std::FILE, FileCloser>;
 // opened or is not a regular file.
 InputFile openRegularFile(const std::string& path);
 
+// The whole of a regular file; throws FileError naming the path when it cannot be opened,
+// is not a regular file or cannot be read.
+std::string regularFileText(const std::string& path);
+
 } // namespace quorlen

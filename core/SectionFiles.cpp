@@ -4,11 +4,10 @@
 #include "core/AtomicFile.h"
 #include "core/FileError.h"
 #include "core/Format.h"
+#include "core/InputFile.h"
 #include "core/Workspace.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace quorlen {
 
@@ -40,15 +39,6 @@ template <class F> void forEachLine(std::string_view text, F each) {
         if (e < text.size() && text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n') ++e;
         p = e + 1;
     }
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw FileError(path, 0, "the file cannot be opened");
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) throw FileError(path, 0, "the file cannot be read");
-    return s.str();
 }
 
 // The numbers of a line's tokens.
@@ -97,7 +87,7 @@ std::vector<CSVertex> parseCSText(std::string_view text, const std::string& path
 }
 
 std::vector<CSVertex> readCSFile(const std::string& path, const Workspace& ws) {
-    return parseCSText(fileText(path), path, ws);
+    return parseCSText(regularFileText(path), path, ws);
 }
 
 void writeCSFile(const std::string& path, const std::vector<CSVertex>& vertices) {
@@ -158,7 +148,7 @@ RiverFileContent parseRiverText(std::string_view text, const std::string& path,
 }
 
 RiverFileContent readRiverFile(const std::string& path, const Workspace& ws) {
-    return parseRiverText(fileText(path), path, ws);
+    return parseRiverText(regularFileText(path), path, ws);
 }
 
 void writeRiverFile(const std::string& path, const std::vector<RiverPoint>& points) {

@@ -37,13 +37,28 @@ std::string AccountCheck::digest(int id, const std::string& user, const std::str
     return std::string(reinterpret_cast<const char*>(out), n);
 }
 
+bool AccountCheck::remembered(int id, const std::string& digest) const {
+    auto it = accepted_.find(id);
+    return it != accepted_.end() && it->second.count(digest);
+}
+
+bool AccountCheck::inBackOff(const std::string& address) const {
+    auto it = failures_.find(address);
+    return it != failures_.end() && Clock::now() < it->second.until;
+}
+
+void AccountCheck::checkEnded(const std::string& address) {
+    auto it = checking_.find(address);
+    if (it != checking_.end() && --it->second <= 0) checking_.erase(it);
+    checkDone_.notify_all();
+}
+
 bool AccountCheck::accepts(int id, const std::string& accountUser, const std::string& passwordHash,
                            const std::string& user, const std::string& password) {
     std::string d = digest(id, user, password, passwordHash);
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        auto it = accepted_.find(id);
-        if (it != accepted_.end() && it->second.count(d)) return true;
+        if (remembered(id, d)) return true;
     }
     bool nameOk = equalInConstantTime(user, accountUser);
     hashSlots_.acquire();
@@ -62,22 +77,43 @@ AccountCheck::Outcome AccountCheck::check(const std::string& address, int id,
                                           const std::string& passwordHash, const std::string& user,
                                           const std::string& password) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto it = failures_.find(address);
-        if (it != failures_.end() && Clock::now() < it->second.until)
-            return {Verdict::Throttled, {}};
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (remembered(id, digest(id, user, password, passwordHash)) && !inBackOff(address)) {
+            failures_.erase(address);
+            return {Verdict::Accepted, {}};
+        }
+        for (;;) {
+            if (inBackOff(address)) return {Verdict::Throttled, {}};
+            auto f = failures_.find(address);
+            const int failed = f == failures_.end() ? 0 : f->second.count;
+            int& n = checking_[address];
+            if (n < std::max(1, limits_.freeFailures - failed)) {
+                ++n;
+                break;
+            }
+            checkDone_.wait(lock);
+        }
     }
-    if (accepts(id, accountUser, passwordHash, user, password)) {
+    bool ok = false;
+    try {
+        ok = accepts(id, accountUser, passwordHash, user, password);
+    } catch (...) {
         std::lock_guard<std::mutex> lock(mutex_);
+        checkEnded(address);
+        throw;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ok) {
+        checkEnded(address);
         failures_.erase(address);
         return {Verdict::Accepted, {}};
     }
-    std::lock_guard<std::mutex> lock(mutex_);
     auto now = Clock::now();
     if (failures_.size() >= MaxFailingAddresses && !failures_.count(address)) {
         std::erase_if(failures_, [&](const auto& f) { return f.second.until < now; });
         if (failures_.size() >= MaxFailingAddresses) failures_.clear();
     }
+    checkEnded(address);
     Failures& f = failures_[address];
     // A long quiet time after the last back-off starts the count afresh.
     if (f.count > 0 && f.until != Clock::time_point{} && now > f.until + limits_.maxBackOff) f = {};

@@ -5,19 +5,28 @@
 // once, so that wrong passwords cannot take the processor from the other requests.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <semaphore>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace quorlen {
 
+// Half the processor's cores, at least one: hashing never takes all of them from the
+// requests that need no check.
+inline int defaultHashSlots() {
+    return std::max(1, int(std::thread::hardware_concurrency() / 2));
+}
+
 struct AccountCheckLimits {
-    int hashSlots = 2;    // password hashes computed at once
-    int freeFailures = 3; // failed checks of an address before its back-off begins
+    int hashSlots = defaultHashSlots(); // password hashes computed at once
+    int freeFailures = 3;               // failed checks of an address before its back-off begins
     std::chrono::milliseconds firstBackOff{1000}, maxBackOff{300000};
 };
 
@@ -38,7 +47,11 @@ class AccountCheck {
         std::string logLine; // once, when a back-off begins
     };
     // accepts() for a client at `address`: while the address is in its back-off everything
-    // is refused at once, without a hash and without looking at remembered checks.
+    // is refused at once, without a hash and without looking at remembered checks. An
+    // address has no more checks running at once than it has failures left before its
+    // back-off (at least one): the others wait for them, and are then held back without a
+    // hash if the address has meanwhile reached its back-off. So many connections of one
+    // address can never start more hashes than its free failures allow.
     Outcome check(const std::string& address, int id, const std::string& accountUser,
                   const std::string& passwordHash, const std::string& user,
                   const std::string& password);
@@ -48,6 +61,10 @@ class AccountCheck {
         int count = 0;
         Clock::time_point until{};
     };
+    // These three are called with mutex_ held.
+    bool remembered(int id, const std::string& digest) const;
+    bool inBackOff(const std::string& address) const;
+    void checkEnded(const std::string& address);
     std::string digest(int id, const std::string& user, const std::string& password,
                        const std::string& passwordHash) const;
     AccountCheckLimits limits_;
@@ -55,6 +72,8 @@ class AccountCheck {
     std::mutex mutex_;
     std::map<int, std::set<std::string>> accepted_;
     std::map<std::string, Failures> failures_; // by client address
+    std::map<std::string, int> checking_;      // checks running, by client address
+    std::condition_variable checkDone_;
     std::counting_semaphore<1024> hashSlots_;
 };
 

@@ -4,6 +4,7 @@
 #include "core/AtomicFile.h"
 #include "core/FileError.h"
 #include "core/Format.h"
+#include "core/InputFile.h"
 #include "stations/HydroChemLoader.h"
 #include "stations/Parameters.h"
 #include "stations/TextSplit.h"
@@ -16,8 +17,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fmt/format.h>
-#include <fstream>
-#include <sstream>
 
 namespace quorlen {
 
@@ -63,12 +62,7 @@ void readSqliteTable(SQLite::Database& store, const std::string& path) {
 }
 
 std::vector<std::string> readLines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw FileError(path, 0, "the file cannot be opened");
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) throw FileError(path, 0, "the file cannot be read");
-    return splitLines(s.str());
+    return splitLines(regularFileText(path));
 }
 
 } // namespace

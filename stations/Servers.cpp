@@ -4,13 +4,12 @@
 #include "core/AtomicFile.h"
 #include "core/FileError.h"
 #include "core/Format.h"
+#include "core/InputFile.h"
 #include "stations/PortalAnswer.h"
 #include "stations/PortalRequest.h"
 #include "stations/TextSplit.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace quorlen {
 
@@ -75,14 +74,14 @@ bool AccountsLogic::readServersParameters(const std::string& path, Messages& m) 
     serverByID.clear();
     listOfServers.clear();
     itemIndex = -1;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    try {
+        text = regularFileText(path);
+    } catch (const FileError&) {
         m.error("Problems with the file " + path);
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    for (const std::string& line : splitLines(text.str())) {
+    for (const std::string& line : splitLines(text)) {
         if (line.empty()) continue;
         auto f = splitStrict(line, ',');
         auto id = f.empty() ? std::nullopt : parseInt(f[0]);

@@ -13,6 +13,7 @@
 #include "stations/Parameters.h"
 #include "stations/RequestJob.h"
 #include "stations/StationSession.h"
+#include "ui/GridCells.h"
 #include "ui/MainWindow.h"
 #include "ui/StationModels.h"
 #include "ui/TAccountsDlg.h"
@@ -272,6 +273,7 @@ QWidget* TDatabaseDlg::buildRightPane() {
     GridStation->setObjectName(QStringLiteral("GridStation"));
     stationModel_ = new StationListModel(this);
     GridStation->setModel(stationModel_);
+    GridStation->setItemDelegate(new GridCellDelegate(GridStation));
     GridStation->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridStation->setSelectionMode(QAbstractItemView::SingleSelection);
     GridStation->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -317,6 +319,7 @@ QWidget* TDatabaseDlg::buildRightPane() {
     GridHydroChem->setObjectName(QStringLiteral("GridHydroChem"));
     hydroModel_ = new HydroChemModel(this);
     GridHydroChem->setModel(hydroModel_);
+    GridHydroChem->setItemDelegate(new GridCellDelegate(GridHydroChem));
     GridHydroChem->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridHydroChem->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridHydroChem->verticalHeader()->hide();

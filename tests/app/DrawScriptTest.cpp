@@ -313,7 +313,7 @@ TEST_F(DrawScriptTest, BadSectionProfileAndZoomLinesStopWithAClearMessage) {
         {"section one.cs 100 80 x.png", "there is no section to save: the section needs two or "
                                         "more vertices"},
         {"section short.cs 100 80 x.png", "short.cs, line 2: a vertex line holds"},
-        {"section none.cs 100 80 x.png", "none.cs: the file cannot be opened"},
+        {"section none.cs 100 80 x.png", "none.cs: cannot open the file: No such file"},
         {"profile 0 0 p.csv", "\"profile\": the position 0 0 lies outside the region grid"},
         {"profile x 0 p.csv", "'x' is not a valid"},
         {"zoom " + zoomArguments(ws, 1, 1, 1.4, 2),

@@ -5,6 +5,7 @@
 #include "core/FileError.h"
 #include "core/GridHeader.h"
 #include "core/RegionFile.h"
+#include "core/SectionFiles.h"
 #include "tests/support/TestSupport.h"
 
 #include <filesystem>
@@ -58,6 +59,11 @@ TEST(HostileFiles, WhatIsNotARegularFileIsRefused) {
     fs::create_symlink(test::bundledData("tiny.rgn"), s.dir.file("link.rgn"));
     loadRegion(s.ws, s.dir.file("link.rgn"), s.msg);
     EXPECT_TRUE(s.ws.model.RegionLoaded);
+    // The files of a loaded region: cross-section vertices and river points.
+    for (const std::string& path : {std::string("/dev/zero"), fifo}) {
+        EXPECT_THROW(readCSFile(path, s.ws), FileError) << path;
+        EXPECT_THROW(readRiverFile(path, s.ws), FileError) << path;
+    }
 }
 
 TEST(HostileFiles, MinDelBelowTheThinnestLayerIsRefusedAndTheCurrentOneKept) {

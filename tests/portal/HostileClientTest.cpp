@@ -12,8 +12,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <latch>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -259,6 +261,42 @@ TEST(AccountCheck, BackOffGrowsAndASuccessEndsIt) {
     EXPECT_EQ(as("a", "pw").verdict, V::Accepted);
     EXPECT_EQ(as("a", "x").verdict, V::Refused); // counted afresh after a success
     EXPECT_TRUE(as("a", "x").logLine.find("200 ms") != std::string::npos);
+}
+
+TEST(AccountCheck, AnAddressStartsNoMoreHashesThanItsFreeFailures) {
+    // Slow enough that all eight requests below arrive while the first are hashing.
+    std::string hash = makePasswordHash("pw", 100 * MinHashIterations);
+    AccountCheckLimits limits;
+    limits.freeFailures = 3;
+    limits.firstBackOff = std::chrono::seconds(30);
+    limits.hashSlots = 8;
+    AccountCheck check(limits);
+    using V = AccountCheck::Verdict;
+    // Eight wrong requests of one address at once: three are hashed (and fail, which
+    // starts the back-off), the five that waited for them are held back without a hash.
+    std::vector<std::thread> clients;
+    std::atomic<int> refused{0}, throttled{0};
+    std::latch go(8);
+    for (int k = 0; k < 8; ++k)
+        clients.emplace_back([&] {
+            go.arrive_and_wait();
+            auto v = check.check("a", 1, "ann", hash, "ann", "x").verdict;
+            (v == V::Refused ? refused : throttled)++;
+        });
+    for (auto& t : clients)
+        t.join();
+    EXPECT_EQ(refused, 3);
+    EXPECT_EQ(throttled, 5);
+    // Many users behind one address with the right password wait their turn, and all get in.
+    clients.clear();
+    std::atomic<int> accepted{0};
+    for (int k = 0; k < 6; ++k)
+        clients.emplace_back([&] {
+            if (check.check("b", 1, "ann", hash, "ann", "pw").verdict == V::Accepted) ++accepted;
+        });
+    for (auto& t : clients)
+        t.join();
+    EXPECT_EQ(accepted, 6);
 }
 
 TEST_F(HostilePortal, StopsAtOnceWithARequestHalfSent) {

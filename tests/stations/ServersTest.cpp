@@ -91,6 +91,11 @@ TEST(Servers, ProblemsWithTheFileKeepTheItemsReadBefore) {
     EXPECT_FALSE(a.readServersParameters(dir.file("missing.servers"), m2));
     EXPECT_TRUE(m2.has("error", "Problems with the file " + dir.file("missing.servers")));
     EXPECT_TRUE(a.listOfServers.empty());
+
+    // A device never ends: refused before reading, not read until memory runs out.
+    ScriptedMessages m3;
+    EXPECT_FALSE(a.readServersParameters("/dev/zero", m3));
+    EXPECT_TRUE(m3.has("error", "Problems with the file /dev/zero"));
 }
 
 TEST(Servers, PortalListMergesAndKeepsAccountsOfUnchangedDatabases) {
