@@ -3,6 +3,7 @@
 // "write" and "read" time one write or one read of such a file in processor seconds.
 #include "bench/BenchSupport.h"
 #include "core/FieldFile.h"
+#include "core/MemoryPolicy.h"
 #include "core/NetCdfFile.h"
 #include "core/RegionFile.h"
 
@@ -50,6 +51,7 @@ int make(const std::string& region, const std::string& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    keepFreedMemoryForReuse(); // as the program's main() does
     if (argc < 3) return usage();
     const std::string cmd = argv[1];
     try {
