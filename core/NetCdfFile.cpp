@@ -341,16 +341,13 @@ class Writer {
 
     // The value a 2D variable holds in a wet cell (i, j), or the fill value.
     float valueOf(const SlotVariable& s, int i, int j) const {
-        auto val = [](float v) { return isValue(v) ? v : FillValue; };
+        if (const Field2D* a2 = slotArrays(m_, s).a2) {
+            const float v = (*a2)(i, j);
+            return isValue(v) ? v : FillValue;
+        }
         switch (s.field) {
-        case fLevel:
-            return val(m_.Level(i, j));
         case fDepth:
             return m_.Depth(i, j);
-        case fAirPressure:
-            return val(m_.AirPressure(i, j));
-        case fAirTemperature:
-            return val(m_.AirTemperature(i, j));
         case fWind: {
             const double w = m_.Wind(i, j);
             if (!isValue(w)) return FillValue;
@@ -364,27 +361,12 @@ class Writer {
         }
     }
 
-    const Field3D& array3D(const SlotVariable& s) const {
-        switch (s.field) {
-        case fSalinity:
-            return m_.Salinity;
-        case fSubstance:
-            return m_.Substance;
-        case fVelocity:
-            return s.part == Part::XComponent   ? m_.UVel
-                   : s.part == Part::YComponent ? m_.VVel
-                                                : m_.Velocity;
-        default:
-            return m_.Temperature;
-        }
-    }
-
     // One layer (one chunk) at a time through a buffer that stays in the cache; the cells
     // are visited in the order the model keeps them.
     void writeFields() {
         std::vector<float> slab(nx_ * ny_);
         for (const auto& [s, var] : fields_) {
-            const Field3D* a3 = s->threeD ? &array3D(*s) : nullptr;
+            const Field3D* a3 = slotArrays(m_, *s).a3;
             for (std::size_t k = 1; k <= (a3 ? nl_ : 1); ++k) {
                 std::fill(slab.begin(), slab.end(), FillValue);
                 for (int i = m_.iBegin; i <= m_.iEnd; ++i)

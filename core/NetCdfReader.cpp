@@ -393,35 +393,7 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
         const SlotVariable& s = *x.spec;
         if (s.field == fDepth) continue;
         const Values values(f, x.var);
-        Field3D* a3 = nullptr;
-        Field2D* a2 = nullptr;
-        switch (s.field) {
-        case fSalinity:
-            a3 = &m.Salinity;
-            break;
-        case fTemperature:
-            a3 = &m.Temperature;
-            break;
-        case fSubstance:
-            a3 = &m.Substance;
-            break;
-        case fVelocity:
-            a3 = s.part == Part::XComponent   ? &m.UVel
-                 : s.part == Part::YComponent ? &m.VVel
-                                              : &m.Velocity;
-            break;
-        case fLevel:
-            a2 = &m.Level;
-            break;
-        case fAirPressure:
-            a2 = &m.AirPressure;
-            break;
-        case fAirTemperature:
-            a2 = &m.AirTemperature;
-            break;
-        default:
-            break;
-        }
+        const auto [a3, a2] = slotArrays(m, s);
         // One layer at a time (a chunk of the file), the cells in the model's order.
         for (std::size_t k = 1; k <= (s.threeD ? g.nl : 1); ++k) {
             values.read(s.threeD ? long(k - 1) : -1, g.ny, g.nx, buf);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/FileError.h"
+#include "core/Model.h"
 
 #include <netcdf.h>
 #include <string>
@@ -57,6 +58,45 @@ inline const char* partSuffix(Part p) {
         break;
     }
     return "";
+}
+
+// The model's array a variable's values live in: a 3D array, or a 2D one; neither for the
+// sea depth and the wind, which take their own conversions.
+struct SlotArrays {
+    Field3D* a3 = nullptr;
+    Field2D* a2 = nullptr;
+};
+inline SlotArrays slotArrays(Model& m, const SlotVariable& s) {
+    switch (s.field) {
+    case fSalinity:
+        return {&m.Salinity, nullptr};
+    case fTemperature:
+        return {&m.Temperature, nullptr};
+    case fSubstance:
+        return {&m.Substance, nullptr};
+    case fVelocity:
+        return {s.part == Part::XComponent   ? &m.UVel
+                : s.part == Part::YComponent ? &m.VVel
+                                             : &m.Velocity,
+                nullptr};
+    case fLevel:
+        return {nullptr, &m.Level};
+    case fAirPressure:
+        return {nullptr, &m.AirPressure};
+    case fAirTemperature:
+        return {nullptr, &m.AirTemperature};
+    default:
+        return {};
+    }
+}
+
+struct ConstSlotArrays {
+    const Field3D* a3 = nullptr;
+    const Field2D* a2 = nullptr;
+};
+inline ConstSlotArrays slotArrays(const Model& m, const SlotVariable& s) {
+    const SlotArrays a = slotArrays(const_cast<Model&>(m), s); // only read through
+    return {a.a3, a.a2};
 }
 
 inline constexpr float FillValue = NC_FILL_FLOAT;
