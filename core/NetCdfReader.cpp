@@ -96,7 +96,14 @@ class NcFile {
     // The coordinate variable of a dimension (the variable of the same name), if any.
     std::optional<int> coordinateOf(int dim) const { return varNamed(dimName(dim)); }
 
+    // All values of a variable that must hold exactly `count` of them.
     std::vector<double> doubles(int var, std::size_t count) const {
+        std::size_t size = 1;
+        for (int d : dims(var))
+            size *= dimLength(d);
+        if (size != count)
+            fail("its variable " + varName(var) + " holds " + std::to_string(size) +
+                 " values where the grid needs " + std::to_string(count));
         std::vector<double> v(count);
         check(nc_get_var_double(nc_, var, v.data()), path_,
               "cannot read " + varName(var) + " (is the file damaged or cut short?)");
@@ -224,6 +231,9 @@ void gridFromCf(const NcFile& f, const Grid& g, Model& m) {
     if (!lat || !lon) f.fail("it has neither a grid mapping nor latitude and longitude");
     auto along = [&](int var, bool rows) {
         const auto d = f.dims(var);
+        const bool onGrid = d.size() == 2 ? d[0] == g.yDim && d[1] == g.xDim
+                                          : d.size() == 1 && d[0] == (rows ? g.yDim : g.xDim);
+        if (!onGrid) f.fail("its " + f.varName(var) + " is not on the grid of the sea depth");
         std::vector<double> all = f.doubles(var, d.size() == 2 ? g.nx * g.ny : rows ? g.ny : g.nx);
         if (d.size() != 2) return all;
         std::vector<double> v;

@@ -323,6 +323,15 @@ TEST(NetCdf, FilesThatCannotBeReadSayWhyAndLoadNothing) {
                 foreignCdl("  int crs ; crs:grid_mapping_name = \"lambert_conformal_conic\" ;\n"
                            "  h:grid_mapping = \"crs\" ;\n")),
          "is not the transverse Mercator projection"},
+        {makeNc(dir, "bounds",
+                [&] {
+                    std::string c = noDepth;
+                    c.replace(c.find("bnds = 2 ;"), 10, "bnds = 3 ;");
+                    c.replace(c.find("z_bnds = 0, 10, 10, 30 ;"), 24,
+                              "z_bnds = 0, 10, 0, 10, 30, 0 ;");
+                    return c;
+                }()),
+         "its variable z_bnds holds 6 values where the grid needs 4"},
         {makeNc(dir, "shape",
                 [&] {
                     std::string c = noDepth;
