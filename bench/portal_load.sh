@@ -37,13 +37,7 @@ rss1="$(rss)"
 r2="$(round)"
 rss2="$(rss)"
 
-field() { awk -v k="$2" '$1 == k { print $2 }' <<<"$1"; }
-errors() {
-  local non2xx sock
-  non2xx="$(sed -n 's/.*Non-2xx or 3xx responses: *//p' <<<"$1")"
-  sock="$(sed -n 's/.*Socket errors: *//p' <<<"$1")"
-  echo "${non2xx:-0} non-2xx${sock:+, socket errors: $sock}"
-}
+source "$(dirname "$0")/wrk-report.bash"
 for n in 1 2; do
   r="r$n"
   rps="$(sed -n 's/^Requests\/sec: *//p' <<<"${!r}")"

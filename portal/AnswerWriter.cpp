@@ -5,13 +5,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <sqlite3.h>
 
 namespace quorlen {
 
-namespace {
-
-// Shortest text that reads back as the same double.
 void appendReal(std::string& out, double v) {
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -23,15 +19,6 @@ void appendInt(std::string& out, long long v) {
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, r.ptr);
 }
-
-void appendText(std::string& out, sqlite3_stmt* row, int column) {
-    const unsigned char* t = sqlite3_column_text(row, column);
-    appendQuoted(out, t ? std::string_view(reinterpret_cast<const char*>(t),
-                                           std::size_t(sqlite3_column_bytes(row, column)))
-                        : std::string_view());
-}
-
-} // namespace
 
 void appendQuoted(std::string& out, std::string_view text) {
     out.push_back('"');
@@ -71,27 +58,26 @@ void appendTypesLine(std::string& out) {
     out += "\r\n";
 }
 
-bool appendRowLine(std::string& out, sqlite3_stmt* row, int serverId) {
-    double lat = sqlite3_column_double(row, 2), lon = sqlite3_column_double(row, 3);
-    double depth = sqlite3_column_double(row, 7);
+bool appendRowLine(std::string& out, const HydroRow& row, int serverId) {
+    double lat = row.Latitude, lon = row.Longitude, depth = row.ObsDep;
     if (!std::isfinite(lat) || !std::isfinite(lon) || !std::isfinite(depth)) return false;
     appendInt(out, serverId);
     out.push_back(',');
-    appendText(out, row, 1);
+    appendQuoted(out, row.id);
     out.push_back(',');
     appendReal(out, lat);
     out.push_back(',');
     appendReal(out, lon);
-    for (int c : {4, 5, 6}) {
+    for (std::string_view t : {row.ObsDate, row.ObsTime, row.Ship}) {
         out.push_back(',');
-        appendText(out, row, c);
+        appendQuoted(out, t);
     }
     out.push_back(',');
     appendReal(out, depth);
     for (int p = 0; p < nParams; ++p) {
-        long long flag = sqlite3_column_int64(row, flagColumn(p));
+        long long flag = row.flag[std::size_t(p)];
         // A null value reads as 0, which is what an absent or flagged-null value is sent as.
-        double v = sqlite3_column_double(row, valueColumn(p));
+        double v = row.value[std::size_t(p)];
         if (flag <= 0 || !std::isfinite(v)) {
             out += ",0,0";
         } else {

@@ -2,7 +2,9 @@
 #include "portal/Portal.h"
 
 #include "portal/AnswerWriter.h"
+#include "portal/PgBackend.h"
 #include "portal/RequestText.h"
+#include "portal/SqliteBackend.h"
 #include "stations/Duplicates.h"
 #include "stations/PortalAnswer.h"
 #include "stations/StationDate.h"
@@ -10,7 +12,6 @@
 #include <algorithm>
 #include <fmt/format.h>
 #include <numeric>
-#include <sqlite3.h>
 #include <thread>
 #include <unordered_set>
 
@@ -20,27 +21,10 @@ namespace {
 
 constexpr std::size_t ChunkBytes = 64 * 1024;
 
-std::string rowsSql() {
-    return std::string("select * from HydroChem ") + stationFilterWhere() + " and server_id = ?8";
-}
-
-std::string stationsSql() {
-    return std::string("select id, Latitude, Longitude, ObsDate, count(*), max(ObsDep) from "
-                       "HydroChem ") +
-           stationFilterWhere() + " and server_id = ?8 group by id, Latitude, Longitude, ObsDate";
-}
-
 // "host:port" -> "host" (an IPv6 host keeps its colons).
 std::string addressOf(const std::string& client) {
     auto colon = client.rfind(':');
     return colon == std::string::npos ? client : client.substr(0, colon);
-}
-
-std::string_view text(sqlite3_stmt* row, int column) {
-    const unsigned char* t = sqlite3_column_text(row, column);
-    return t ? std::string_view(reinterpret_cast<const char*>(t),
-                                std::size_t(sqlite3_column_bytes(row, column)))
-             : std::string_view();
 }
 
 std::string countLine(long stations, long rows, const std::string& name) {
@@ -54,9 +38,28 @@ Portal::Portal(PortalConfig config, PortalLog& log)
     : config_(std::move(config)), log_(log),
       accounts_(AccountCheckLimits{std::max(1, config_.threads / 4)}) {
     checkPortalConfig(config_);
-    for (const auto& d : config_.databases)
-        if (!sources_.count(d.file))
-            sources_[d.file] = std::make_unique<StationSource>(d.file, config_.threads);
+    for (const auto& d : config_.databases) {
+        std::string key = backendKey(d);
+        if (backends_.count(key)) continue;
+        if (d.connections.empty())
+            backends_[key] = std::make_unique<SqliteBackend>(d.file, config_.threads);
+        else
+            backends_[key] = std::make_unique<PgBackend>(
+                PgBackendConfig{"database " + std::to_string(d.id) + " \"" + d.name + "\"",
+                                d.connections, d.table, config_.threads, config_.backoff},
+                log_);
+    }
+}
+
+Portal::~Portal() = default;
+
+std::string Portal::backendKey(const DatabaseConfig& d) {
+    if (d.connections.empty()) return "file " + d.file;
+    // Each database has its own servers' state, so that the log names the one it concerns.
+    std::string key = "database " + std::to_string(d.id) + " table " + d.table;
+    for (const auto& c : d.connections)
+        key += "\n" + c;
+    return key;
 }
 
 const DatabaseConfig* Portal::database(int id) const {
@@ -113,6 +116,10 @@ std::unique_ptr<StationAnswer> Portal::answer(const StationQuery& q, const std::
     a->head_ += std::string(EndMarker) + "\r\n";
     appendNamesLine(a->head_);
     if (q.printTypes) appendTypesLine(a->head_);
+    // The first database's rows are opened now, so that a back end that cannot answer gives
+    // an HTTP error instead of an answer broken off after its head.
+    if (!a->parts_.empty())
+        a->rows_ = backend(*a->parts_[0].db).rows(q.filter, a->parts_[0].db->sourceId());
     return a;
 }
 
@@ -129,18 +136,10 @@ void Portal::findLeftOut(const StationQuery& q, StationAnswer& a,
     std::vector<std::map<std::string, std::pair<long, double>>> stations(a.parts_.size());
     for (std::size_t i = 0; i < a.parts_.size(); ++i) {
         const DatabaseConfig& d = *a.parts_[i].db;
-        auto lease = source(d).acquire();
-        RowCursor s(lease.db().getHandle(), stationsSql(), q.filter, d.sourceId());
-        while (s.step()) {
-            sqlite3_stmt* r = s.row();
-            Group g{i,
-                    std::string(text(r, 0)),
-                    std::string(text(r, 3)),
-                    sqlite3_column_double(r, 1),
-                    sqlite3_column_double(r, 2),
-                    long(sqlite3_column_int64(r, 4))};
+        for (StationGroup& s : backend(d).groups(q.filter, d.sourceId())) {
+            Group g{i, std::move(s.id), std::move(s.ObsDate), s.Latitude, s.Longitude, s.rows};
             auto& st = stations[i][g.id];
-            double deepest = sqlite3_column_double(r, 5);
+            double deepest = s.deepest;
             st.second = st.first == 0 ? deepest : std::max(st.second, deepest);
             st.first += g.rows;
             groups.push_back(std::move(g));
@@ -203,25 +202,21 @@ bool StationAnswer::next(std::string& out) {
     }
     while (current_ < parts_.size() && out.size() < ChunkBytes) {
         Part& p = parts_[current_];
-        if (!rows_) {
-            lease_.emplace(portal_->source(*p.db).acquire());
-            rows_ = std::make_unique<RowCursor>(lease_->db().getHandle(), rowsSql(), filter_,
-                                                p.db->sourceId());
-        }
+        if (!rows_) rows_ = portal_->backend(*p.db).rows(filter_, p.db->sourceId());
         std::string lastId;
         while (out.size() < ChunkBytes) {
             if (!rows_->step()) {
                 rows_.reset();
-                lease_.reset();
                 ++current_;
                 break;
             }
-            std::string_view id = text(rows_->row(), 1);
+            const HydroRow& row = rows_->row();
+            std::string_view id = row.id;
             if (!p.leftOut.empty() && p.leftOut.count(id)) {
                 ++p.rowsSkipped;
                 continue;
             }
-            if (!appendRowLine(out, rows_->row(), p.db->id)) {
+            if (!appendRowLine(out, row, p.db->id)) {
                 ++p.rowsSkipped;
                 continue;
             }

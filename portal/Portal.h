@@ -7,13 +7,11 @@
 #include "portal/PortalConfig.h"
 #include "portal/PortalLog.h"
 #include "portal/PortalQuery.h"
-#include "portal/RowCursor.h"
-#include "portal/StationSource.h"
+#include "portal/StationBackend.h"
 
 #include <chrono>
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,16 +48,17 @@ class StationAnswer {
     std::string head_; // log part, marker, names and types lines
     std::vector<Part> parts_;
     std::size_t current_ = 0;
-    std::optional<StationSource::Lease> lease_;
-    std::unique_ptr<RowCursor> rows_;
+    std::unique_ptr<StationRows> rows_;
     bool headSent_ = false, done_ = false;
 };
 
 class Portal {
   public:
     // Opens every station file once; throws std::runtime_error naming a file that is not a
-    // station file.
+    // station file. A PostgreSQL database that cannot be reached yet is only logged: its
+    // requests fail until it can.
     Portal(PortalConfig config, PortalLog& log);
+    ~Portal();
 
     // Request 1: one line per database.
     std::string databaseList() const;
@@ -73,13 +72,14 @@ class Portal {
   private:
     friend class StationAnswer;
     const DatabaseConfig* database(int id) const;
-    StationSource& source(const DatabaseConfig& d) { return *sources_.at(d.file); }
+    StationBackend& backend(const DatabaseConfig& d) { return *backends_.at(backendKey(d)); }
+    static std::string backendKey(const DatabaseConfig& d);
     void findLeftOut(const StationQuery& q, StationAnswer& a, std::vector<std::string>& logLines);
 
     PortalConfig config_;
     PortalLog& log_;
     AccountCheck accounts_;
-    std::map<std::string, std::unique_ptr<StationSource>> sources_; // by file
+    std::map<std::string, std::unique_ptr<StationBackend>> backends_; // by backendKey
 };
 
 } // namespace quorlen

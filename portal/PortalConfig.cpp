@@ -42,6 +42,14 @@ constexpr const char* QuickColors[] = {"#4682B4", "#FF8C00", "#2E8B57", "#DC143C
 
 } // namespace
 
+bool isTableName(const std::string& name) {
+    if (name.empty() || name.size() > 48 || (name[0] >= '0' && name[0] <= '9')) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    });
+}
+
 std::pair<std::string, int> parseListenAddress(const std::string& text) {
     auto colon = text.rfind(':');
     if (colon == std::string::npos || colon == 0)
@@ -87,7 +95,8 @@ PortalConfig readPortalConfig(const std::string& path) {
         if (eq == std::string::npos) fail("a setting is written key = value");
         std::string key = trim(std::string_view(line).substr(0, eq));
         std::string value = trim(std::string_view(line).substr(eq + 1));
-        if (!seen.insert(key).second) fail(key + " is given twice");
+        // A database may name several servers: the primary first, then its replicas.
+        if (key != "connection" && !seen.insert(key).second) fail(key + " is given twice");
         if (!db) {
             if (key == "listen") {
                 try {
@@ -100,6 +109,11 @@ PortalConfig readPortalConfig(const std::string& path) {
                 auto n = parseInt(value);
                 if (!n || *n < 1 || *n > 256) fail("threads must be an integer in 1..256");
                 config.threads = int(*n);
+            } else if (key == "backoff" || key == "longestBackoff") {
+                auto d = parseReal(value);
+                if (!d || *d <= 0 || *d > 86400) fail(key + " must be a number of seconds");
+                (key == "backoff" ? config.backoff.firstSeconds : config.backoff.longestSeconds) =
+                    *d;
             } else if (key == "coastalDepth") {
                 auto d = parseReal(value);
                 if (!d || *d < 0) fail("coastalDepth must be a number of metres, 0 or more");
@@ -120,6 +134,13 @@ PortalConfig readPortalConfig(const std::string& path) {
         } else if (key == "file") {
             fs::path f(value);
             db->file = (f.is_absolute() ? f : folder / f).lexically_normal().string();
+        } else if (key == "connection") {
+            if (value.empty()) fail("connection needs a PostgreSQL connection string");
+            db->connections.push_back(value);
+        } else if (key == "table") {
+            if (!isTableName(value))
+                fail("table must be a name of letters, digits and _ (at most 48)");
+            db->table = value;
         } else if (key == "serverId") {
             auto id = parseInt(value);
             if (!id || *id < INT32_MIN || *id > INT32_MAX) fail("serverId must be an integer");
@@ -140,10 +161,15 @@ PortalConfig readPortalConfig(const std::string& path) {
     }
     for (const auto& d : config.databases) {
         std::string where = "database " + std::to_string(d.id);
-        if (d.file.empty()) throw FileError(path, 0, where + " has no file");
+        if (d.file.empty() && d.connections.empty())
+            throw FileError(path, 0, where + " has no file and no connection");
+        if (!d.file.empty() && !d.connections.empty())
+            throw FileError(path, 0, where + " has both a file and a connection");
         if (d.user.empty() != d.passwordHash.empty())
             throw FileError(path, 0, where + ": user and passwordHash go together");
     }
+    if (config.backoff.longestSeconds < config.backoff.firstSeconds)
+        throw FileError(path, 0, "longestBackoff is shorter than backoff");
     try {
         checkPortalConfig(config);
     } catch (const std::exception& e) {

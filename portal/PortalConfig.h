@@ -13,7 +13,11 @@ struct DatabaseConfig {
     std::string name;
     std::string color = "steelblue"; // hexadecimal RRGGBB (optionally "#") or a colour name
     bool checked = true;
-    std::string file;  // station file (SQLite, HydroChem table)
+    std::string file; // station file (SQLite, HydroChem table)
+    // Instead of a file: PostgreSQL connection strings (key=value or URI), the primary first
+    // and then read replicas, and the table that holds the rows.
+    std::vector<std::string> connections;
+    std::string table = "hydrochem";
     int serverId = -1; // rows of the file served as this database; -1: the same as id
     std::string user;  // account; empty: open to everyone
     std::string passwordHash;
@@ -21,12 +25,23 @@ struct DatabaseConfig {
     int sourceId() const { return serverId < 0 ? id : serverId; }
 };
 
+// How long a PostgreSQL server that failed is left out: the first period, doubled for each
+// further failure in a row up to the longest.
+struct BackoffConfig {
+    double firstSeconds = 2, longestSeconds = 60;
+};
+
 struct PortalConfig {
     std::string listen = "127.0.0.1:8590";
     int threads = 8;
     double coastalDepth = 20.0; // metres: a station whose deepest sample is shallower is coastal
+    BackoffConfig backoff;
     std::vector<DatabaseConfig> databases;
 };
+
+// Whether `name` is a table name the portal accepts: letters, digits and "_", not starting
+// with a digit, at most 48 characters.
+bool isTableName(const std::string& name);
 
 // Reads a config file; relative station file paths are taken from the file's folder.
 // Throws FileError with the line of the first problem.

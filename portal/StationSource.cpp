@@ -11,18 +11,21 @@
 
 namespace quorlen {
 
+void checkStationTable(SQLite::Database& db) {
+    SQLite::Statement q(db, "select * from HydroChem limit 0");
+    bool ok = q.getColumnCount() == nHydroChemColumns;
+    for (int i = 0; ok && i < nHydroChemColumns; ++i)
+        ok = strcasecmp(q.getColumnName(i), std::string(HydroChemColumn[std::size_t(i)]).c_str()) ==
+             0;
+    if (!ok) throw std::runtime_error("its HydroChem table does not have the 32 station columns");
+}
+
 StationSource::StationSource(std::string path, int maxConnections)
     : path_(std::move(path)), max_(std::max(1, maxConnections)) {
     std::unique_ptr<SQLite::Database> db;
     try {
         db = open();
-        SQLite::Statement q(*db, "select * from HydroChem limit 0");
-        bool ok = q.getColumnCount() == nHydroChemColumns;
-        for (int i = 0; ok && i < nHydroChemColumns; ++i)
-            ok = strcasecmp(q.getColumnName(i),
-                            std::string(HydroChemColumn[std::size_t(i)]).c_str()) == 0;
-        if (!ok)
-            throw std::runtime_error("its HydroChem table does not have the 32 station columns");
+        checkStationTable(*db);
     } catch (const std::exception& e) {
         throw std::runtime_error(path_ + " is not a station file: " + e.what());
     }

@@ -11,6 +11,10 @@
 
 namespace quorlen {
 
+// Throws std::runtime_error when `db` has no HydroChem table with the 32 station columns in
+// order.
+void checkStationTable(SQLite::Database& db);
+
 class StationSource {
   public:
     // Opens a first connection and checks that the file holds the HydroChem table with its

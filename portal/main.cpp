@@ -3,11 +3,17 @@
 #include "core/FileError.h"
 #include "core/Format.h"
 #include "portal/PasswordHash.h"
+#include "portal/PgImport.h"
+#include "portal/PgSupport.h"
 #include "portal/Portal.h"
 #include "portal/PortalServer.h"
+#include "stations/IcesImport.h"
+#include "stations/Parameters.h"
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <pthread.h>
 #include <string>
@@ -25,9 +31,14 @@ const char* const Usage =
     "       quorlen-portal [--listen HOST:PORT] [--threads N] [--coastal-depth METRES] "
     "FILE.sqlite...\n"
     "       quorlen-portal --hash-password [--iterations N]\n"
+    "       quorlen-portal --import STATIONS.sqlite|ICES.txt --into CONNINFO [--table NAME]\n"
+    "                      [--server-id N]\n"
     "Serves station files over the Quorlen data-portal protocol (default 127.0.0.1:8590).\n"
     "--hash-password reads a password from standard input and prints the passwordHash\n"
-    "line for a config file.\n";
+    "line for a config file.\n"
+    "--import copies a station file (or an ICES text file, converted with the database\n"
+    "number --server-id) into a PostgreSQL table (default hydrochem) in one transaction;\n"
+    "a sample (server_id, id, ObsDate, ObsDep) already there is not added again.\n";
 
 int usage(const std::string& problem) {
     std::cerr << "quorlen-portal: " << problem << "\n" << Usage;
@@ -65,11 +76,47 @@ int hashPassword(int iterations) {
     return 0;
 }
 
+int importInto(const std::string& file, const std::string& conninfo, const std::string& table,
+               int serverId) {
+    if (!isTableName(table))
+        return usage("--table needs a name of letters, digits and _ (at most 48)");
+    std::string stationFile = file;
+    std::string converted;
+    try {
+        if (!isStationFileName(file)) {
+            if (serverId < 0) return usage("an ICES text file needs --server-id N");
+            char folder[] = "/tmp/quorlen-import.XXXXXX";
+            if (!::mkdtemp(folder)) throw std::runtime_error("cannot make a temporary folder");
+            converted = folder;
+            stationFile = converted + "/ices.sqlite";
+            long n = convertIcesFile(file, stationFile, serverId);
+            std::cerr << "quorlen-portal: converted " << n << " samples of " << file << "\n";
+        } else if (serverId >= 0) {
+            return usage("--server-id is for ICES text files; a station file keeps its numbers");
+        }
+        PgImportResult r = importStationFile(stationFile, conninfo, table, [](long rows) {
+            std::cerr << "\rquorlen-portal: " << rows << " rows sent" << std::flush;
+        });
+        std::cerr << "\r";
+        std::cout << "imported " << file << " into " << table << " on " << maskConninfo(conninfo)
+                  << ": " << r.rows << " rows, " << r.added << " new, " << r.rows - r.added
+                  << " already there\n";
+    } catch (const std::exception& e) {
+        std::cerr << "\nquorlen-portal: the import failed, nothing was changed: " << e.what()
+                  << "\n";
+        if (!converted.empty()) std::filesystem::remove_all(converted);
+        return 1;
+    }
+    if (!converted.empty()) std::filesystem::remove_all(converted);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string configFile, listen;
+    std::string configFile, listen, importFile, into, table = "hydrochem";
+    int serverId = -1;
     std::vector<std::string> files;
     int threads = 0, iterations = DefaultHashIterations;
     double coastalDepth = -1;
@@ -85,9 +132,19 @@ int main(int argc, char** argv) {
         } else if (a == "--hash-password") {
             hash = true;
         } else if (a == "--config" || a == "--listen" || a == "--threads" ||
-                   a == "--coastal-depth" || a == "--iterations") {
+                   a == "--coastal-depth" || a == "--iterations" || a == "--import" ||
+                   a == "--into" || a == "--table" || a == "--server-id") {
             const std::string* v = value();
             if (!v) return usage(a + " needs a value");
+            if (a == "--import") importFile = *v;
+            if (a == "--into") into = *v;
+            if (a == "--table") table = *v;
+            if (a == "--server-id") {
+                auto n = parseInt(*v);
+                if (!n || *n < 0 || *n > MaxServerId)
+                    return usage("--server-id needs a number in 0.." + std::to_string(MaxServerId));
+                serverId = int(*n);
+            }
             if (a == "--config") configFile = *v;
             if (a == "--listen") listen = *v;
             if (a == "--threads" || a == "--iterations") {
@@ -111,6 +168,12 @@ int main(int argc, char** argv) {
         if (iterations < MinHashIterations)
             return usage("--iterations needs at least " + std::to_string(MinHashIterations));
         return hashPassword(iterations);
+    }
+    if (!importFile.empty() || !into.empty()) {
+        if (importFile.empty() || into.empty()) return usage("--import and --into go together");
+        if (!configFile.empty() || !files.empty())
+            return usage("--import does not serve: give no config or station files with it");
+        return importInto(importFile, into, table, serverId);
     }
     if (configFile.empty() == files.empty())
         return usage(configFile.empty() ? "give --config FILE or station files"
@@ -156,9 +219,16 @@ int main(int argc, char** argv) {
                           (address.first.find(':') != std::string::npos ? "[" + address.first + "]"
                                                                         : address.first) +
                           ":" + std::to_string(port);
-        for (const auto& d : config.databases)
-            log.line("database " + std::to_string(d.id) + " \"" + d.name + "\" from " + d.file +
+        for (const auto& d : config.databases) {
+            std::string from = d.file;
+            if (!d.connections.empty()) {
+                from = "table " + d.table + " on ";
+                for (std::size_t k = 0; k < d.connections.size(); ++k)
+                    from += (k ? ", " : "") + maskConninfo(d.connections[k]);
+            }
+            log.line("database " + std::to_string(d.id) + " \"" + d.name + "\" from " + from +
                      (d.user.empty() ? "" : ", account " + d.user));
+        }
         log.line("listening on " + url + " with " + std::to_string(config.threads) + " threads");
         std::cout << "quorlen-portal listening on " << url << std::endl;
         bool ok = server.serve();

@@ -796,8 +796,9 @@ void TDatabaseDlg::btReadTablesClick() {
 }
 
 void TDatabaseDlg::btSaveTablesClick() {
-    auto path = main_.dialogs().saveFile("Save tables", "Local tables|*.sqlite|CSV files|*.csv",
-                                         main_.workspace().WorkDir, "fdb");
+    auto path = main_.dialogs().saveFile(
+        "Save tables", "Local tables|*.sqlite|CSV files|*.csv|ODV spreadsheets|*.txt",
+        main_.workspace().WorkDir, "fdb");
     if (path)
         main_.reportingErrors([&] {
             BusyScope busy(main_.progress());

@@ -46,12 +46,21 @@ TEST(PortalConfig, ReadsSettingsAndDatabases) {
                                            "\n"
                                            "[database 4]\n"
                                            "name = Open\n"
-                                           "file = /srv/open.sqlite\n");
+                                           "file = /srv/open.sqlite\n"
+                                           "[database 5]\n"
+                                           "name = Archive\n"
+                                           "connection = host=db1 dbname=sea\n"
+                                           "connection = postgresql://db2/sea\n"
+                                           "table = archive_2024\n");
     PortalConfig c = readPortalConfig(dir.file("portal.conf"));
     EXPECT_EQ(c.listen, "0.0.0.0:9000");
     EXPECT_EQ(c.threads, 4);
     EXPECT_DOUBLE_EQ(c.coastalDepth, 12.5);
-    ASSERT_EQ(c.databases.size(), 2u);
+    ASSERT_EQ(c.databases.size(), 3u);
+    EXPECT_EQ(c.databases[2].connections,
+              (std::vector<std::string>{"host=db1 dbname=sea", "postgresql://db2/sea"}));
+    EXPECT_EQ(c.databases[2].table, "archive_2024");
+    EXPECT_TRUE(c.databases[2].file.empty());
     const DatabaseConfig& d = c.databases[0];
     EXPECT_EQ(d.id, 3);
     EXPECT_EQ(d.name, "Baltic, \"monitoring\"");
@@ -87,6 +96,10 @@ TEST(PortalConfig, ProblemsNameTheirLine) {
         {"[database 1]\nname = a\n", 0, "has no file"},
         {"[database 1]\nname = a\nfile = f\nuser = ann\n", 0, "go together"},
         {"[database 1]\nfile = f\n", 0, "has no name"},
+        {"[database 1]\nname = a\nfile = f\nconnection = host=h\n", 0, "both a file and"},
+        {"[database 1]\ntable = hydro;drop\n", 2, "table must be a name"},
+        {"backoff = 0\n", 1, "backoff must be"},
+        {"backoff = 10\nlongestBackoff = 5\n", 0, "shorter than backoff"},
     };
     for (const auto& c : cases) {
         TempDir dir;

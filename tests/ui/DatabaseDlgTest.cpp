@@ -4,6 +4,7 @@
 // password and "Gridded data" dialogs, and interpolation from the map's menu. One test
 // goes the whole way on a real X display (Xvfb) with the portal on loopback.
 #include "core/Coordinates.h"
+#include "stations/OdvImport.h"
 #include "stations/Parameters.h"
 #include "stations/StationSession.h"
 #include "tests/portal/PortalProcess.h"
@@ -219,12 +220,14 @@ TEST_F(DatabaseDlgTest, RequestBrowseSortPickDeleteAndLocalTables) {
     EXPECT_EQ(d->session().stationCount(), before - 1);
     EXPECT_EQ(d->drawWork(), DrawAllStations);
 
-    // Local tables: saved in both forms and read back.
-    dialogs.choices = {dir.file("saved.sqlite"), dir.file("saved.csv")};
+    // Local tables: saved in the three forms and read back.
+    dialogs.choices = {dir.file("saved.sqlite"), dir.file("saved.csv"), dir.file("saved.txt")};
+    d->btSaveTablesClick();
     d->btSaveTablesClick();
     d->btSaveTablesClick();
     ASSERT_TRUE(fs::exists(dir.file("saved.sqlite")));
     ASSERT_TRUE(fs::exists(dir.file("saved.csv")));
+    EXPECT_TRUE(isOdvSpreadsheet(dir.file("saved.txt")));
     dialogs.choices = {dir.file("saved.sqlite")};
     d->btReadTablesClick();
     EXPECT_EQ(d->session().stationCount(), before - 1);
