@@ -15,6 +15,11 @@ VersionRecord builtVersion() {
     return r;
 }
 
+std::string programAndVersion() {
+    const VersionRecord v = builtVersion();
+    return std::string(ApplicationTitle) + " " + fmtW(v.major, 0) + "." + fmtW(v.minor, 0);
+}
+
 std::string versionLine(const std::optional<VersionRecord>& record) {
     if (!record) return "Version: 5.0";
     std::string s = "Version " + fmtW(record->major, 0) + "." + fmtW(record->minor, 0);

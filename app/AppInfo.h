@@ -23,6 +23,9 @@ struct VersionRecord {
 // The record compiled into this build (from the project version and build type).
 VersionRecord builtVersion();
 
+// "Quorlen 5.0", as files written by the program name their writer.
+std::string programAndVersion();
+
 // "Version: 5.0" while no record is known; "Version 5.0", with " Beta" for a pre-release
 // and " Debug" for a debug build, once the record is read.
 std::string versionLine(const std::optional<VersionRecord>& record);

@@ -49,7 +49,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, const std::st
     if (isFile(file)) {
         std::string ext = lowerExtension(args[0]);
         c.path = file.lexically_normal().string();
-        if (ext == ".fld" || ext == ".ufld")
+        if (ext == ".fld" || ext == ".ufld" || ext == ".nc")
             c.kind = CommandLine::Kind::OpenField;
         else if (ext == ".rgn")
             c.kind = CommandLine::Kind::OpenRegion;

@@ -11,7 +11,7 @@ namespace quorlen {
 struct CommandLine {
     enum class Kind {
         None,       // no argument
-        OpenField,  // one existing ".fld"/".ufld" file
+        OpenField,  // one existing ".fld"/".ufld"/".nc" file
         OpenRegion, // one existing ".rgn" file
         Ignored,    // one argument that is no file we open
         Help,       // "--help" (when no file of that name exists)

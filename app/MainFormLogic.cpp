@@ -6,6 +6,7 @@
 #include "core/FieldFile.h"
 #include "core/Format.h"
 #include "core/ModelInput.h"
+#include "core/NetCdfFile.h"
 #include "core/RegionFile.h"
 #include "stations/StationSession.h"
 
@@ -18,7 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* FieldsFilter = "Fields|*.fld;*.ufld|All files|*.*";
+constexpr const char* FieldsFilter = "Fields|*.fld;*.ufld;*.nc|All files|*.*";
+constexpr const char* NetCdfFilter = "netCDF|*.nc|All files|*.*";
 constexpr const char* FieldFilter = "Field|*.fld|All files|*.*";
 constexpr const char* RegionsFilter = "Regions|*.rgn|All files|*.*";
 constexpr const char* NoRegion = "Region is not defined! Use File Change Area item";
@@ -190,6 +192,16 @@ void MainFormLogic::SaveForOrvaneModel() {
         if (!ws_.model.RegionLoaded) throw std::runtime_error(NoRegion);
         BusyScope busy(progress_);
         writeModelInput(ws_, *path);
+    });
+}
+
+void MainFormLogic::SaveAsNetCdf() {
+    auto path = dialogs_.saveFile("Save as netCDF", NetCdfFilter, ws_.WorkDir, "nc");
+    if (!path) return;
+    reportingErrors([&] {
+        if (!ws_.model.RegionLoaded) throw std::runtime_error(NoRegion);
+        BusyScope busy(progress_);
+        writeNetCdf(ws_, *path, programAndVersion(), &progress_);
     });
 }
 

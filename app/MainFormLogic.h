@@ -55,6 +55,7 @@ class MainFormLogic {
     void FileOpen();
     void FileSave();
     void SaveForOrvaneModel();
+    void SaveAsNetCdf(); // "Save as netCDF…": the fields as a netCDF-CF file
     void SetWorkingDirectory();
     void ChangeArea();
     void SetCurrentAreaAsDefault();

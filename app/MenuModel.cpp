@@ -64,7 +64,7 @@ const MenuItem* itemWithTag(const std::vector<MenuItem>& items, int tag) {
 }
 
 void MenuState::UpdateMenuItems(bool RegionLoaded) {
-    layers = fields = options = window = databases = save = RegionLoaded;
+    layers = fields = options = window = databases = save = saveNetCdf = RegionLoaded;
 }
 
 void MenuState::EnableMenuItems(bool OnOff) {
@@ -74,7 +74,7 @@ void MenuState::EnableMenuItems(bool OnOff) {
 
 FileMenuState fileMenuOpening(const Model& m) {
     FileMenuState s;
-    s.save = m.RegionLoaded;
+    s.save = s.saveNetCdf = m.RegionLoaded;
     s.batchDrawing = s.supersede =
         m.RegionLoaded && m.holdsData(fTemperature) && m.holdsData(fSalinity);
     return s;

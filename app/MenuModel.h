@@ -34,6 +34,7 @@ struct MenuState {
          databases = false, help = true;
     bool stopEnabled = false, stopVisible = false;
     bool save = false;
+    bool saveNetCdf = false; // "Save as netCDF…", like Save
 
     // Layers, Fields, Options, Window, Databases and Save follow RegionLoaded.
     void UpdateMenuItems(bool RegionLoaded);
@@ -45,7 +46,7 @@ struct MenuState {
 // The File menu as it opens: Save with a region; Batch drawing and Supersede field only
 // when Temperature and Salinity both hold data as well.
 struct FileMenuState {
-    bool save = false, batchDrawing = false, supersede = false;
+    bool save = false, saveNetCdf = false, batchDrawing = false, supersede = false;
 };
 FileMenuState fileMenuOpening(const Model& m);
 

@@ -1,7 +1,9 @@
 // Options dialog rules: opening, live palette edits, preview, "OK" in four steps, "Cancel".
 #include "app/OptionsLogic.h"
 
+#include "app/ScriptCommands.h"
 #include "core/Format.h"
+#include "core/NamedPalettes.h"
 #include "core/Palette.h"
 
 #include <algorithm>
@@ -46,6 +48,7 @@ void OptionsLogic::ReversePalette(DisplaySettings& d, int idFld) {
 OptionsLogic::OptionsLogic(Workspace& ws, const std::vector<MenuItem>& fieldItems, Messages& msg)
     : ws_(ws), msg_(msg) {
     DisplaySettings& d = ws.display;
+    paletteNames = quorlen::paletteNames(programFolder(ws));
     const int cur = ws.model.CurField;
     const bool vectorCurrent = isVectorField(cur);
 
@@ -208,6 +211,18 @@ bool OptionsLogic::SaveBtnClick(FileDialogs& dialogs) {
     if (!path) return false;
     try {
         savePaletteFile(*path, *p);
+    } catch (const std::exception& e) {
+        msg_.error(e.what());
+        return false;
+    }
+    return true;
+}
+
+bool OptionsLogic::NamedPaletteChange(const std::string& name) {
+    Palette* p = chosen();
+    if (!p || name.empty()) return false;
+    try {
+        applyNamedPalette(*p, name, programFolder(ws_));
     } catch (const std::exception& e) {
         msg_.error(e.what());
         return false;

@@ -104,6 +104,11 @@ class OptionsLogic {
     // `dialogs` and report failures through the messages; false when nothing changed.
     bool ReadBtnClick(FileDialogs& dialogs);
     bool SaveBtnClick(FileDialogs& dialogs);
+    // The named palettes offered (the default key colours and those installed with the
+    // program); choosing one gives the chosen field its key colours. False when nothing
+    // changed (an error is shown when the palette could not be read).
+    std::vector<std::string> paletteNames;
+    bool NamedPaletteChange(const std::string& name);
     void ReverseBtnClick();
 
     // The preview of the chosen palette, one colour per pixel column of a preview `width`

@@ -37,6 +37,7 @@ ScriptCommands programScriptCommands() {
     addSectionScriptCommands(t);
     addAnalysisScriptCommands(t);
     addIcesScriptCommand(t);
+    addFieldExchangeScriptCommands(t);
     return t;
 }
 

@@ -67,6 +67,11 @@ void addIcesScriptCommand(ScriptCommands& table);
 // "zoom", "unzoom", "section" and "profile".
 void addSectionScriptCommands(ScriptCommands& table);
 
+// "savenc" and "palette": fields as netCDF-CF, named palettes.
+void addFieldExchangeScriptCommands(ScriptCommands& table);
+// The folder the program runs from (beside its settings file), where palettes are installed.
+std::string programFolder(const Workspace& ws);
+
 // Every command the program knows; later subsystems register theirs here.
 ScriptCommands programScriptCommands();
 

@@ -35,6 +35,8 @@ class AtomicFile {
     void commit();
     // The file written: the target, or the file its symbolic link names.
     const std::string& target() const { return target_; }
+    // The temporary file, for writers (libraries) that open the file by name themselves.
+    const std::string& tempPath() const { return temp_; }
 
   private:
     void flushBuffer();

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <proj.h>
+#include <string_view>
 
 namespace quorlen {
 
@@ -59,6 +60,46 @@ std::pair<double, double> Projection::forward(double latDeg, double lonDeg) cons
 std::pair<double, double> Projection::inverse(double x, double y) const {
     PJ_COORD c = impl().trans(PJ_INV, x, y);
     return {c.lp.lam, c.lp.phi};
+}
+
+TransverseMercatorParameters projectionParameters() {
+    TransverseMercatorParameters t;
+    std::string ellps;
+    std::string_view def = ProjectionDefinition;
+    while (!def.empty()) {
+        auto end = def.find(' ');
+        std::string_view tok = def.substr(0, end);
+        def = end == std::string_view::npos ? std::string_view() : def.substr(end + 1);
+        auto eq = tok.find('=');
+        if (!tok.starts_with('+') || eq == std::string_view::npos) continue;
+        std::string_view key = tok.substr(1, eq - 1), value = tok.substr(eq + 1);
+        if (key == "ellps") {
+            ellps = std::string(value);
+            continue;
+        }
+        double v = parseReal(value).value_or(0);
+        if (key == "lat_0") t.latitudeOfOrigin = v;
+        if (key == "lon_0") t.centralMeridian = v;
+        if (key == "k") t.scaleFactor = v;
+        if (key == "x_0") t.falseEasting = v;
+        if (key == "y_0") t.falseNorthing = v;
+    }
+    // PROJ's table gives the ellipsoid as "a=..." and "rf=..." (or "b=...").
+    for (const PJ_ELLPS* e = proj_list_ellps(); e && e->id; ++e) {
+        if (ellps != e->id) continue;
+        auto after = [](const char* s, std::string_view key) {
+            std::string_view v(s);
+            return v.starts_with(key) ? parseReal(v.substr(key.size())).value_or(0) : 0.0;
+        };
+        t.semiMajorAxis = after(e->major, "a=");
+        t.inverseFlattening = after(e->ell, "rf=");
+        if (t.inverseFlattening == 0) {
+            double b = after(e->ell, "b=");
+            if (b > 0 && b < t.semiMajorAxis)
+                t.inverseFlattening = t.semiMajorAxis / (t.semiMajorAxis - b);
+        }
+    }
+    return t;
 }
 
 double degreesOfDDMM(double v) {

@@ -54,6 +54,15 @@ class Projection {
     mutable std::unique_ptr<Impl> impl_;
 };
 
+// The parameters of ProjectionDefinition, as files that name their map projection need them
+// (a CF grid mapping): read from the definition itself and PROJ's ellipsoid table.
+struct TransverseMercatorParameters {
+    double latitudeOfOrigin = 0, centralMeridian = 0, scaleFactor = 1;
+    double falseEasting = 0, falseNorthing = 0;
+    double semiMajorAxis = 0, inverseFlattening = 0;
+};
+TransverseMercatorParameters projectionParameters();
+
 // 5350 -> 53.8333...; minutes above 59 are not rejected (5399.9 -> 54.665).
 double degreesOfDDMM(double v);
 // The inverse, as field file headers write it: 53.8333... -> 5350.

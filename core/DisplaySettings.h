@@ -29,6 +29,7 @@ inline constexpr int blueOf(Colour c) {
 
 struct KeyColour {
     std::uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const KeyColour&) const = default;
 };
 
 struct Palette {

@@ -6,6 +6,7 @@
 #include "core/FieldReaders.h"
 #include "core/FileError.h"
 #include "core/Format.h"
+#include "core/NetCdfFile.h"
 #include "core/Palette.h"
 
 #include <algorithm>
@@ -70,6 +71,8 @@ void readFields(Workspace& ws, const std::string& path, Messages& msg, Progress&
     fresh.CurLayer = m.CurLayer;
     if (isTextForm(path))
         fieldfile::readText(fresh, path, msg, progress);
+    else if (isNetCdfName(path))
+        fieldfile::readNetCdf(fresh, path, msg, progress);
     else
         fieldfile::readBinary(fresh, path, msg, progress);
     fieldfile::markPresentFields(fresh);

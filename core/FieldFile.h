@@ -10,9 +10,9 @@
 namespace quorlen {
 
 // Replaces the region and fields with the file's content (text form when the extension is
-// ".fld" in any case, binary otherwise) and sets FieldFileName. Problems the user is told
-// about and reading goes on from are reported through `msg`; a failure that stops the load
-// throws FileError and leaves the workspace as it was, previous region and fields included.
+// ".fld" in any case, netCDF-CF for ".nc", binary otherwise) and sets FieldFileName. Problems the
+// user is told about and reading goes on from are reported through `msg`; a failure that stops the
+// load throws FileError and leaves the workspace as it was, previous region and fields included.
 // Keeps the display settings, field and layer when ws.BatchDrawing is set.
 void readFields(Workspace& ws, const std::string& path, Messages& msg, Progress& progress);
 

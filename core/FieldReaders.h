@@ -21,6 +21,9 @@ void readText(Model& m, const std::string& path, Messages& msg, Progress& progre
 // Binary model form. Every failure stops the load with FileError.
 void readBinary(Model& m, const std::string& path, Messages& msg, Progress& progress);
 
+// netCDF-CF form (".nc"). Every failure stops the load with FileError.
+void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& progress);
+
 // Markers [0][0][0] of named fields 201..203 := 0 (they hold data now).
 void markPresentFields(Model& m);
 

@@ -55,6 +55,8 @@ void MainWindow::buildMenus() {
     saveAct_ = fileMenu_->addAction(QStringLiteral("&Save"), [&L] { L.FileSave(); });
     orvaneAct_ = fileMenu_->addAction(QStringLiteral("Save for Orvane model"),
                                       [&L] { L.SaveForOrvaneModel(); });
+    netCdfAct_ =
+        fileMenu_->addAction(QStringLiteral("Save as &netCDF…"), [&L] { L.SaveAsNetCdf(); });
     workDirAct_ = fileMenu_->addAction(QStringLiteral("Set working &directory"),
                                        [&L] { L.SetWorkingDirectory(); });
     batchAct_ = fileMenu_->addAction(QStringLiteral("&Batch drawing"), [this] {
@@ -137,6 +139,7 @@ void MainWindow::menuStateChanged() {
     stopAct_->setEnabled(s.stopEnabled);
     stopAct_->setVisible(s.stopVisible);
     saveAct_->setEnabled(s.save);
+    netCdfAct_->setEnabled(s.saveNetCdf);
     auto sync = [](QMenu* menu, const std::vector<MenuItem>& items) {
         for (QAction* a : menu->actions()) {
             const MenuItem* it = itemWithTag(items, a->data().toInt());
@@ -150,6 +153,7 @@ void MainWindow::menuStateChanged() {
 void MainWindow::fileMenuAboutToShow() {
     FileMenuState s = logic_->fileMenuOpening();
     saveAct_->setEnabled(s.save);
+    netCdfAct_->setEnabled(s.saveNetCdf);
     batchAct_->setEnabled(s.batchDrawing && bool(batchDrawing_));
     supersedeAct_->setEnabled(s.supersede && bool(supersede_));
 }

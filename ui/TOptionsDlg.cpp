@@ -233,6 +233,22 @@ QWidget* TOptionsDlg::paletteTab() {
             repaintPalette();
         });
     }
+    // The named palettes: the default key colours and those installed with the program.
+    NamedPaletteBox = new QComboBox;
+    NamedPaletteBox->setObjectName("NamedPaletteBox");
+    NamedPaletteBox->setToolTip("Key colours of a named palette");
+    NamedPaletteBox->addItem(QString());
+    for (const std::string& n : logic_.paletteNames)
+        NamedPaletteBox->addItem(qs(n));
+    auto* named = new QLabel("&Named:");
+    named->setBuddy(NamedPaletteBox);
+    row->addSpacing(12);
+    row->addWidget(named);
+    row->addWidget(NamedPaletteBox);
+    connect(NamedPaletteBox, &QComboBox::activated, this, [this](int i) {
+        logic_.NamedPaletteChange(NamedPaletteBox->itemText(i).toStdString());
+        repaintPalette();
+    });
     grid->addLayout(row, 5, 0, 1, 6);
 
     auto check = [&](const char* name, const char* caption, bool on) {
@@ -257,6 +273,7 @@ QWidget* TOptionsDlg::paletteTab() {
 
     connect(PalFieldsBox, &QComboBox::currentIndexChanged, this, [this](int i) {
         logic_.PalFieldsBoxChange(i);
+        NamedPaletteBox->setCurrentIndex(0);
         showPalette();
     });
     connect(MinEdit, &QLineEdit::textEdited, this, [this](const QString& t) {

@@ -60,7 +60,7 @@ class TOptionsDlg : public QDialog {
     FileDialogs& dialogs_;
     QTabWidget* tabs_ = nullptr;
     QWidget *paletteTab_ = nullptr, *projectionTab_ = nullptr;
-    QComboBox *PalFieldsBox = nullptr, *FieldsBox = nullptr;
+    QComboBox *PalFieldsBox = nullptr, *FieldsBox = nullptr, *NamedPaletteBox = nullptr;
     QLineEdit *MinEdit = nullptr, *MaxEdit = nullptr, *zStepEdit = nullptr;
     QLabel* zStepLabel = nullptr;
     KeyColourBox* PaintBox = nullptr;

@@ -6,6 +6,7 @@
 #include "app/Launch.h"
 #include "app/ScriptCommands.h"
 #include "app/UnattendedMessages.h"
+#include "core/MemoryPolicy.h"
 #include "core/RemoveOnSignal.h"
 #include "ui/AnalysisCommands.h"
 #include "ui/MainWindow.h"
@@ -33,6 +34,7 @@ void print(std::FILE* f, const std::string& s) {
 } // namespace
 
 int main(int argc, char** argv) {
+    keepFreedMemoryForReuse();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::error_code ec;
     const std::string startupDir = std::filesystem::current_path(ec).string();

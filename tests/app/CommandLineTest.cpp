@@ -12,7 +12,7 @@ using K = CommandLine::Kind;
 
 TEST(CommandLine, ChoosesWhatToDoFromTheArguments) {
     test::TempDir dir;
-    for (const char* f : {"a.FLD", "b.ufld", "c.Rgn", "d.txt", "run.qs"})
+    for (const char* f : {"a.FLD", "b.ufld", "c.Rgn", "d.txt", "run.qs", "e.NC"})
         test::writeFile(dir.file(f), "x");
     const std::string base = dir.path().string();
     struct Case {
@@ -24,6 +24,7 @@ TEST(CommandLine, ChoosesWhatToDoFromTheArguments) {
         {{}, K::None, "", false},
         {{"a.FLD"}, K::OpenField, "a.FLD", false},
         {{"b.ufld"}, K::OpenField, "b.ufld", false},
+        {{"e.NC"}, K::OpenField, "e.NC", false},
         {{"c.Rgn"}, K::OpenRegion, "c.Rgn", false},
         {{"d.txt"}, K::Ignored, "d.txt", false},
         {{"missing.fld"}, K::Ignored, "", false},

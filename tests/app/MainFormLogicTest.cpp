@@ -148,7 +148,7 @@ TEST_F(MainFormLogicTest, FileDialogsStartInWorkDirWithTheirTitlesAndFilters) {
     logic.ChangeArea();
     ASSERT_EQ(dialogs.calls.size(), 4u);
     const test::ScriptedFileDialogs::Call expected[] = {
-        {"Read field", "Fields|*.fld;*.ufld|All files|*.*", "/some/where", ""},
+        {"Read field", "Fields|*.fld;*.ufld;*.nc|All files|*.*", "/some/where", ""},
         {"Save fields", "Field|*.fld|All files|*.*", "/some/where", "fld"},
         {"Save fields", "Field|*.fld|All files|*.*", "/some/where", "fld"},
         {"Read region's bathymetry", "Regions|*.rgn|All files|*.*", "/some/where", "rgn"},

@@ -69,11 +69,13 @@ TEST(MenuModel, FieldItemsShowNamedFieldsAndCheckTheFirst) {
 
 TEST(MenuModel, EnablingFollowsRegionAndDrawing) {
     MenuState s;
-    EXPECT_FALSE(s.layers || s.fields || s.options || s.window || s.databases || s.save);
+    EXPECT_FALSE(s.layers || s.fields || s.options || s.window || s.databases || s.save ||
+                 s.saveNetCdf);
     EXPECT_TRUE(s.file && s.help);
     EXPECT_FALSE(s.stopVisible || s.stopEnabled);
     s.UpdateMenuItems(true);
-    EXPECT_TRUE(s.layers && s.fields && s.options && s.window && s.databases && s.save);
+    EXPECT_TRUE(s.layers && s.fields && s.options && s.window && s.databases && s.save &&
+                s.saveNetCdf);
 
     s.EnableMenuItems(false); // a drawing runs
     EXPECT_FALSE(s.file || s.layers || s.fields || s.options || s.window || s.databases || s.help);
@@ -82,7 +84,8 @@ TEST(MenuModel, EnablingFollowsRegionAndDrawing) {
     EXPECT_TRUE(s.file && s.layers && s.fields && s.options && s.window && s.databases && s.help);
     EXPECT_FALSE(s.stopEnabled || s.stopVisible);
     s.UpdateMenuItems(false);
-    EXPECT_FALSE(s.layers || s.fields || s.options || s.window || s.databases || s.save);
+    EXPECT_FALSE(s.layers || s.fields || s.options || s.window || s.databases || s.save ||
+                 s.saveNetCdf);
     EXPECT_TRUE(s.file && s.help);
 }
 

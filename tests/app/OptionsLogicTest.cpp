@@ -6,6 +6,7 @@
 #include "core/Palette.h"
 #include "tests/support/TestSupport.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace quorlen {
@@ -164,6 +165,23 @@ TEST_F(OptionsLogicTest, PaletteFilesReadAndSaved) {
     o.ReadBtnClick(dialogs);
     ASSERT_EQ(msg.log.size(), 1u);
     EXPECT_EQ(msg.log[0].kind, "error");
+}
+
+TEST_F(OptionsLogicTest, NamedPalettesFromTheProgramsFolderAndCancel) {
+    // The program's folder is the settings file's.
+    test::TempDir program;
+    ws.settings.loadFile(program.file("quorlen.ini"), program.file("quorlen.servers"));
+    std::filesystem::copy_file(test::bundledData("viridis.pal"), program.file("viridis.pal"));
+    OptionsLogic o = open();
+    EXPECT_EQ(o.paletteNames, (std::vector<std::string>{"default", "viridis"}));
+    ASSERT_TRUE(o.NamedPaletteChange("viridis"));
+    EXPECT_EQ(o.keyColour(0).r, 68); // viridis starts dark purple
+    EXPECT_EQ(ws.display.palette(fSalinity).MyShortPalette, defaultKeyColours());
+    EXPECT_FALSE(o.NamedPaletteChange("magma"));
+    EXPECT_EQ(msg.log.back().kind, "error");
+    EXPECT_EQ(o.keyColour(0).r, 68);
+    o.CancelClick();
+    EXPECT_EQ(ws.display.palette(fTemperature).MyShortPalette, defaultKeyColours());
 }
 
 TEST_F(OptionsLogicTest, OkAppliesTheFourSteps) {

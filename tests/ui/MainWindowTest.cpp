@@ -72,9 +72,9 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsInOrder) {
               (QStringList{"&File", "&Layers", "F&ields", "&Options", "&Window", "&Databases",
                            "&Help", "&Stop"}));
     EXPECT_EQ(texts(top(w, "&File")->menu()->actions()),
-              (QStringList{"&Open", "&Save", "Save for Orvane model", "Set working &directory",
-                           "&Batch drawing", "Supersede &field", "Change &area",
-                           "Set current area as default", "E&xit"}));
+              (QStringList{"&Open", "&Save", "Save for Orvane model", "Save as &netCDF…",
+                           "Set working &directory", "&Batch drawing", "Supersede &field",
+                           "Change &area", "Set current area as default", "E&xit"}));
     EXPECT_EQ(texts(top(w, "&Window")->menu()->actions()),
               (QStringList{"C&reate", "&Cascade", "&Tile", "&Arrange Icons"}));
     EXPECT_EQ(texts(top(w, "&Help")->menu()->actions()), QStringList{"A&bout"});
@@ -123,8 +123,9 @@ TEST_F(MainWindowTest, EnablingWithoutRegionWithRegionAndDuringADrawing) {
 
     QMenu* file = top(w, "&File")->menu();
     emit file->aboutToShow();
-    EXPECT_TRUE(file->actions()[1]->isEnabled());  // &Save
-    EXPECT_FALSE(file->actions()[4]->isEnabled()); // &Batch drawing: no temperature
+    EXPECT_TRUE(test::item(file, "&Save")->isEnabled());
+    EXPECT_TRUE(test::item(file, "Save as &netCDF…")->isEnabled());
+    EXPECT_FALSE(test::item(file, "&Batch drawing")->isEnabled()); // no temperature
 
     w.logic().EnableMenuItems(false);
     for (QAction* a : w.menuBar()->actions()) {

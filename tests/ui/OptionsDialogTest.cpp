@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -86,6 +87,28 @@ TEST_F(OptionsDialogTest, KeyColourEditedLiveAndPutBackByCancel) {
     dlg.reject();
     EXPECT_EQ(ws.display.palette(fTemperature).table, before.table);
     EXPECT_EQ(ws.display.palette(fTemperature).max, before.max);
+}
+
+TEST_F(OptionsDialogTest, NamedPaletteChosenFromTheListRepaintsThePreview) {
+    test::TempDir program;
+    ws.settings.loadFile(program.file("quorlen.ini"), program.file("quorlen.servers"));
+    std::filesystem::copy_file(test::bundledData("cividis.pal"), program.file("cividis.pal"));
+    TOptionsDlg dlg(ws, items, msg, dialogs);
+    dlg.resize(500, 420);
+    dlg.show();
+    auto* named = dlg.findChild<QComboBox*>("NamedPaletteBox");
+    ASSERT_TRUE(named);
+    ASSERT_EQ(named->count(), 3); // blank, default, cividis
+    named->setFocus();
+    QTest::keyClick(named, Qt::Key_Down); // "default"
+    QTest::keyClick(named, Qt::Key_Down); // "cividis"
+    EXPECT_EQ(named->currentText(), "cividis");
+    const Colour first = ws.display.palette(fTemperature).table[0];
+    EXPECT_EQ(first, rgb(0, 34, 78));
+    QImage preview = dlg.findChild<QWidget*>("PaintBox1")->grab().toImage();
+    EXPECT_EQ(preview.pixelColor(0, preview.height() / 2), QColor(0, 34, 78));
+    dlg.reject();
+    EXPECT_EQ(ws.display.palette(fTemperature).MyShortPalette, defaultKeyColours());
 }
 
 TEST_F(OptionsDialogTest, OkStaysOpenOnAFailedCheckAndAppliesOtherwise) {

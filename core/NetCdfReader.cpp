@@ -1,0 +1,447 @@
+// Reading a netCDF-CF field file: the files this program writes, and CF files with the same
+// layout (layer x y x x variables over a grid this program can hold).
+#include "core/Coordinates.h"
+#include "core/FieldReaders.h"
+#include "core/NetCdfVariables.h"
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace quorlen::fieldfile {
+
+using namespace netcdf;
+
+namespace {
+
+// Cells and layers a file may ask for before it is refused as unreasonable.
+constexpr std::size_t MaxCells = 50'000'000;
+
+class NcFile {
+  public:
+    explicit NcFile(const std::string& path) : path_(path) {
+        const int status = nc_open(path.c_str(), NC_NOWRITE, &nc_);
+        if (status != NC_NOERR) {
+            nc_ = -1;
+            throw FileError(
+                path, 0, std::string("not a readable netCDF file (") + nc_strerror(status) + ")");
+        }
+    }
+    ~NcFile() {
+        if (nc_ >= 0) nc_close(nc_);
+    }
+    NcFile(const NcFile&) = delete;
+    NcFile& operator=(const NcFile&) = delete;
+
+    int id() const { return nc_; }
+    const std::string& path() const { return path_; }
+    [[noreturn]] void fail(const std::string& what) const { throw FileError(path_, 0, what); }
+
+    std::optional<std::string> text(int var, const char* name) const {
+        nc_type type;
+        std::size_t len = 0;
+        if (nc_inq_att(nc_, var, name, &type, &len) != NC_NOERR || type != NC_CHAR) return {};
+        std::string s(len, '\0');
+        if (len > 0 && nc_get_att_text(nc_, var, name, s.data()) != NC_NOERR) return {};
+        while (!s.empty() && s.back() == '\0')
+            s.pop_back();
+        return s;
+    }
+    std::optional<double> number(int var, const char* name) const {
+        nc_type type;
+        std::size_t len = 0;
+        if (nc_inq_att(nc_, var, name, &type, &len) != NC_NOERR || len != 1 || type == NC_CHAR)
+            return {};
+        double v = 0;
+        if (nc_get_att_double(nc_, var, name, &v) != NC_NOERR) return {};
+        return v;
+    }
+    std::string varName(int var) const {
+        char name[NC_MAX_NAME + 1] = {};
+        nc_inq_varname(nc_, var, name);
+        return name;
+    }
+    std::vector<int> dims(int var) const {
+        int n = 0;
+        check(nc_inq_varndims(nc_, var, &n), path_, "cannot read the variable " + varName(var));
+        std::vector<int> d(std::size_t(std::max(n, 0)));
+        if (n > 0) check(nc_inq_vardimid(nc_, var, d.data()), path_, "cannot read " + varName(var));
+        return d;
+    }
+    std::size_t dimLength(int dim) const {
+        std::size_t n = 0;
+        check(nc_inq_dimlen(nc_, dim, &n), path_, "cannot read a dimension");
+        return n;
+    }
+    std::string dimName(int dim) const {
+        char name[NC_MAX_NAME + 1] = {};
+        nc_inq_dimname(nc_, dim, name);
+        return name;
+    }
+    int varCount() const {
+        int n = 0;
+        check(nc_inq_nvars(nc_, &n), path_, "cannot list the variables");
+        return n;
+    }
+    std::optional<int> varNamed(const std::string& name) const {
+        int v = -1;
+        if (nc_inq_varid(nc_, name.c_str(), &v) != NC_NOERR) return {};
+        return v;
+    }
+    std::optional<int> varWithStandardName(const std::string& sn) const {
+        for (int v = 0, n = varCount(); v < n; ++v)
+            if (text(v, "standard_name") == sn) return v;
+        return {};
+    }
+    // The coordinate variable of a dimension (the variable of the same name), if any.
+    std::optional<int> coordinateOf(int dim) const { return varNamed(dimName(dim)); }
+
+    // All values of a variable that must hold exactly `count` of them.
+    std::vector<double> doubles(int var, std::size_t count) const {
+        std::size_t size = 1;
+        for (int d : dims(var))
+            size *= dimLength(d);
+        if (size != count)
+            fail("its variable " + varName(var) + " holds " + std::to_string(size) +
+                 " values where the grid needs " + std::to_string(count));
+        std::vector<double> v(count);
+        check(nc_get_var_double(nc_, var, v.data()), path_,
+              "cannot read " + varName(var) + " (is the file damaged or cut short?)");
+        return v;
+    }
+
+  private:
+    std::string path_;
+    int nc_ = -1;
+};
+
+// Reads one variable's values, unpacking scale_factor/add_offset and turning the fill and
+// missing values into "no value".
+class Values {
+  public:
+    Values(const NcFile& f, int var) : f_(f), var_(var) {
+        fill_ = f.number(var, "_FillValue");
+        missing_ = f.number(var, "missing_value");
+        scale_ = f.number(var, "scale_factor").value_or(1);
+        offset_ = f.number(var, "add_offset").value_or(0);
+        check(nc_inq_vartype(f.id(), var, &type_), f.path(), "cannot read " + f.varName(var));
+        if (!fill_) {
+            // netCDF's default fill value of the variable's type stands for "never written".
+            if (type_ == NC_FLOAT) fill_ = NC_FILL_FLOAT;
+            if (type_ == NC_DOUBLE) fill_ = NC_FILL_DOUBLE;
+        }
+    }
+    // Layer `layer` of a 3D variable, or the whole of a 2D one (layer < 0), ny x nx values
+    // as singles; "no value" is MissingValue.
+    void read(long layer, std::size_t ny, std::size_t nx, std::vector<float>& out) const {
+        const std::size_t count = ny * nx;
+        out.resize(count);
+        const std::size_t start[3] = {std::size_t(std::max(layer, 0L)), 0, 0};
+        const std::size_t counts[3] = {1, ny, nx};
+        const std::size_t* st = layer >= 0 ? start : start + 1;
+        const std::size_t* cn = layer >= 0 ? counts : counts + 1;
+        const std::string doing =
+            "cannot read " + f_.varName(var_) + " (is the file damaged or cut short?)";
+        if (type_ == NC_FLOAT && scale_ == 1 && offset_ == 0) {
+            // The usual case, the program's own files: no conversion at all.
+            check(nc_get_vara_float(f_.id(), var_, st, cn, out.data()), f_.path(), doing);
+            const float fill = fill_ ? float(*fill_) : std::nanf("");
+            const float missing = missing_ ? float(*missing_) : std::nanf("");
+            for (float& v : out)
+                if (std::isnan(v) || v == fill || v == missing) v = MissingValue;
+            return;
+        }
+        std::vector<double> raw(count);
+        check(nc_get_vara_double(f_.id(), var_, st, cn, raw.data()), f_.path(), doing);
+        for (std::size_t n = 0; n < count; ++n) {
+            const double v = raw[n];
+            const bool absent =
+                std::isnan(v) || (fill_ && sameAs(v, *fill_)) || (missing_ && sameAs(v, *missing_));
+            const double x = v * scale_ + offset_;
+            out[n] = absent || !(std::abs(x) < 1e38) ? MissingValue : float(x);
+        }
+    }
+
+  private:
+    // Fill values are compared as the single the file may have stored them as.
+    static bool sameAs(double v, double fill) { return v == fill || float(v) == float(fill); }
+    const NcFile& f_;
+    int var_;
+    std::optional<double> fill_, missing_;
+    double scale_ = 1, offset_ = 0;
+    nc_type type_ = NC_NAT;
+};
+
+struct Grid {
+    int depthVar = -1, xDim = -1, yDim = -1, layerDim = -1;
+    std::size_t nx = 0, ny = 0, nl = 0;
+};
+
+// Spacing of equally spaced values; fails when they are not.
+double spacing(const NcFile& f, const std::vector<double>& v, const std::string& what) {
+    if (v.size() < 2) return 0;
+    const double d = v[1] - v[0];
+    for (std::size_t k = 1; k < v.size(); ++k)
+        if (std::abs((v[k] - v[k - 1]) - d) > 1e-4 * std::abs(d) + 1e-9)
+            f.fail("its " + what +
+                   " are not equally spaced, so it is not on a grid of square "
+                   "cells this program can hold");
+    return d;
+}
+
+// The region grid of a CF file without the program's own grid attributes: the program's
+// transverse Mercator with x/y in metres, or its latitude/longitude grid.
+void gridFromCf(const NcFile& f, const Grid& g, Model& m) {
+    m.iBegin = m.jBegin = 1;
+    m.iEnd = int(g.nx);
+    m.jEnd = int(g.ny);
+    if (auto mapping = f.text(g.depthVar, "grid_mapping")) {
+        auto crs = f.varNamed(*mapping);
+        if (!crs || f.text(*crs, "grid_mapping_name") != "transverse_mercator")
+            f.fail("its grid mapping \"" + *mapping +
+                   "\" is not the transverse Mercator projection this program uses");
+        const TransverseMercatorParameters p = projectionParameters();
+        auto same = [&](const char* att, double want) {
+            auto v = f.number(*crs, att);
+            return v && std::abs(*v - want) <= 1e-6 * std::max(1.0, std::abs(want));
+        };
+        if (!same("longitude_of_central_meridian", p.centralMeridian) ||
+            !same("false_easting", p.falseEasting) ||
+            !same("scale_factor_at_central_meridian", p.scaleFactor) ||
+            !same("semi_major_axis", p.semiMajorAxis))
+            f.fail("its transverse Mercator projection has other parameters than this "
+                   "program's (central meridian " +
+                   std::to_string(p.centralMeridian) + ", Bessel ellipsoid)");
+        auto xv = f.coordinateOf(g.xDim), yv = f.coordinateOf(g.yDim);
+        if (!xv || !yv) f.fail("it has no x and y coordinates for its grid mapping");
+        auto xs = f.doubles(*xv, g.nx), ys = f.doubles(*yv, g.ny);
+        const double dx = spacing(f, xs, "x coordinates"), dy = spacing(f, ys, "y coordinates");
+        const double cell = dx > 0 ? dx : dy;
+        if (!(cell > 0) || (dx > 0 && dy > 0 && std::abs(dx - dy) > 1e-6 * dx))
+            f.fail("its cells are not squares with x and y growing east and north");
+        m.Projected = m.HasOffsets = true;
+        m.CellSize = cell;
+        m.XOffset = xs[0];
+        m.YOffset = ys[0];
+        return;
+    }
+    // Latitude and longitude: 1D coordinates of the dimensions or 2D auxiliary ones.
+    std::optional<int> lat = f.varWithStandardName("latitude"),
+                       lon = f.varWithStandardName("longitude");
+    if (!lat || !lon) f.fail("it has neither a grid mapping nor latitude and longitude");
+    auto along = [&](int var, bool rows) {
+        const auto d = f.dims(var);
+        const bool onGrid = d.size() == 2 ? d[0] == g.yDim && d[1] == g.xDim
+                                          : d.size() == 1 && d[0] == (rows ? g.yDim : g.xDim);
+        if (!onGrid) f.fail("its " + f.varName(var) + " is not on the grid of the sea depth");
+        std::vector<double> all = f.doubles(var, d.size() == 2 ? g.nx * g.ny : rows ? g.ny : g.nx);
+        if (d.size() != 2) return all;
+        std::vector<double> v;
+        for (std::size_t k = 0; k < (rows ? g.ny : g.nx); ++k)
+            v.push_back(rows ? all[k * g.nx] : all[k]);
+        return v;
+    };
+    const auto lats = along(*lat, true), lons = along(*lon, false);
+    const double dLat = spacing(f, lats, "latitudes"), dLon = spacing(f, lons, "longitudes");
+    const double cell = dLat * MetresPerDegree;
+    const double wantLon = cell / (MetresPerDegree * std::cos(ReferenceLatitude));
+    if (!(cell > 0) || (lons.size() > 1 && std::abs(dLon - wantLon) > 1e-3 * wantLon))
+        f.fail("its latitudes and longitudes are not spaced as this program's "
+               "latitude/longitude grid (a degree of longitude is 111120 m x cos 60 degrees)");
+    m.Projected = m.HasOffsets = false;
+    m.CellSize = cell;
+    m.LatOrigin = lats[0];
+    m.LonOrigin = lons[0];
+}
+
+} // namespace
+
+void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& progress) {
+    (void)msg;
+    NcFile f(path);
+    Grid g;
+    {
+        auto depth = f.varWithStandardName("sea_floor_depth_below_sea_surface");
+        if (!depth)
+            f.fail("it has no variable with standard_name sea_floor_depth_below_sea_surface "
+                   "(the sea depth that makes the region)");
+        g.depthVar = *depth;
+        auto d = f.dims(g.depthVar);
+        if (d.size() != 2) f.fail("its sea depth is not a 2D variable over y and x");
+        g.yDim = d[0];
+        g.xDim = d[1];
+        g.ny = f.dimLength(g.yDim);
+        g.nx = f.dimLength(g.xDim);
+        if (g.nx == 0 || g.ny == 0 || g.nx * g.ny > MaxCells)
+            f.fail("its grid of " + std::to_string(g.nx) + " x " + std::to_string(g.ny) +
+                   " cells is empty or too large");
+    }
+    // Layers: the vertical coordinate with bounds.
+    auto vertical = f.varWithStandardName("depth");
+    if (!vertical) f.fail("it has no layer depths (a variable with standard_name depth)");
+    {
+        auto d = f.dims(*vertical);
+        if (d.size() != 1) f.fail("its layer depths are not a 1D variable");
+        g.layerDim = d[0];
+        g.nl = f.dimLength(g.layerDim);
+        if (g.nl < 1 || g.nl > std::size_t(MaxLayers))
+            f.fail("it has " + std::to_string(g.nl) + " layers; this program holds 1 to " +
+                   std::to_string(MaxLayers));
+    }
+    m.nLayers = int(g.nl);
+    m.LayerDepth.fill(0);
+    {
+        auto boundsName = f.text(*vertical, "bounds");
+        auto bounds = boundsName ? f.varNamed(*boundsName) : std::nullopt;
+        if (!bounds) f.fail("its layer depths have no bounds (the layer boundaries)");
+        auto b = f.doubles(*bounds, 2 * g.nl);
+        for (std::size_t k = 1; k < g.nl; ++k) {
+            const double lower = b[2 * (k - 1) + 1];
+            if (!(lower > m.LayerDepth[k - 1]) || !(lower < 999999))
+                f.fail("its layer boundaries do not grow downwards (layer " + std::to_string(k) +
+                       ")");
+            m.LayerDepth[k] = float(lower);
+        }
+        m.LayerDepth[g.nl] = 999999.9f;
+    }
+
+    // The grid: the program's own attributes when it wrote the file, else from CF.
+    if (auto cell = f.number(NC_GLOBAL, AttCellSize)) {
+        auto num = [&](const char* a) { return f.number(NC_GLOBAL, a).value_or(0); };
+        m.iBegin = int(num(AttFirstColumn));
+        m.jBegin = int(num(AttFirstRow));
+        if (m.iBegin < 1 || m.jBegin < 1 || m.iBegin > 1000000 || m.jBegin > 1000000 ||
+            !(*cell > 0))
+            f.fail("its grid attributes are damaged");
+        m.iEnd = m.iBegin + int(g.nx) - 1;
+        m.jEnd = m.jBegin + int(g.ny) - 1;
+        m.CellSize = *cell;
+        m.LatOrigin = num(AttLatOrigin);
+        m.LonOrigin = num(AttLonOrigin);
+        m.XOffset = num(AttXOffset);
+        m.YOffset = num(AttYOffset);
+        m.Projected = num(AttProjected) != 0;
+        m.HasOffsets = num(AttHasOffsets) != 0;
+        if (auto d = f.number(NC_GLOBAL, AttMinDel); d && *d > 0 && *d < 99) m.minDel = *d;
+        m.TimeStamp = num(AttTimeStamp);
+    } else {
+        gridFromCf(f, g, m);
+    }
+
+    // Which slots the file holds, found by the program's own mark or by standard name.
+    struct Found {
+        const SlotVariable* spec;
+        int var;
+    };
+    std::vector<Found> found;
+    const int nVars = f.varCount();
+    for (const SlotVariable& s : SlotVariables) {
+        std::optional<int> var;
+        for (int v = 0; v < nVars && !var; ++v)
+            if (auto mark = f.number(v, "quorlen_field"); mark && int(*mark) == s.field) {
+                // Slots of several variables tell theirs apart by the long name's suffix.
+                auto ln = f.text(v, "long_name").value_or("");
+                const std::string suffix = partSuffix(s.part);
+                if (suffix.empty() || ln.ends_with(suffix)) var = v;
+            }
+        if (!var && *s.standardName) var = f.varWithStandardName(s.standardName);
+        if (!var) continue;
+        const auto d = f.dims(*var);
+        const bool fits =
+            s.threeD ? d.size() == 3 && d[0] == g.layerDim && d[1] == g.yDim && d[2] == g.xDim
+                     : d.size() == 2 && d[0] == g.yDim && d[1] == g.xDim;
+        if (!fits)
+            f.fail("the variable " + f.varName(*var) + " is not on the grid of the sea depth (" +
+                   std::string(s.threeD ? "layer x " : "") + f.dimName(g.yDim) + " x " +
+                   f.dimName(g.xDim) + ")");
+        found.push_back({&s, *var});
+    }
+    auto has = [&](int field) {
+        for (const Found& x : found)
+            if (x.spec->field == field) return true;
+        return false;
+    };
+    if (!has(fTemperature) && !has(fSalinity))
+        f.fail("it holds neither sea water temperature nor salinity on its grid");
+
+    // Names: the long name without a component's suffix; the default name when it has none.
+    m.setDefaultFieldNames();
+    for (int field = FirstField; field <= LastField; ++field)
+        if (field != fDepth) m.fieldName(field).clear();
+    for (const Found& x : found) {
+        std::string name = f.text(x.var, "long_name").value_or("");
+        const std::string suffix = partSuffix(x.spec->part);
+        if (!suffix.empty() && name.ends_with(suffix)) name.resize(name.size() - suffix.size());
+        if (name.empty()) name = defaultFieldName(x.spec->field);
+        if (x.spec->field != fDepth) m.fieldName(x.spec->field) = name;
+    }
+    if (m.fieldName(fSubstance) == "Tracer" && m.fieldName(fAirPressure).empty())
+        m.fieldName(fAirPressure) = "Sediments";
+    m.isModelResult = has(fVelocity) || has(fAirPressure) || has(fAirTemperature) || has(fWind);
+    m.SubstancePresent = has(fSubstance);
+    int velocityComponents = 0;
+    for (const Found& x : found)
+        velocityComponents += x.spec->field == fVelocity && x.spec->part != Part::Column;
+    if (velocityComponents == 1) f.fail("it holds only one component of the velocity");
+    if (velocityComponents == 0 && has(fVelocity))
+        f.fail("it holds the velocity without its components");
+
+    // Depth first: it makes the layers of every cell.
+    const std::size_t plane = g.nx * g.ny;
+    std::vector<float> buf;
+    m.allocateDepth();
+    Values(f, g.depthVar).read(-1, g.ny, g.nx, buf);
+    for (int i = m.iBegin; i <= m.iEnd; ++i)
+        for (int j = m.jBegin; j <= m.jEnd; ++j) {
+            const float d = buf[std::size_t(j - m.jBegin) * g.nx + std::size_t(i - m.iBegin)];
+            m.Depth(i, j) = isValue(d) && d > 0 && d < 1e6f ? d : 0.0f;
+        }
+    m.setupRegion();
+
+    std::vector<float> wind2;
+    for (const Found& x : found) {
+        const SlotVariable& s = *x.spec;
+        if (s.field == fDepth) continue;
+        const Values values(f, x.var);
+        const auto [a3, a2] = slotArrays(m, s);
+        // One layer at a time (a chunk of the file), the cells in the model's order.
+        for (std::size_t k = 1; k <= (s.threeD ? g.nl : 1); ++k) {
+            values.read(s.threeD ? long(k - 1) : -1, g.ny, g.nx, buf);
+            for (int i = m.iBegin; i <= m.iEnd && (a2 || a3); ++i)
+                for (int j = m.jBegin; j <= m.jEnd; ++j) {
+                    const int n = m.LayerCount(i, j);
+                    if (n < int(k)) continue;
+                    const float v =
+                        buf[std::size_t(j - m.jBegin) * g.nx + std::size_t(i - m.iBegin)];
+                    if (a2)
+                        (*a2)(i, j) = v;
+                    else
+                        a3->column(i, j)[k] = v;
+                }
+            progress.step();
+        }
+        if (s.field == fWind) wind2.insert(wind2.end(), buf.begin(), buf.end());
+    }
+    if (has(fWind)) {
+        // Back to direction (where the wind comes from) in whole degrees + speed / 100.
+        if (wind2.size() != 2 * plane) f.fail("it holds only one component of the wind");
+        const std::size_t n = plane;
+        for (std::size_t r = 0; r < g.ny; ++r)
+            for (std::size_t c = 0; c < g.nx; ++c) {
+                const int i = m.iBegin + int(c), j = m.jBegin + int(r);
+                if (m.LayerCount(i, j) <= 0) continue;
+                const double u = wind2[r * g.nx + c], v = wind2[n + r * g.nx + c];
+                if (!isValue(u) || !isValue(v)) {
+                    m.Wind(i, j) = MissingValue;
+                    continue;
+                }
+                const double speed = std::hypot(u, v);
+                double d = std::round(std::atan2(-u, -v) * RadianInDegrees);
+                if (d < 0) d += 360;
+                if (d >= 360) d -= 360;
+                m.Wind(i, j) = float(d + std::round(speed * 100) / 10000);
+            }
+    }
+}
+
+} // namespace quorlen::fieldfile

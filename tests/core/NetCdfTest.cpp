@@ -1,0 +1,372 @@
+// netCDF-CF fields: write -> read round trips of every kind of grid and slot, what ncdump,
+// xarray and GDAL see in a written file, foreign CF files, and files that cannot be read.
+#include "core/FieldFile.h"
+#include "core/FileError.h"
+#include "core/NetCdfFile.h"
+#include "tests/support/TestSupport.h"
+
+#include <array>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace quorlen {
+namespace {
+
+// A projected grid with offsets: 3 x 2 cells near 54.5 N 12 E, boundaries 10 and 20.
+constexpr const char* ProjectedField =
+    "2005031512.5     1     3     1     2    3 -1852.0  9900.0     0.0  1253360.8  6047623.1 "
+    " 'Temperature'  'Salinity' \r\n"
+    "  10.00  20.00\r\n"
+    "     1     1  25.00\r\n     2     1  15.00\r\n     3     2   5.00\r\n     4     3   0.50\r\n"
+    "     1     1   3   0.000\r\n  10.25   7.00\r\n   9.50   7.50\r\n   8.00   8.00\r\n"
+    "     2     1   2   0.000\r\n  11.00   6.00\r\n -999.90   6.50\r\n"
+    "     3     2   1   0.000\r\n  12.00   5.00\r\n"
+    " 99999 99999 99999 99.900\r\n";
+
+std::string run(const std::string& command) {
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> p(popen((command + " 2>&1").c_str(), "r"), pclose);
+    if (!p) return out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p.get())) > 0;)
+        out.append(buf, n);
+    return out;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+struct Loaded {
+    Workspace ws;
+    test::ScriptedMessages msg;
+    NoProgress progress;
+    explicit Loaded(const std::string& path) { readFields(ws, path, msg, progress); }
+};
+
+// Every value of every slot, cell and layer the two models hold, and their grids, equal.
+void expectSameFields(const Model& a, const Model& b) {
+    EXPECT_EQ(a.iBegin, b.iBegin);
+    EXPECT_EQ(a.iEnd, b.iEnd);
+    EXPECT_EQ(a.jBegin, b.jBegin);
+    EXPECT_EQ(a.jEnd, b.jEnd);
+    EXPECT_EQ(a.nLayers, b.nLayers);
+    EXPECT_DOUBLE_EQ(a.CellSize, b.CellSize);
+    EXPECT_DOUBLE_EQ(a.LatOrigin, b.LatOrigin);
+    EXPECT_DOUBLE_EQ(a.LonOrigin, b.LonOrigin);
+    EXPECT_DOUBLE_EQ(a.XOffset, b.XOffset);
+    EXPECT_DOUBLE_EQ(a.YOffset, b.YOffset);
+    EXPECT_EQ(a.Projected, b.Projected);
+    EXPECT_EQ(a.HasOffsets, b.HasOffsets);
+    EXPECT_DOUBLE_EQ(a.minDel, b.minDel);
+    EXPECT_DOUBLE_EQ(a.TimeStamp, b.TimeStamp);
+    EXPECT_EQ(a.isModelResult, b.isModelResult);
+    EXPECT_EQ(a.FieldNames, b.FieldNames);
+    for (int k = 0; k < a.nLayers; ++k)
+        EXPECT_EQ(a.LayerDepth[std::size_t(k)], b.LayerDepth[std::size_t(k)]) << k;
+    for (int f = FirstField; f <= fSubstance; ++f) {
+        if (!a.fieldName(f).empty()) {
+            EXPECT_EQ(a.holdsData(f), b.holdsData(f)) << f;
+        }
+    }
+    for (int i = a.iBegin; i <= a.iEnd; ++i)
+        for (int j = a.jBegin; j <= a.jEnd; ++j) {
+            ASSERT_EQ(a.LayerCount(i, j), b.LayerCount(i, j)) << i << "," << j;
+            EXPECT_EQ(a.Depth(i, j), b.Depth(i, j));
+            for (int k = 1; k <= a.LayerCount(i, j); ++k) {
+                auto same = [&](const Field3D& x, const Field3D& y, const char* what) {
+                    if (!x.allocated() || !y.allocated()) return;
+                    const float u = x(i, j, k), v = y(i, j, k);
+                    // A missing value stays missing; values come back as the same single.
+                    if (isValue(u)) {
+                        EXPECT_EQ(u, v) << what << " " << i << "," << j << "," << k;
+                    } else {
+                        EXPECT_FALSE(isValue(v)) << what << " " << i << "," << j << "," << k;
+                    }
+                };
+                same(a.Temperature, b.Temperature, "temperature");
+                same(a.Salinity, b.Salinity, "salinity");
+                if (a.SubstancePresent) same(a.Substance, b.Substance, "substance");
+                if (a.isModelResult) {
+                    same(a.UVel, b.UVel, "u");
+                    same(a.VVel, b.VVel, "v");
+                    same(a.Velocity, b.Velocity, "velocity");
+                }
+            }
+            if (a.isModelResult && a.LayerCount(i, j) > 0) {
+                EXPECT_EQ(a.Level(i, j), b.Level(i, j));
+                EXPECT_EQ(a.AirPressure(i, j), b.AirPressure(i, j));
+                EXPECT_EQ(a.AirTemperature(i, j), b.AirTemperature(i, j));
+                // The wind goes out as two components and comes back to its hundredth.
+                EXPECT_NEAR(a.Wind(i, j), b.Wind(i, j), 1e-4) << i << "," << j;
+            }
+        }
+}
+
+class NetCdfRoundTrip : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(NetCdfRoundTrip, ReadsBackTheSameSingles) {
+    test::TempDir dir;
+    std::string source = GetParam();
+    if (source == "projected") {
+        source = dir.file("projected.fld");
+        test::writeFile(source, ProjectedField);
+    } else {
+        source = test::testData(source);
+    }
+    Loaded a(source);
+    const std::string nc = dir.file("fields.nc");
+    writeNetCdf(a.ws, nc, "Quorlen 5.0");
+    Loaded b(nc);
+    EXPECT_TRUE(b.msg.log.empty());
+    expectSameFields(a.ws.model, b.ws.model);
+    EXPECT_EQ(b.ws.FieldFileName, nc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, NetCdfRoundTrip,
+                         ::testing::Values("small.fld", "model.fld", "projected"));
+
+TEST(NetCdf, HeaderCarriesCfAttributesCompressionAndProjection) {
+    test::TempDir dir;
+    test::writeFile(dir.file("p.fld"), ProjectedField);
+    Loaded a(dir.file("p.fld"));
+    writeNetCdf(a.ws, dir.file("p.nc"), "Quorlen 5.0");
+    const std::string h = run("ncdump -hs '" + dir.file("p.nc") + "'");
+    for (const char* want :
+         {"layer = 3 ;",
+          "y = 2 ;",
+          "x = 3 ;",
+          ":Conventions = \"CF-1.10\"",
+          "written by Quorlen 5.0",
+          ":time_coverage_start = \"2005-03-15T12:30:00Z\"",
+          "float temperature(layer, y, x)",
+          "temperature:standard_name = \"sea_water_temperature\"",
+          "temperature:units = \"degC\"",
+          "temperature:long_name = \"Temperature\"",
+          "temperature:coordinates = \"depth lat lon\"",
+          "temperature:grid_mapping = \"crs\"",
+          "salinity:standard_name = \"sea_water_practical_salinity\"",
+          "sea_floor_depth:standard_name = \"sea_floor_depth_below_sea_surface\"",
+          "depth:bounds = \"depth_bnds\"",
+          "crs:grid_mapping_name = \"transverse_mercator\"",
+          "crs:longitude_of_central_meridian = 15.8082777777778",
+          "crs:false_easting = 1500000.",
+          "crs:semi_major_axis = 6377397.155",
+          "crs:inverse_flattening = 299.1528128",
+          "x:standard_name = \"projection_x_coordinate\"",
+          "lat:units = \"degrees_north\"",
+          "temperature:_DeflateLevel = 4",
+          "temperature:_Shuffle = \"true\"",
+          "temperature:_ChunkSizes = 1, 2, 3",
+          ":_Format = \"netCDF-4 classic model\""})
+        EXPECT_TRUE(contains(h, want)) << want << "\n" << h;
+    // Absent values and land are the fill value in the data.
+    const std::string d = run("ncdump -v temperature '" + dir.file("p.nc") + "'");
+    EXPECT_TRUE(contains(d, "10.25, 11, _,")) << d;
+}
+
+TEST(NetCdf, SlotsHoldingOtherQuantitiesClaimNoStandardName) {
+    test::TempDir dir;
+    Loaded a(test::testData("small.fld"));
+    a.ws.model.fieldName(fTemperature) = "Oxygen";
+    writeNetCdf(a.ws, dir.file("o.nc"), "Quorlen 5.0");
+    const std::string h = run("ncdump -h '" + dir.file("o.nc") + "'");
+    EXPECT_TRUE(contains(h, "float oxygen(layer, y, x)")) << h;
+    EXPECT_FALSE(contains(h, "sea_water_temperature")) << h;
+    // It still comes back into the slot it came from.
+    Loaded b(dir.file("o.nc"));
+    EXPECT_EQ(b.ws.model.fieldName(fTemperature), "Oxygen");
+    expectSameFields(a.ws.model, b.ws.model);
+}
+
+TEST(NetCdf, XarrayDecodesTheTemperatureAtADepthAndPosition) {
+    test::TempDir dir;
+    Loaded a(test::testData("model.fld"));
+    const std::string nc = dir.file("m.nc");
+    writeNetCdf(a.ws, nc, "Quorlen 5.0");
+    // Cell (2, 1) at 12.5 m is its second layer.
+    const Model& m = a.ws.model;
+    auto [lat, lon] = latLonOf(m, a.ws.projection, 2, 1);
+    const double want = *m.cellValue(fTemperature, 2, 1, m.LayerOfDepth(12.5, 1, m.nLayers + 1));
+    const std::string out =
+        run("/usr/bin/python3 -c '\n"
+            "import sys, numpy as np, xarray as xr\n"
+            "ds = xr.open_dataset(sys.argv[1]).load()\n"
+            "lat, lon, z = float(sys.argv[2]), float(sys.argv[3]), 12.5\n"
+            "b = ds.depth_bnds.values\n"
+            "k = int(np.nonzero((b[:, 0] < z) & (z <= b[:, 1]))[0][0])\n"
+            "d = (ds.lat - lat) ** 2 + (ds.lon - lon) ** 2\n"
+            "y, x = np.unravel_index(int(d.argmin()), d.shape)\n"
+            "t = ds.temperature.isel(layer=k, y=y, x=x)\n"
+            "print(repr(float(t)), t.attrs[\"units\"], str(ds.temperature.dtype))\n"
+            "print(bool(np.isnan(ds.temperature.isel(layer=2, y=0, x=1))))\n"
+            "' '" +
+            nc + "' " + std::to_string(lat) + " " + std::to_string(lon));
+    EXPECT_DOUBLE_EQ(want, 10.5);
+    EXPECT_EQ(out, "10.5 degC float32\nTrue\n") << out;
+}
+
+TEST(NetCdf, GdalReadsTheVariableAsARasterOfTheGrid) {
+    test::TempDir dir;
+    test::writeFile(dir.file("p.fld"), ProjectedField);
+    Loaded a(dir.file("p.fld"));
+    writeNetCdf(a.ws, dir.file("p.nc"), "Quorlen 5.0");
+    const std::string info = run("gdalinfo 'NETCDF:\"" + dir.file("p.nc") + "\":temperature'");
+    EXPECT_TRUE(contains(info, "Size is 3, 2")) << info;
+    EXPECT_TRUE(contains(info, "Band 3 ")) << info;
+    EXPECT_FALSE(contains(info, "Band 4 ")) << info;
+    EXPECT_TRUE(contains(info, "Transverse Mercator")) << info;
+    // Cell centres 1852 m apart starting at the offsets: the corner is half a cell off.
+    EXPECT_TRUE(contains(info, "Origin = (1252434.8")) << info;
+}
+
+// CDL of a CF file on the program's latitude/longitude grid (origin 54 N 12 E, cell 1852 m)
+// written by another tool: 1D coordinates, no program attributes.
+std::string foreignCdl(const std::string& extra = "") {
+    return "netcdf foreign {\n"
+           "dimensions: z = 2 ; lat = 2 ; lon = 3 ; bnds = 2 ;\n"
+           "variables:\n"
+           "  double z(z) ; z:standard_name = \"depth\" ; z:bounds = \"z_bnds\" ;\n"
+           "  double z_bnds(z, bnds) ;\n"
+           "  double lat(lat) ; lat:standard_name = \"latitude\" ;\n"
+           "  double lon(lon) ; lon:standard_name = \"longitude\" ;\n"
+           "  float h(lat, lon) ; h:standard_name = \"sea_floor_depth_below_sea_surface\" ;\n"
+           "    h:_FillValue = -1.f ;\n"
+           "  short t(z, lat, lon) ; t:standard_name = \"sea_water_temperature\" ;\n"
+           "    t:scale_factor = 0.01 ; t:add_offset = 10. ; t:_FillValue = -32767s ;\n" +
+           extra +
+           "data:\n"
+           "  z = 5, 15 ; z_bnds = 0, 10, 10, 30 ;\n"
+           "  lat = 54, 54.0166667 ;\n"
+           "  lon = 12, 12.0333336, 12.0666672 ;\n"
+           "  h = 25, 15, -1, 8, -1, 40 ;\n"
+           "  t = 125, 150, _, 50, _, 0, -100, _, _, _, _, 20 ;\n"
+           "}\n";
+}
+
+std::string makeNc(const test::TempDir& dir, const std::string& name, const std::string& cdl) {
+    test::writeFile(dir.file(name + ".cdl"), cdl);
+    const std::string nc = dir.file(name + ".nc");
+    const std::string out = run("ncgen -k nc4 -o '" + nc + "' '" + dir.file(name + ".cdl") + "'");
+    EXPECT_TRUE(out.empty()) << out;
+    return nc;
+}
+
+TEST(NetCdf, ReadsAForeignCfFileOnTheProgramsGrid) {
+    test::TempDir dir;
+    Loaded b(makeNc(dir, "foreign", foreignCdl()));
+    const Model& m = b.ws.model;
+    EXPECT_EQ(m.iEnd, 3);
+    EXPECT_EQ(m.jEnd, 2);
+    EXPECT_NEAR(m.CellSize, 1852, 0.01);
+    EXPECT_DOUBLE_EQ(m.LatOrigin, 54);
+    EXPECT_FALSE(m.Projected);
+    EXPECT_EQ(m.LayerDepth[1], 10.0f);
+    EXPECT_EQ(m.fieldName(fTemperature), "Temperature");
+    EXPECT_TRUE(m.fieldName(fSalinity).empty());
+    EXPECT_EQ(m.LayerCount(3, 1), 0); // fill value: land
+    EXPECT_EQ(m.LayerCount(1, 1), 2);
+    // Unpacked: 125 * 0.01 + 10; the fill value is no value.
+    EXPECT_FLOAT_EQ(m.Temperature(1, 1, 1), 11.25f);
+    EXPECT_FLOAT_EQ(m.Temperature(1, 1, 2), 9.0f);
+    EXPECT_FALSE(m.cellValue(fTemperature, 2, 1, 2).has_value());
+    EXPECT_FLOAT_EQ(m.Temperature(3, 2, 2), 10.2f);
+}
+
+TEST(NetCdf, FilesThatCannotBeReadSayWhyAndLoadNothing) {
+    test::TempDir dir;
+    Loaded good(test::testData("model.fld"));
+    const std::string nc = dir.file("good.nc");
+    writeNetCdf(good.ws, nc, "Quorlen 5.0");
+    const std::string whole = test::readFile(nc);
+    test::writeFile(dir.file("cut.nc"), whole.substr(0, whole.size() / 2));
+    test::writeFile(dir.file("text.nc"), "Temperature 10.5\n");
+
+    const std::string noDepth = foreignCdl();
+    struct Case {
+        std::string file, why;
+    } cases[] = {
+        {dir.file("text.nc"), "not a readable netCDF file"},
+        {dir.file("cut.nc"), "netCDF"},
+        {dir.file("missing.nc"), "not a readable netCDF file"},
+        {makeNc(dir, "nodepth",
+                [&] {
+                    std::string c = noDepth;
+                    c.replace(c.find("sea_floor_depth_below_sea_surface"), 33, "height");
+                    return c;
+                }()),
+         "no variable with standard_name sea_floor_depth_below_sea_surface"},
+        {makeNc(dir, "nodata",
+                [&] {
+                    std::string c = noDepth;
+                    c.replace(c.find("sea_water_temperature"), 21, "sea_water_potential_temp");
+                    return c;
+                }()),
+         "neither sea water temperature nor salinity"},
+        {makeNc(dir, "irregular",
+                [&] {
+                    std::string c = noDepth;
+                    c.replace(c.find("12.0666672"), 10, "12.0999999");
+                    return c;
+                }()),
+         "longitudes are not equally spaced"},
+        {makeNc(dir, "othergrid",
+                [&] {
+                    std::string c = noDepth;
+                    c.replace(c.find("lon = 12, 12.0333336, 12.0666672"), 32,
+                              "lon = 12, 12.0166667, 12.0333333");
+                    return c;
+                }()),
+         "not spaced as this program's latitude/longitude grid"},
+        {makeNc(dir, "othermap",
+                foreignCdl("  int crs ; crs:grid_mapping_name = \"lambert_conformal_conic\" ;\n"
+                           "  h:grid_mapping = \"crs\" ;\n")),
+         "is not the transverse Mercator projection"},
+        {makeNc(dir, "bounds",
+                [&] {
+                    std::string c = noDepth;
+                    c.replace(c.find("bnds = 2 ;"), 10, "bnds = 3 ;");
+                    c.replace(c.find("z_bnds = 0, 10, 10, 30 ;"), 24,
+                              "z_bnds = 0, 10, 0, 10, 30, 0 ;");
+                    return c;
+                }()),
+         "its variable z_bnds holds 6 values where the grid needs 4"},
+        {makeNc(dir, "shape",
+                [&] {
+                    std::string c = noDepth;
+                    c.replace(c.find("short t(z, lat, lon)"), 20, "short t(z, lon, lat)");
+                    return c;
+                }()),
+         "the variable t is not on the grid of the sea depth"},
+    };
+    for (const Case& c : cases) {
+        Loaded before(test::testData("small.fld"));
+        Workspace& ws = before.ws;
+        const Model copy = ws.model;
+        try {
+            readFields(ws, c.file, before.msg, before.progress);
+            ADD_FAILURE() << c.file << " was read";
+        } catch (const FileError& e) {
+            EXPECT_TRUE(contains(e.what(), c.why)) << c.file << ": " << e.what();
+            EXPECT_TRUE(contains(e.what(), c.file)) << e.what();
+        }
+        // The previous fields are untouched.
+        expectSameFields(copy, ws.model);
+        EXPECT_EQ(ws.FieldFileName, test::testData("small.fld"));
+    }
+}
+
+TEST(NetCdf, FailedWriteKeepsThePreviousFile) {
+    test::TempDir dir;
+    Loaded a(test::testData("small.fld"));
+    test::writeFile(dir.file("keep.nc"), "old");
+    a.ws.model.RegionLoaded = false;
+    EXPECT_THROW(writeNetCdf(a.ws, dir.file("keep.nc"), "Quorlen"), FileError);
+    EXPECT_EQ(test::readFile(dir.file("keep.nc")), "old");
+    a.ws.model.RegionLoaded = true;
+    EXPECT_THROW(writeNetCdf(a.ws, dir.file("no/such/folder.nc"), "Quorlen"), FileError);
+}
+
+} // namespace
+} // namespace quorlen
