@@ -8,6 +8,7 @@
 #include "tests/postgres/PgServer.h"
 #include "tests/support/TestSupport.h"
 
+#include <SQLiteCpp/Database.h>
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -194,7 +195,32 @@ TEST_F(PortalOnPostgres, ImportsAnIcesTextFileUnderItsNumber) {
     EXPECT_NE(r.second.find("397 rows, 397 new"), std::string::npos) << r.second;
     EXPECT_EQ(server_->sql("select count(*), min(server_id), max(server_id) from ices"), "397|7|7");
     // The indexes are there for the portal's queries.
-    EXPECT_EQ(server_->sql("select count(*) from pg_indexes where tablename = 'ices'"), "4");
+    EXPECT_EQ(server_->sql("select count(*) from pg_indexes where tablename = 'ices'"), "5");
+}
+
+TEST_F(PortalOnPostgres, ImportStoresRowsByAreaButKeepsTheFilesOrderAndFirstSamples) {
+    TempDir dir;
+    {
+        SQLite::Database bundled(bundledData("stations.sqlite"));
+        SQLite::Database db(dir.file("repeats.sqlite"),
+                            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec(bundled.execAndGet("select sql from sqlite_master where name = 'HydroChem'")
+                    .getString());
+        // Sample B repeats in an area stored before the first B's (and A's): in area order
+        // the later B would come first, yet the file's first is the one kept.
+        db.exec("attach '" + bundledData("stations.sqlite") + "' as b");
+        for (const char* row : {"'B', 57.2, 1.5", "'A', 56.2, 2.5", "'B', 55.2, 3.5"})
+            db.exec(std::string("insert into HydroChem select * from b.HydroChem limit 1; "
+                                "update HydroChem set (server_id, ObsDate, ObsDep, Longitude, "
+                                "id, Latitude, TEMP) = (1, '1999-07-01 10:00:00', 5, 18.1, ") +
+                    row + ") where rowid = last_insert_rowid()");
+    }
+    auto r = portalRun({"--import", dir.file("repeats.sqlite"), "--into", server_->conninfo(),
+                        "--table", "repeats"});
+    ASSERT_EQ(r.first, 0) << r.second;
+    EXPECT_NE(r.second.find("3 rows, 2 new"), std::string::npos) << r.second;
+    EXPECT_EQ(server_->sql("select seq, id, temp from repeats order by seq"), "1|B|1.5\n2|A|2.5");
+    EXPECT_EQ(server_->sql("select string_agg(id, '' order by ctid) from repeats"), "AB");
 }
 
 TEST_F(PortalOnPostgres, ImportThatFailsChangesNothing) {
