@@ -208,6 +208,10 @@ PgConn PgBackend::connect(std::size_t i) {
     // they read: twice as slow as one process for a typical request, and many requests run
     // at once anyway.
     pgExec(c.get(), "set max_parallel_workers_per_gather = 0");
+    // Answers are sorted into file order: an answer of 100,000 rows needs about 30 MB, and
+    // with the server's default (4 MB) it would go to disk and the planner would prefer
+    // reading rows through a B-tree all over the table to the area index.
+    pgExec(c.get(), "set work_mem = '64MB'");
     try {
         pgExec(c.get(), "select " + pgRowColumns() + ", server_id::int4, obsjulian::float8 from " +
                             table_ + " limit 0");
