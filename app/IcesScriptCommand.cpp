@@ -1,8 +1,10 @@
-// The script command "ices": an ICES export converted into a station file and registered in
-// the servers file, so that a later "build" of the same script requests its stations.
+// The script commands "ices" and "odv": an ICES export or an ODV spreadsheet converted into a
+// station file and registered in the servers file, so that a later "build" of the same script
+// requests its stations.
 #include "app/MainFormLogic.h"
 #include "app/ScriptCommands.h"
 #include "stations/IcesImport.h"
+#include "stations/OdvImport.h"
 #include "stations/Parameters.h"
 #include "stations/Servers.h"
 #include "stations/StationSession.h"
@@ -25,7 +27,9 @@ class FirstError final : public Messages {
     std::string text;
 };
 
-void ices(ScriptContext& ctx, const ScriptLine& line) {
+using Reader = IcesDataset (*)(ScriptContext& ctx, const std::string& path, int id);
+
+void importStationFile(ScriptContext& ctx, const ScriptLine& line, Reader read) {
     const std::string path = line.path(1);
     const long long id = line.integer(2);
     if (id < 0 || id > MaxServerId)
@@ -45,11 +49,30 @@ void ices(ScriptContext& ctx, const ScriptLine& line) {
                   "\"");
 
     BusyScope busy(ctx.progress);
-    const IcesDataset d = readIcesDataset(
-        path, int(id), [&](std::uint64_t, std::uint64_t) { return ctx.progress.step(); });
+    const IcesDataset d = read(ctx, path, int(id));
     if (registerIcesDataset(accounts, d) > 0) accounts.writeServersFile(serversPath);
     // An open station session reads the servers file only once.
     if (StationSession* s = ctx.main.openStationSession()) registerIcesDataset(s->accounts, d);
+}
+
+IcesProgress stepping(ScriptContext& ctx) {
+    return [&ctx](std::uint64_t, std::uint64_t) { return ctx.progress.step(); };
+}
+
+void ices(ScriptContext& ctx, const ScriptLine& line) {
+    importStationFile(ctx, line, [](ScriptContext& c, const std::string& path, int id) {
+        return readIcesDataset(path, id, stepping(c));
+    });
+}
+
+void odv(ScriptContext& ctx, const ScriptLine& line) {
+    importStationFile(ctx, line, [](ScriptContext& c, const std::string& path, int id) {
+        std::vector<std::string> notes;
+        IcesDataset d = readOdvDataset(path, id, notes, stepping(c));
+        for (const std::string& n : notes) // the columns not read
+            c.msg.information(path + ": " + n);
+        return d;
+    });
 }
 
 } // namespace
@@ -60,6 +83,11 @@ void addIcesScriptCommand(ScriptCommands& t) {
            "beside it, or take an existing .sqlite station file, and register it in the servers "
            "file as database ID (checked), so that \"build\" requests its stations.",
            2, ices});
+    t.add({"odv", "FILE ID",
+           "Convert an ODV generic spreadsheet (tab-separated .txt) into the station file "
+           "FILE.sqlite beside it and register it in the servers file as database ID (checked), "
+           "so that \"build\" requests its stations; columns that are not read are named.",
+           2, odv});
 }
 
 } // namespace quorlen

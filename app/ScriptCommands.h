@@ -54,13 +54,14 @@ class ScriptCommands {
 
 // The commands of the application shell: "save", "message", "region", "open", "savemodel".
 void addShellScriptCommands(ScriptCommands& table);
-// "build": stations requested into a station session's store, then interpolated.
+// "build": stations requested into a station session's store, then interpolated; "saveodv".
 void addStationScriptCommands(ScriptCommands& table);
 // "draw" and "render": a child window's drawing saved as an image.
 void addDrawScriptCommands(ScriptCommands& table);
 // "calc", "supersede" and "newgrid": volumes and amounts, field arithmetic, new region grids.
 void addAnalysisScriptCommands(ScriptCommands& table);
-// "ices": an ICES export converted and registered as a local station file.
+// "ices" and "odv": an ICES export or ODV spreadsheet converted and registered as a local
+// station file.
 void addIcesScriptCommand(ScriptCommands& table);
 
 // "zoom", "unzoom", "section" and "profile".

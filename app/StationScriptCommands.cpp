@@ -1,9 +1,11 @@
-// The script command "build": the program's station session (opened by the first "build"
-// when the station window has not opened it) requests the stations of an area and period, and one
-// or two parameters are interpolated into the temperature and salinity slots.
+// The script commands "build" and "saveodv": the program's station session (opened by the
+// first "build" when the station window has not opened it) requests the stations of an area
+// and period, and one or two parameters are interpolated into the temperature and salinity
+// slots; "saveodv" writes the stations it holds as an ODV spreadsheet.
 #include "analysis/InterpolationItems.h"
 #include "app/MainFormLogic.h"
 #include "app/ScriptCommands.h"
+#include "stations/OdvExport.h"
 #include "stations/RequestWarnings.h"
 #include "stations/StationSession.h"
 
@@ -59,6 +61,16 @@ void build(ScriptContext& ctx, const ScriptLine& line) {
     ctx.main.UpdateMenuItems();
 }
 
+// The stations of the station session, as "Local tables > Save" writes them to a ".txt" name.
+void saveodv(ScriptContext& ctx, const ScriptLine& line) {
+    const std::string path = line.path(1);
+    StationSession* s = ctx.main.openStationSession();
+    if (!s) line.fail("no stations are loaded: \"build\" or the station window loads them");
+    BusyScope busy(ctx.progress);
+    const long rows = writeOdvSpreadsheet(s->store(), path);
+    ctx.msg.information(std::to_string(rows) + " samples written to " + path);
+}
+
 } // namespace
 
 void addStationScriptCommands(ScriptCommands& t) {
@@ -69,6 +81,10 @@ void addStationScriptCommands(ScriptCommands& t) {
            "databases and interpolate parameter TEMP into the temperature slot and SALIN into "
            "the salinity slot (either may be \"\"); distances in metres.",
            15, build});
+    t.add({"saveodv", "FILE",
+           "Write the stations loaded by \"build\" (or the station window) to FILE as an ODV "
+           "generic spreadsheet, which \"odv\" reads back.",
+           1, saveodv});
 }
 
 } // namespace quorlen

@@ -139,6 +139,12 @@ std::string_view trimBlanks(std::string_view s) {
 }
 } // namespace
 
+void appendShortest(std::string& out, double v) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, ec == std::errc() ? end : buf);
+}
+
 std::optional<long long> parseInt(std::string_view s) {
     s = trimBlanks(s);
     if (!s.empty() && s.front() == '+') {

@@ -18,6 +18,9 @@ std::string fmtW(long long v, int w);
 // The same, appended to `out` (for writers of large files).
 void appendWD(std::string& out, double v, int w, int d);
 void appendW(std::string& out, long long v, int w);
+// The shortest text that reads back to exactly v ("14.717", "1e-05"), for exchange files
+// whose numbers must survive a round trip.
+void appendShortest(std::string& out, double v);
 // A pattern of zeros: at least `intDigits` integer digits (leading zeros) and d decimals;
 // a negative value carries its minus sign ("00.00" gives "05.50" and "-30.00").
 std::string fmtZeros(double v, int intDigits, int d);

@@ -9,17 +9,17 @@
 #include "stations/Parameters.h"
 #include "stations/Servers.h"
 #include "stations/StationStore.h"
+#include "stations/TextConversion.h"
 #include "stations/TextSplit.h"
 
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -59,119 +59,6 @@ constexpr std::array<const char*, nParams> ParamTitle = {"Temperature [degC]",
                                                          "Chlorophyll a [ug/l]"};
 constexpr int pTOTOXY = 2, pNO3N = 6, pNO2N = 7, pNO23N = 8;
 constexpr int FlagGood = 1, FlagCalculated = 8;
-
-bool isValidUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t extra = c < 0x80                ? 0
-                            : c >= 0xC2 && c < 0xE0 ? 1
-                            : (c >> 4) == 14        ? 2
-                            : c >= 0xF0 && c < 0xF5 ? 3
-                                                    : 9;
-        if (extra == 9 || i + extra >= s.size()) return false;
-        for (std::size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-// Exports come in UTF-8 or in Latin-1; station files hold UTF-8. Text that is not valid
-// UTF-8 is taken as Latin-1.
-void toUtf8(std::string& s) {
-    bool ascii = true;
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii || isValidUtf8(s)) return;
-    std::string out;
-    out.reserve(s.size() * 2);
-    for (char ch : s) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
-            out += ch;
-        } else {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    s = std::move(out);
-}
-
-// Lines of a file read in large blocks; a line end is LF, CR LF or CR.
-class LineReader {
-  public:
-    explicit LineReader(const std::string& path) : path_(path) {
-        f_ = std::fopen(path.c_str(), "rb");
-        if (!f_) throw FileError(path, 0, "cannot open the file");
-        std::error_code ec;
-        total_ = fs::file_size(path, ec);
-        if (ec) total_ = 0;
-    }
-    ~LineReader() {
-        if (f_) std::fclose(f_);
-    }
-    LineReader(const LineReader&) = delete;
-    LineReader& operator=(const LineReader&) = delete;
-
-    // The next line without its line end; false at the end of the file.
-    bool next(std::string_view& line) {
-        while (true) {
-            const std::size_t end = lineEnd();
-            if (end != std::string::npos && (buf_[end] == '\n' || end + 1 < buf_.size() || eof_)) {
-                line = std::string_view(buf_).substr(pos_, end - pos_);
-                pos_ = end + 1;
-                if (buf_[end] == '\r' && pos_ < buf_.size() && buf_[pos_] == '\n') ++pos_;
-                return true;
-            }
-            if (eof_) {
-                if (pos_ >= buf_.size()) return false;
-                line = std::string_view(buf_).substr(pos_);
-                pos_ = buf_.size();
-                return true;
-            }
-            fill();
-        }
-    }
-    std::uint64_t done() const { return done_; }
-    std::uint64_t total() const { return total_; }
-
-  private:
-    // The first CR or LF from pos_, found with memchr: this scan touches every byte of a
-    // file of hundreds of megabytes.
-    std::size_t lineEnd() const {
-        const char* b = buf_.data() + pos_;
-        const std::size_t n = buf_.size() - pos_;
-        const char* lf = static_cast<const char*>(std::memchr(b, '\n', n));
-        const std::size_t upTo = lf ? std::size_t(lf - b) : n;
-        const char* cr = static_cast<const char*>(std::memchr(b, '\r', upTo));
-        if (cr) return pos_ + std::size_t(cr - b);
-        return lf ? pos_ + upTo : std::string::npos;
-    }
-    void fill() {
-        buf_.erase(0, pos_);
-        pos_ = 0;
-        const std::size_t have = buf_.size();
-        buf_.resize(have + Block);
-        const std::size_t got = std::fread(buf_.data() + have, 1, Block, f_);
-        buf_.resize(have + got);
-        done_ += got;
-        if (got < Block) {
-            if (std::ferror(f_)) throw FileError(path_, 0, "the file cannot be read");
-            eof_ = true;
-        }
-    }
-    static constexpr std::size_t Block = 1 << 20;
-    std::string path_;
-    std::FILE* f_ = nullptr;
-    std::string buf_;
-    std::size_t pos_ = 0;
-    bool eof_ = false;
-    std::uint64_t done_ = 0, total_ = 0;
-};
 
 // Field positions by title, -1 for an absent column; a title given twice counts at its first
 // position.
@@ -316,12 +203,6 @@ class IcesRowBinder {
     std::string cruise_, station_, id_, ship_, obsDate_, obsTime_;
 };
 
-void removeDatabaseFiles(const std::string& path) {
-    std::error_code ec;
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-        fs::remove(path + suffix, ec);
-}
-
 } // namespace
 
 std::string icesPortalPage(const Settings& settings) {
@@ -340,47 +221,15 @@ long convertIcesFile(const std::string& textPath, const std::string& dbPath, int
     if (!in.next(line)) throw FileError(textPath, 1, "the file is empty");
     const IcesColumns columns(textPath, line);
 
-    // The rows go into a file beside the target that replaces it only when complete, so a
-    // failed or cancelled conversion leaves neither a half-filled station file nor a gap
-    // where the previous one was.
-    const std::string temp = dbPath + ".converting";
-    removeDatabaseFiles(temp);
-    long rows = 0;
-    try {
-        {
-            SQLite::Database db(temp, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-            // The file is thrown away on any failure, so nothing needs to survive a crash.
-            db.exec("PRAGMA journal_mode = OFF");
-            db.exec("PRAGMA synchronous = OFF");
-            createStationTables(db);
-            SQLite::Statement insert(db, HydroChemInsertSql);
-            SQLite::Transaction transaction(db);
-            IcesRowBinder binder(textPath, columns, insert, serverId);
-            std::vector<std::string> fields;
-            long lineNo = 1;
-            while (in.next(line)) {
-                ++lineNo;
-                if (line.empty()) continue; // a blank line (often the last) is no sample
-                splitStrict(line, '\t', fields);
-                binder.bind(fields, lineNo);
-                insert.exec();
-                insert.reset();
-                ++rows;
-                if (progress && (rows & 8191) == 0 && !progress(in.done(), in.total()))
-                    throw IcesCancelled();
-            }
-            transaction.commit();
-            createStationIndexes(db);
-        }
-        std::error_code ec;
-        fs::rename(temp, dbPath, ec);
-        if (ec) throw FileError(dbPath, 0, "cannot replace the file: " + ec.message());
-    } catch (...) {
-        removeDatabaseFiles(temp);
-        throw;
-    }
-    if (progress) progress(in.total(), in.total());
-    return rows;
+    return convertSampleLines(
+        in, 1, dbPath,
+        [](std::string_view l) { return l.empty(); }, // a blank line (often the last) is no sample
+        [](std::string_view l, std::vector<std::string>& f) { splitStrict(l, '\t', f); },
+        [&](SQLite::Statement& insert) -> SampleBinder {
+            auto b = std::make_shared<IcesRowBinder>(textPath, columns, insert, serverId);
+            return [b](const std::vector<std::string>& f, long n) { b->bind(f, n); };
+        },
+        progress);
 }
 
 std::vector<int> stationFileServerIds(const std::string& dbPath) {

@@ -6,6 +6,7 @@
 #include "core/Format.h"
 #include "core/InputFile.h"
 #include "stations/HydroChemLoader.h"
+#include "stations/OdvExport.h"
 #include "stations/Parameters.h"
 #include "stations/TextSplit.h"
 
@@ -159,6 +160,10 @@ void writeCsvTable(SQLite::Database& store, const std::string& path) {
 }
 
 void saveLocalTable(SQLite::Database& store, const std::string& path) {
+    if (isOdvTableName(path)) {
+        writeOdvSpreadsheet(store, path);
+        return;
+    }
     if (!isSqliteTable(path)) {
         writeCsvTable(store, path);
         return;

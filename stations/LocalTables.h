@@ -1,6 +1,6 @@
 // Local tables: the stations of the store saved to a file and read back, without any
-// server. A ".sqlite" file is a complete SQLite copy of the store; any other name is a
-// comma-separated table in the column order of HydroChem.
+// server. A ".sqlite" file is a complete SQLite copy of the store; a ".txt" file saved is an
+// ODV spreadsheet; any other name is a comma-separated table in the column order of HydroChem.
 #pragma once
 
 #include <SQLiteCpp/Database.h>
@@ -20,7 +20,8 @@ void readLocalTable(SQLite::Database& store, const std::string& path,
                     std::vector<std::string>& log);
 
 // "Save": a ".sqlite" name gets a consistent copy made with SQLite's backup, even while
-// statements of the store are open; any other name the CSV table. Either way the file only
+// statements of the store are open; a ".txt" name an ODV generic spreadsheet; any other
+// name the CSV table. Either way the file only
 // replaces an earlier one when it is complete. Throws FileError or SQLite's exception.
 void saveLocalTable(SQLite::Database& store, const std::string& path);
 

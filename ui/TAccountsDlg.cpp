@@ -115,6 +115,8 @@ TAccountsDlg::TAccountsDlg(AccountsLogic& logic, Workspace& ws, Messages& msg, Q
     btReload = new QPushButton(QStringLiteral("Reload"));
     btSaveAsDefault = new QPushButton(QStringLiteral("Save as default"));
     Button_add_ICES = new QPushButton(QStringLiteral("Add ICES dataset"));
+    Button_add_ICES->setToolTip(QStringLiteral("Convert an ICES export or an ODV spreadsheet "
+                                               "into a station file, or add a station file"));
     auto* close = new QPushButton(QStringLiteral("Close"));
     close->setDefault(true);
     for (QPushButton* b : {btReload, btSaveAsDefault, Button_add_ICES, close})

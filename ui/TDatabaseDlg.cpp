@@ -13,6 +13,7 @@
 #include "stations/Parameters.h"
 #include "stations/RequestJob.h"
 #include "stations/StationSession.h"
+#include "ui/DateField.h"
 #include "ui/GridCells.h"
 #include "ui/MainWindow.h"
 #include "ui/StationModels.h"
@@ -189,9 +190,9 @@ QWidget* TDatabaseDlg::buildRightPane() {
 
     auto* period = new QGroupBox(QStringLiteral("Time period"));
     auto* pl = new QGridLayout(period);
-    DateBeginCal = new QDateEdit;
+    DateBeginCal = new DateField;
     DateBeginCal->setObjectName(QStringLiteral("DateBeginCal"));
-    DateEndCal = new QDateEdit;
+    DateEndCal = new DateField;
     DateEndCal->setObjectName(QStringLiteral("DateEndCal"));
     for (QDateEdit* d : {DateBeginCal, DateEndCal})
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -796,8 +797,9 @@ void TDatabaseDlg::btReadTablesClick() {
 }
 
 void TDatabaseDlg::btSaveTablesClick() {
-    auto path = main_.dialogs().saveFile("Save tables", "Local tables|*.sqlite|CSV files|*.csv",
-                                         main_.workspace().WorkDir, "fdb");
+    auto path = main_.dialogs().saveFile(
+        "Save tables", "Local tables|*.sqlite|CSV files|*.csv|ODV spreadsheets|*.txt",
+        main_.workspace().WorkDir, "fdb");
     if (path)
         main_.reportingErrors([&] {
             BusyScope busy(main_.progress());

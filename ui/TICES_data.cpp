@@ -1,8 +1,10 @@
-// The ICES dataset dialog: choosing the file and number, the conversion on a worker thread
-// with a progress bar and cancel, and the registration run by "Add ICES dataset".
+// The ICES dataset dialog: choosing the file (an ICES export, an ODV spreadsheet or a station
+// file) and number, the conversion on a worker thread with a progress bar and cancel, and the
+// registration run by "Add ICES dataset".
 #include "ui/TICES_data.h"
 
 #include "core/Settings.h"
+#include "stations/OdvImport.h"
 #include "stations/Servers.h"
 
 #include <QDesktopServices>
@@ -78,6 +80,9 @@ TICES_data::TICES_data(const Settings& settings, Messages& msg, FileDialogs& dia
     status_ = new QLabel;
     status_->setObjectName("status");
     status_->setWordWrap(true);
+    // The note speaks of ICES only; ODV spreadsheets are read the same way.
+    status_->setText("ICES exports and ODV generic spreadsheets (.txt) are converted; a .sqlite "
+                     "station file is added as it is.");
 
     auto* g = new QGridLayout(this);
     g->addWidget(title, 0, 0, 1, 4);
@@ -108,8 +113,9 @@ void TICES_data::showEvent(QShowEvent* e) {
 
 void TICES_data::button_readClick() {
     if (converting()) return;
-    auto path =
-        dialogs_.openFile("Read ICES data", "ICES data|*.txt;*.sqlite|All files|*.*", workDir_);
+    auto path = dialogs_.openFile("Read ICES data",
+                                  "ICES data|*.txt;*.sqlite|ODV spreadsheets|*.txt|All files|*.*",
+                                  workDir_);
     if (!path) return;
     stopWorker();
     const int id = server_id_spin->value();
@@ -128,22 +134,27 @@ void TICES_data::button_readClick() {
     worker_ = std::thread([this, file = *path, id] {
         IcesDataset d;
         std::string error;
+        std::vector<std::string> notes;
+        const IcesProgress progress = [this](std::uint64_t done, std::uint64_t total) {
+            const int percent = total ? int(done * 100 / total) : 0;
+            QMetaObject::invokeMethod(
+                this, [this, percent] { progress_->setValue(percent); }, Qt::QueuedConnection);
+            return !cancelled_.load();
+        };
         try {
-            d = readIcesDataset(file, id, [this](std::uint64_t done, std::uint64_t total) {
-                const int percent = total ? int(done * 100 / total) : 0;
-                QMetaObject::invokeMethod(
-                    this, [this, percent] { progress_->setValue(percent); }, Qt::QueuedConnection);
-                return !cancelled_.load();
-            });
+            // ODV spreadsheets are told from ICES exports by their content: both are ".txt".
+            d = isOdvSpreadsheet(file) ? readOdvDataset(file, id, notes, progress)
+                                       : readIcesDataset(file, id, progress);
         } catch (const std::exception& e) {
             error = e.what();
         }
         QMetaObject::invokeMethod(
-            this, [this, d = std::move(d), error] { finish(d, error); }, Qt::QueuedConnection);
+            this, [this, d = std::move(d), error, notes] { finish(d, error, notes); },
+            Qt::QueuedConnection);
     });
 }
 
-void TICES_data::finish(IcesDataset d, std::string error) {
+void TICES_data::finish(IcesDataset d, std::string error, std::vector<std::string> notes) {
     if (worker_.joinable()) worker_.join();
     finished_ = true;
     progress_->hide();
@@ -158,10 +169,13 @@ void TICES_data::finish(IcesDataset d, std::string error) {
     }
     db_filename = d.db_filename;
     server_id = d.server_id;
-    status_->setText(QString::fromStdString(
+    std::string status =
         d.rows > 0
             ? std::to_string(d.rows) + " samples converted into " + d.db_filename
-            : d.db_filename + " holds " + std::to_string(d.server_id.size() - 1) + " database(s)"));
+            : d.db_filename + " holds " + std::to_string(d.server_id.size() - 1) + " database(s)";
+    for (const std::string& n : notes) // the columns of a spreadsheet that were not read
+        status += "\n" + n;
+    status_->setText(QString::fromStdString(status));
     Button_close->setFocus();
 }
 

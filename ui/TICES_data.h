@@ -1,6 +1,7 @@
-// The "ICES data" dialog: reads an ICES export (converted on a worker thread with progress
-// and cancel) or takes an existing station file, and hands back the file and the database
-// numbers to register. addIcesDataset() is what the accounts dialog's "Add ICES dataset" runs.
+// The "ICES data" dialog: reads an ICES export or an ODV spreadsheet (converted on a worker
+// thread with progress and cancel) or takes an existing station file, and hands back the file and
+// the database numbers to register. addIcesDataset() is what the accounts dialog's "Add ICES
+// dataset" runs.
 #pragma once
 
 #include "core/Messages.h"
@@ -48,7 +49,7 @@ class TICES_data : public QDialog {
     void showEvent(QShowEvent* e) override;
 
   private:
-    void finish(IcesDataset d, std::string error);
+    void finish(IcesDataset d, std::string error, std::vector<std::string> notes);
     void stopWorker();
 
     Messages& msg_;

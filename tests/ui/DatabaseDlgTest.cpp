@@ -4,6 +4,7 @@
 // password and "Gridded data" dialogs, and interpolation from the map's menu. One test
 // goes the whole way on a real X display (Xvfb) with the portal on loopback.
 #include "core/Coordinates.h"
+#include "stations/OdvImport.h"
 #include "stations/Parameters.h"
 #include "stations/StationSession.h"
 #include "tests/portal/PortalProcess.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
@@ -129,6 +131,17 @@ TEST_F(DatabaseDlgTest, OpensMaximisedBoundToTheSessionAndClosesIt) {
     d->DateEndCal->setDate(QDate(1984, 1, 2));
     EXPECT_EQ(d->DateBeginCal->date(), QDate(1984, 1, 2));
     EXPECT_EQ(d->lbTimePeriod->text(), "02 Jan - 02 Jan, 1984-84");
+    // A click on the year selects it and typing replaces it; the digits on the way ("200")
+    // are no date of the period.
+    auto* yearText = d->DateEndCal->findChild<QLineEdit*>();
+    ASSERT_NE(yearText, nullptr);
+    QTest::mouseClick(yearText, Qt::LeftButton, {}, QPoint(6, yearText->height() / 2));
+    QApplication::processEvents();
+    QTest::keyClicks(d->DateEndCal, QStringLiteral("2004"));
+    QTest::keyClick(d->DateEndCal, Qt::Key_Return);
+    EXPECT_EQ(d->DateEndCal->date(), QDate(2004, 1, 2));
+    EXPECT_EQ(d->DateBeginCal->date(), QDate(1984, 1, 2));
+    EXPECT_EQ(d->lbTimePeriod->text(), "02 Jan - 02 Jan, 1984-04");
 
     // Before any stations the map menu offers zooming only.
     emit d->mapMenu()->aboutToShow();
@@ -219,12 +232,14 @@ TEST_F(DatabaseDlgTest, RequestBrowseSortPickDeleteAndLocalTables) {
     EXPECT_EQ(d->session().stationCount(), before - 1);
     EXPECT_EQ(d->drawWork(), DrawAllStations);
 
-    // Local tables: saved in both forms and read back.
-    dialogs.choices = {dir.file("saved.sqlite"), dir.file("saved.csv")};
+    // Local tables: saved in the three forms and read back.
+    dialogs.choices = {dir.file("saved.sqlite"), dir.file("saved.csv"), dir.file("saved.txt")};
+    d->btSaveTablesClick();
     d->btSaveTablesClick();
     d->btSaveTablesClick();
     ASSERT_TRUE(fs::exists(dir.file("saved.sqlite")));
     ASSERT_TRUE(fs::exists(dir.file("saved.csv")));
+    EXPECT_TRUE(isOdvSpreadsheet(dir.file("saved.txt")));
     dialogs.choices = {dir.file("saved.sqlite")};
     d->btReadTablesClick();
     EXPECT_EQ(d->session().stationCount(), before - 1);

@@ -87,10 +87,31 @@ TEST_F(IcesDialogTest, ReadConvertsOnAWorkerAndRegistersTheNumberChosen) {
     EXPECT_TRUE(added);
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].title, "Read ICES data");
-    EXPECT_EQ(dialogs.calls[0].filter, "ICES data|*.txt;*.sqlite|All files|*.*");
+    EXPECT_EQ(dialogs.calls[0].filter,
+              "ICES data|*.txt;*.sqlite|ODV spreadsheets|*.txt|All files|*.*");
     ASSERT_NE(accounts.server(6), nullptr);
     EXPECT_EQ(accounts.server(6)->name, dir.file("ices.sqlite"));
     EXPECT_TRUE(accounts.listOfServers.back().checked);
+    EXPECT_TRUE(msg.log.empty());
+}
+
+TEST_F(IcesDialogTest, AnOdvSpreadsheetIsConvertedAndItsUnreadColumnsNamed) {
+    test::writeFile(dir.file("odv.txt"),
+                    "//ODV\nCruise\tStation\tmon/day/yr\tLongitude [degrees_east]\tLatitude "
+                    "[degrees_north]\tDepth [m]\tTemperature [degC]\tTurbidity [NTU]\n"
+                    "C\tS\t06/15/1995\t15\t55\t10\t8.5\t2\n\t\t\t\t\t20\t7.5\t3\n");
+    dialogs.choices = {dir.file("odv.txt")};
+    const bool added = run([&](TICES_data& dlg) {
+        clickReadAndWait(dlg);
+        EXPECT_EQ(dlg.db_filename, dir.file("odv.sqlite"));
+        EXPECT_EQ(dlg.findChild<QLabel*>("status")->text().toStdString(),
+                  "2 samples converted into " + dir.file("odv.sqlite") +
+                      "\ncolumn 8 (\"Turbidity [NTU]\") is not one of the station parameters; "
+                      "ignored");
+    });
+    EXPECT_TRUE(added);
+    ASSERT_NE(accounts.server(5), nullptr);
+    EXPECT_EQ(accounts.server(5)->name, dir.file("odv.sqlite"));
     EXPECT_TRUE(msg.log.empty());
 }
 

@@ -1,0 +1,176 @@
+// Shared pieces of the text-to-station-file converters.
+#include "stations/TextConversion.h"
+
+#include "core/FileError.h"
+#include "stations/StationStore.h"
+
+#include <SQLiteCpp/Transaction.h>
+#include <cstring>
+#include <filesystem>
+
+namespace quorlen {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isValidUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        std::size_t extra = c < 0x80                ? 0
+                            : c >= 0xC2 && c < 0xE0 ? 1
+                            : (c >> 4) == 14        ? 2
+                            : c >= 0xF0 && c < 0xF5 ? 3
+                                                    : 9;
+        if (extra == 9 || i + extra >= s.size()) return false;
+        for (std::size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+void removeDatabaseFiles(const std::string& path) {
+    std::error_code ec;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        fs::remove(path + suffix, ec);
+}
+
+} // namespace
+
+void toUtf8(std::string& s) {
+    bool ascii = true;
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii || isValidUtf8(s)) return;
+    std::string out;
+    out.reserve(s.size() * 2);
+    for (char ch : s) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    s = std::move(out);
+}
+
+LineReader::LineReader(const std::string& path) : path_(path) {
+    f_ = std::fopen(path.c_str(), "rb");
+    if (!f_) throw FileError(path, 0, "cannot open the file");
+    std::error_code ec;
+    total_ = fs::file_size(path, ec);
+    if (ec) total_ = 0;
+}
+
+LineReader::~LineReader() {
+    if (f_) std::fclose(f_);
+}
+
+bool LineReader::next(std::string_view& line) {
+    while (true) {
+        const std::size_t end = lineEnd();
+        if (end != std::string::npos && (buf_[end] == '\n' || end + 1 < buf_.size() || eof_)) {
+            line = std::string_view(buf_).substr(pos_, end - pos_);
+            pos_ = end + 1;
+            if (buf_[end] == '\r' && pos_ < buf_.size() && buf_[pos_] == '\n') ++pos_;
+            return true;
+        }
+        if (eof_) {
+            if (pos_ >= buf_.size()) return false;
+            line = std::string_view(buf_).substr(pos_);
+            pos_ = buf_.size();
+            return true;
+        }
+        fill();
+    }
+}
+
+// The first CR or LF from pos_, found with memchr: this scan touches every byte of a file of
+// hundreds of megabytes.
+std::size_t LineReader::lineEnd() const {
+    const char* b = buf_.data() + pos_;
+    const std::size_t n = buf_.size() - pos_;
+    const char* lf = static_cast<const char*>(std::memchr(b, '\n', n));
+    const std::size_t upTo = lf ? std::size_t(lf - b) : n;
+    const char* cr = static_cast<const char*>(std::memchr(b, '\r', upTo));
+    if (cr) return pos_ + std::size_t(cr - b);
+    return lf ? pos_ + upTo : std::string::npos;
+}
+
+void LineReader::fill() {
+    buf_.erase(0, pos_);
+    pos_ = 0;
+    const std::size_t have = buf_.size();
+    buf_.resize(have + Block);
+    const std::size_t got = std::fread(buf_.data() + have, 1, Block, f_);
+    buf_.resize(have + got);
+    done_ += got;
+    if (got < Block) {
+        if (std::ferror(f_)) throw FileError(path_, 0, "the file cannot be read");
+        eof_ = true;
+    }
+}
+
+long writeStationFile(const std::string& dbPath,
+                      const std::function<long(SQLite::Statement& insert)>& fill) {
+    const std::string temp = dbPath + ".converting";
+    removeDatabaseFiles(temp);
+    long rows = 0;
+    try {
+        {
+            SQLite::Database db(temp, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            // The file is thrown away on any failure, so nothing needs to survive a crash.
+            db.exec("PRAGMA journal_mode = OFF");
+            db.exec("PRAGMA synchronous = OFF");
+            createStationTables(db);
+            SQLite::Statement insert(db, HydroChemInsertSql);
+            SQLite::Transaction transaction(db);
+            rows = fill(insert);
+            transaction.commit();
+            createStationIndexes(db);
+        }
+        std::error_code ec;
+        fs::rename(temp, dbPath, ec);
+        if (ec) throw FileError(dbPath, 0, "cannot replace the file: " + ec.message());
+    } catch (...) {
+        removeDatabaseFiles(temp);
+        throw;
+    }
+    return rows;
+}
+
+long convertSampleLines(LineReader& in, long lineNo, const std::string& dbPath,
+                        bool (*skip)(std::string_view line),
+                        void (*split)(std::string_view line, std::vector<std::string>& fields),
+                        const std::function<SampleBinder(SQLite::Statement& insert)>& binderFor,
+                        const IcesProgress& progress) {
+    const long rows = writeStationFile(dbPath, [&](SQLite::Statement& insert) {
+        const SampleBinder bind = binderFor(insert);
+        std::vector<std::string> fields;
+        std::string_view line;
+        long n = 0;
+        while (in.next(line)) {
+            ++lineNo;
+            if (skip(line)) continue;
+            split(line, fields);
+            bind(fields, lineNo);
+            insert.exec();
+            insert.reset();
+            ++n;
+            if (progress && (n & 8191) == 0 && !progress(in.done(), in.total()))
+                throw IcesCancelled();
+        }
+        return n;
+    });
+    if (progress) progress(in.total(), in.total());
+    return rows;
+}
+
+} // namespace quorlen

@@ -1,0 +1,70 @@
+// What the converters of outside text files into station files share: the file read line by
+// line in large blocks, Latin-1 text made UTF-8, and a station file that replaces its target
+// only once it is complete.
+#pragma once
+
+#include "stations/IcesImport.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorlen {
+
+// Text that is not valid UTF-8 is taken as Latin-1 and converted; exports come in either.
+void toUtf8(std::string& s);
+
+// Lines of a file read in large blocks; a line end is LF, CR LF or CR.
+class LineReader {
+  public:
+    explicit LineReader(const std::string& path); // throws FileError when it cannot open
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // The next line without its line end; false at the end of the file. The view lives
+    // until the next call.
+    bool next(std::string_view& line);
+    std::uint64_t done() const { return done_; }   // bytes read so far
+    std::uint64_t total() const { return total_; } // size of the file
+
+  private:
+    std::size_t lineEnd() const;
+    void fill();
+    static constexpr std::size_t Block = 1 << 20;
+    std::string path_;
+    std::FILE* f_ = nullptr;
+    std::string buf_;
+    std::size_t pos_ = 0;
+    bool eof_ = false;
+    std::uint64_t done_ = 0, total_ = 0;
+};
+
+// Creates a station file at `dbPath` whose rows `fill` inserts through the prepared
+// HydroChem insert, in one transaction, then the five indexes. The rows go into a file
+// beside the target that replaces it only when complete: whatever `fill` throws leaves
+// neither a half-filled station file nor a gap where the previous one was. Returns what
+// `fill` returns (the number of rows).
+long writeStationFile(const std::string& dbPath,
+                      const std::function<long(SQLite::Statement& insert)>& fill);
+
+// Binds the fields of one sample line to the insert; throws FileError for a bad line.
+using SampleBinder = std::function<void(const std::vector<std::string>& fields, long lineNo)>;
+
+// The sample lines after `lineNo` (the last line read from `in`) converted into a station file
+// at `dbPath` through writeStationFile: lines for which `skip` is true are passed over, every
+// other one is split, bound by the binder `binderFor` makes for the insert, and
+// inserted. `split` cuts a line into its fields. `progress` is asked every 8192 samples (false
+// throws IcesCancelled) and told the end. Returns the number of samples.
+long convertSampleLines(LineReader& in, long lineNo, const std::string& dbPath,
+                        bool (*skip)(std::string_view line),
+                        void (*split)(std::string_view line, std::vector<std::string>& fields),
+                        const std::function<SampleBinder(SQLite::Statement& insert)>& binderFor,
+                        const IcesProgress& progress);
+
+} // namespace quorlen

@@ -1,0 +1,236 @@
+// ODV generic spreadsheets: the bundled stations written and read back to the same rows, a
+// spreadsheet as other tools write it (comments, metadata on a station's first line only,
+// quality columns, other units, unknown variables), and the bad files that are refused
+// without leaving anything behind.
+#include "core/FileError.h"
+#include "stations/LocalTables.h"
+#include "stations/OdvExport.h"
+#include "stations/OdvImport.h"
+#include "stations/Parameters.h"
+#include "stations/StationStore.h"
+#include "tests/support/TestSupport.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace quorlen;
+using namespace quorlen::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string exact(double v) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, end);
+}
+
+// Every row as readers see it: a value only where its flag says it is present. `idSql` is
+// the expression that gives the station identifier.
+std::vector<std::string> rowsAsRead(const std::string& dbPath, const std::string& idSql = "id") {
+    SQLite::Database db = openStationFile(dbPath);
+    SQLite::Statement q(db, "select " + idSql + ", * from HydroChem");
+    std::vector<std::string> out;
+    while (q.executeStep()) {
+        std::string s = q.getColumn(0).getString();
+        for (int c : {3, 4, 8})
+            s += "|" + exact(q.getColumn(c).getDouble());
+        for (int c : {5, 6, 7})
+            s += "|" + q.getColumn(c).getString();
+        for (int p = 0; p < nParams; ++p) {
+            const int flag = q.getColumn(flagColumn(p) + 1).getInt();
+            s += "|" + std::to_string(flag) + ":" +
+                 (flag > 0 ? exact(q.getColumn(valueColumn(p) + 1).getDouble()) : "");
+        }
+        out.push_back(s);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+long long count(const std::string& dbPath, const std::string& sql) {
+    SQLite::Database db = openStationFile(dbPath);
+    SQLite::Statement q(db, sql);
+    q.executeStep();
+    return q.getColumn(0).getInt64();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find("\r\n", at);
+        out.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 2;
+    }
+    return out;
+}
+
+TEST(OdvSpreadsheet, BundledStationsComeBackAsTheSameRows) {
+    TempDir dir;
+    const std::string source = dir.file("bundled.sqlite");
+    fs::copy_file(bundledData("stations.sqlite"), source);
+    const std::string txt = dir.file("stations.txt");
+    {
+        // Saved through "Local tables > Save" from a store holding the bundled stations.
+        EmbeddedStore store(dir.file("embed.sqlite"));
+        std::vector<std::string> log;
+        readLocalTable(store.embedConnection(), source, log);
+        saveLocalTable(store.embedConnection(), txt);
+    }
+    const std::vector<std::string> text = lines(readFile(txt));
+    ASSERT_GT(text.size(), 3u);
+    EXPECT_EQ(text[0], "//<Encoding>UTF-8</Encoding>");
+    EXPECT_TRUE(text[2].starts_with("Cruise\tStation\tType\tyyyy-mm-ddThh:mm:ss.sss\tLongitude "
+                                    "[degrees_east]\tLatitude [degrees_north]\tBot. Depth "
+                                    "[m]\tDepth [m]\tTemperature [degC]\tQV:ODV:Temperature "
+                                    "[degC]\tSalinity [psu]"))
+        << text[2];
+    // Phosphate has flag 5 and nitrate+nitrite flag 8, which the generic scheme cannot keep;
+    // temperature has only 1 and 9.
+    EXPECT_NE(text[2].find("\tqPO4P\t"), std::string::npos);
+    EXPECT_NE(text[2].find("\tqNO23N\t"), std::string::npos);
+    EXPECT_EQ(text[2].find("qTEMP"), std::string::npos);
+    // The first station of the first database; phosphate's own flag follows its QV column.
+    EXPECT_TRUE(text[3].starts_with("Ostsee\t06OS0121-0393\t*\t2001-06-16T20:47:00\t17.2103\t"
+                                    "56.7612\t\t0\t12.659\t0\t7.279\t0\t7.93\t0\t1\t0.148\t0\t1\t"))
+        << text[3];
+    EXPECT_TRUE(isOdvSpreadsheet(txt));
+
+    std::vector<std::string> notes;
+    IcesDataset d = readOdvDataset(txt, 9, notes);
+    EXPECT_EQ(d.db_filename, dir.file("stations.sqlite")); // beside it, replacing the copy
+    EXPECT_EQ(d.rows, 8508);
+    EXPECT_TRUE(notes.empty()) << notes.front();
+    EXPECT_EQ(count(d.db_filename, "select count(*) from HydroChem where server_id = 9"), 8508);
+    EXPECT_EQ(count(d.db_filename, "select count(*) from sqlite_master where type = 'index'"), 5);
+    // A station both databases hold stays two stations; the second takes its cruise into
+    // its name.
+    const std::string expectedId =
+        "case when server_id = 2 and id in (select id from HydroChem where server_id = 1) "
+        "then Ship || ' ' || id else id end";
+    EXPECT_EQ(rowsAsRead(d.db_filename), rowsAsRead(bundledData("stations.sqlite"), expectedId));
+    EXPECT_EQ(count(d.db_filename, "select count(distinct id) from HydroChem"), 800);
+}
+
+// A spreadsheet as other tools write it.
+const char* const Foreign =
+    "//ODV Spreadsheet V4.0\n"
+    "//<DataField>Ocean</DataField>\n"
+    "Cruise\tStation\tType\tmon/day/yr\thh:mm\tLon (\xC2\xB0"
+    "E)\tLatitude [degrees_north]\tBot. Depth [m]\tDepth [m]\tTemperature [~^oC]\tQV:ODV\t"
+    "Oxygen [\xC2\xB5mol/l]\tQV\tFluorescence [rfu]\tNitrate [mmol/m**3]\tQV:SEADATANET\t"
+    "Salinity [umol/kg]\tPhosphate [umol/l]\n"
+    "A1\t7\tB\t06/15/1995\t10:30\t350.5\t55.5\t60\t0\t8.5\t0\t446.61\t4\t3\t1\t1\t1\t0.5\n"
+    "\t\t\t\t\t\t\t\t20\t7.25\t8\t223.305\t1\t3\t1\t1\t1\t\n"
+    "\"A2\" x\t7\tB\t06/16/1995\t\t16\t56\t\t5\t9\t\t\t\t\t\t\t\t\n";
+
+TEST(OdvSpreadsheet, ImportsWhatOtherToolsWrite) {
+    TempDir dir;
+    const std::string txt = dir.file("foreign.txt");
+    writeFile(txt, Foreign);
+    EXPECT_TRUE(isOdvSpreadsheet(txt));
+    std::vector<std::string> notes;
+    ASSERT_EQ(convertOdvFile(txt, dir.file("f.sqlite"), 4,
+                             [&](const std::string& s) { notes.push_back(s); }),
+              3);
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "column 14 (\"Fluorescence [rfu]\") is not one of the station "
+                         "parameters; ignored",
+                         "column 16 (\"QV:SEADATANET\"): flags of the scheme \"SEADATANET\" are "
+                         "not read (only the ODV generic scheme); the Nitrate values of column "
+                         "15 are ignored",
+                         "column 17 (\"Salinity [umol/kg]\"): the unit \"umol/kg\" is not "
+                         "converted to PSU; ignored"}));
+    const std::vector<std::string> r = rowsAsRead(dir.file("f.sqlite"));
+    EXPECT_NEAR(446.61 / 44.661, 10, 1e-12); // 10 ml/l
+    const std::string none = "|0:|0:|0:|0:|0:|0:|0:";
+    // Station metadata carried to the line after it; longitude east up to 180; oxygen from
+    // umol/l to ml/l; ODV flags 0 and 1 good, 4 questionable, 8 bad and not stored; a station
+    // name given twice made unique with the cruise; quotes are text; no time of day is noon.
+    EXPECT_EQ(
+        r, (std::vector<std::string>{
+               "\"A2\" x 7|56|16|5|1995-06-16 12:00:00|12:00:00|\"A2\" x|1:9|0:|0:|0:|0:" + none,
+               "7|55.5|-9.5|0|1995-06-15 10:30:00|10:30:00|A1|1:8.5|0:|9:" +
+                   exact(446.61 / 44.661) + "|1:0.5|0:" + none,
+               "7|55.5|-9.5|20|1995-06-15 10:30:00|10:30:00|A1|0:|0:|1:" + exact(223.305 / 44.661) +
+                   "|0:|0:" + none}));
+}
+
+TEST(OdvSpreadsheet, DecimalCommasAreReadWhenTheFileUsesNothingElse) {
+    TempDir dir;
+    const std::string head = "Cruise\tStation\tyyyy-mm-ddThh:mm:ss.sss\tLongitude "
+                             "[degrees_east]\tLatitude [degrees_north]\tDepth [m]\tTemperature "
+                             "[degC]\n";
+    writeFile(dir.file("c.txt"), head + "C\tS\t2001-02-03T04:05\t15,25\t55,5\t10\t8,75\n");
+    ASSERT_EQ(convertOdvFile(dir.file("c.txt"), dir.file("c.sqlite"), 1), 1);
+    std::string none;
+    for (int p = 1; p < nParams; ++p)
+        none += "|0:";
+    EXPECT_EQ(
+        rowsAsRead(dir.file("c.sqlite")),
+        std::vector<std::string>{"S|55.5|15.25|10|2001-02-03 04:05:00|04:05:00|C|1:8.75" + none});
+}
+
+TEST(OdvSpreadsheet, BadFilesAreRefusedNamingLineAndColumnAndLeaveNothing) {
+    const std::string head = "//comment\n"
+                             "Cruise\tStation\tmon/day/yr\tLongitude [degrees_east]\tLatitude "
+                             "[degrees_north]\tDepth [m]\tTemperature [degC]\tQV:ODV\n";
+    const std::string good = "C\tS\t06/15/1995\t15\t55\t10\t8.5\t0\n";
+    struct Case {
+        std::string text, error;
+    };
+    const Case cases[] = {
+        {"Cruise\tStation\tmon/day/yr\tLatitude [degrees_north]\tDepth [m]\n",
+         "line 1: the column \"Longitude [degrees_east]\" is missing"},
+        {"//only\n//comments\nCruise\tStation\tLongitude [degrees_east]\tLatitude "
+         "[degrees_north]\tDepth [m]\n",
+         "line 3: there is no date column (\"mon/day/yr\" or \"yyyy-mm-ddThh:mm:ss.sss\")"},
+        {"//only comments\n", "line 1: the file has no column titles"},
+        {head + good + "C\tT\t13/40/1995\t15\t55\t10\t8.5\t0\n",
+         "line 4: column 3 (\"mon/day/yr\"): \"13/40/1995\" is not a date"},
+        {head + good + "C\tT\t02/29/1995\t15\t55\t10\t8.5\t0\n",
+         "line 4: column 3 (\"mon/day/yr\"): \"02/29/1995\" is not a date"},
+        {head + "C\tS\t06/15/1995\t15\t55,5\t10\t8.5\t0\n",
+         "line 3: column 7 (\"Temperature [degC]\"): \"8.5\" has a decimal point but line 3 has "
+         "a decimal comma"},
+        {head + good + "\t\t\t\t\t20\t7,5\t0\n",
+         "line 4: column 7 (\"Temperature [degC]\"): \"7,5\" has a decimal comma but line 3 has "
+         "a decimal point"},
+        {head + good + "\t\t\t\t\t20\t7.5\t3\n",
+         "line 4: column 8 (\"QV:ODV\"): \"3\" is not an ODV generic quality flag (0, 1, 4 or 8)"},
+        {head + good + "\t\t\t\t\t\t7.5\t0\n", "line 4: column 6 (\"Depth [m]\"): the sample has "
+                                               "no depth"},
+        {head + "\t\t\t\t\t20\t7.5\t0\n", "line 3: the first sample has no station"},
+        {head + good + "C\tT\t06/15/1995\t15\t95\t10\t8.5\t0\n",
+         "line 4: column 5 (\"Latitude [degrees_north]\"): the latitude is not between -90 and 90"},
+        {head + good + "C\tT\t06/15/1995\t15\t55\t10\tn/a\t0\n",
+         "line 4: column 7 (\"Temperature [degC]\"): \"n/a\" is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        TempDir dir;
+        const std::string txt = dir.file("bad.txt"), db = dir.file("bad.sqlite");
+        writeFile(txt, c.text);
+        writeFile(db, "the earlier file");
+        try {
+            convertOdvFile(txt, db, 1);
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find(txt + ", " + c.error), std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(readFile(db), "the earlier file");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+    }
+}
+
+TEST(OdvSpreadsheet, IcesExportsAreNotTakenForSpreadsheets) {
+    EXPECT_FALSE(isOdvSpreadsheet(bundledData("ices_sample.txt")));
+    EXPECT_FALSE(isOdvSpreadsheet("/nonexistent/file.txt"));
+}
+
+} // namespace
