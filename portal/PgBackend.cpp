@@ -97,12 +97,12 @@ class PgRows : public StationRows {
             return;
         } catch (const PgError& e) {
             if (!lease_) throw; // no server could be had: already named
-            if (!e.lost() || retried_) {
+            if (!(e.lost() || e.cancelled()) || retried_) {
                 lease_.reset();
                 throw PgError(b_.prefix() + e.what(), e.lost());
             }
             retried_ = true;
-            avoid_ = b_.lost(*lease_, e.what());
+            avoid_ = e.cancelled() ? b_.cancelled(*lease_, e.what()) : b_.lost(*lease_, e.what());
             lease_.reset();
             res_.reset();
             i_ = n_ = 0;
@@ -319,6 +319,13 @@ std::optional<std::size_t> PgBackend::lost(const Lease& l, const std::string& wh
     return std::nullopt;
 }
 
+std::optional<std::size_t> PgBackend::cancelled(const Lease& l, const std::string& why) {
+    log_.line(prefix() + shown(l.server()) + " cancelled a query: " + why);
+    // With one server there is no other: the retry goes to it again.
+    if (servers_.size() < 2) return std::nullopt;
+    return l.server();
+}
+
 bool PgBackend::inService(std::size_t i) {
     std::lock_guard<std::mutex> lock(mutex_);
     return !servers_.at(i).out;
@@ -371,8 +378,9 @@ std::vector<StationGroup> PgBackend::groups(const StationFilter& f, int sourceId
         try {
             pgCheck(c, std::move(r), PGRES_TUPLES_OK, "the station query failed");
         } catch (const PgError& e) {
-            if (!e.lost() || attempt > 0) throw PgError(prefix() + e.what(), e.lost());
-            avoid = lost(lease, e.what());
+            if (!(e.lost() || e.cancelled()) || attempt > 0)
+                throw PgError(prefix() + e.what(), e.lost());
+            avoid = e.cancelled() ? cancelled(lease, e.what()) : lost(lease, e.what());
         }
     }
 }

@@ -342,6 +342,30 @@ TEST_F(PortalOnPostgres, ReplicaThatStopsIsLeftOutAndItsRequestsFinishOnThePrima
     CapturedLog quiet;
     Portal files(fileConfig(), quiet.log);
     const std::string expected = answerOf(files, Everything);
+
+    // A query the replica cancels for a recovery conflict (made here by a view that
+    // raises the standby's error code there) is answered by the primary.
+    server_->sql("create function replayed() returns boolean language plpgsql as $$ begin "
+                 "if pg_is_in_recovery() then raise exception 'canceling statement due to "
+                 "conflict with recovery' using errcode = '40001'; end if; return true; end $$; "
+                 "create view conflicted as select * from hydrochem where replayed()");
+    while (replica->sql("select count(*) from pg_views where viewname = 'conflicted'") != "1" &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    {
+        CapturedLog conflicts;
+        Portal portal(pgConfig({server_->conninfo(), replica->conninfo()}, "conflicted"),
+                      conflicts.log);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(answerOf(portal, Everything), expected);
+        std::string log = conflicts.text();
+        EXPECT_NE(log.find("port=" + std::to_string(replica->port()) +
+                           " user=postgres dbname=postgres cancelled a query"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("taken out"), std::string::npos) << log;
+    }
+
     CapturedLog logs;
     PortalConfig c = pgConfig({server_->conninfo(), replica->conninfo()});
     c.backoff = {1, 1};
