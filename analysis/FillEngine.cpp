@@ -1,18 +1,22 @@
 // FillPass and FillField. The passes share nothing but the read-only model, cell data and
-// sweep plan, so they run on worker threads with private fields; their results are summed
-// in pass order, which keeps the outcome independent of the thread count.
+// sweep plan, so they run on worker threads with private copies of the water; their
+// results are summed in pass order, which keeps the outcome independent of the thread
+// count.
 #include "analysis/FillEngine.h"
 
 #include "analysis/DirectionalFill.h"
+#include "analysis/LargeBuffer.h"
 #include "analysis/TukeyFilter.h"
 #include "core/Format.h"
 #include "core/Model.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -33,148 +37,215 @@ int cellsOf(double metres, double cellSize) {
     return int(std::min(c, 1e7));
 }
 
-// Where the fills work, worked out once per run of the engine: the flat indices of the
-// cells of every run of two or more water cells for steps I and J, run after run in sweep
-// order, and the wet columns for step K. A sweep then touches only water.
+// Where the fills work, worked out once per run of the engine. The passes work on a
+// compact copy of the area's water stored layer by layer: plane k holds the cells with a
+// layer k, i outer and j inner. A run along j is then a stretch of one plane filled in
+// place, a run along i stays inside one plane (a few hundred kilobytes even on a fine
+// grid), and the columns read the planes front to back side by side. Order within a step
+// does not matter: runs of one step never share a cell.
 struct SweepPlan {
-    struct Runs {
-        std::vector<std::uint32_t> cells; // flat indices, run after run
-        std::vector<std::size_t> runEnd;  // end of each run in `cells`
-        std::vector<std::size_t> lineEnd; // end of each grid line's runs (all layers) in `runEnd`
-    };
     struct Column {
-        std::size_t offset;
+        std::size_t offset;  // in the field's flat block
+        std::uint32_t first; // of its layers in `at`
         int n;
         int i, j;
     };
-    Runs I, J;
-    std::vector<Column> columns;     // i outer, j inner
+    std::uint32_t wet = 0;
+    LargeVector<Column> columns;     // i outer, j inner
     std::vector<std::size_t> rowEnd; // end of each i row in `columns`
+    LargeVector<std::uint32_t> at;   // cell of layer k of a column: at[first + k - 1]
+    LargeVector<std::uint8_t> thick; // per cell: Thickness > 1e-6
+    // Step I: cells gathered run after run; runEnd ends each run in `cells`, lineEnd each
+    // grid line's runs (all its layers) in `runEnd`.
+    LargeVector<std::uint32_t> cells, runEndI, lineEndI;
+    // Step J: runs as stretches [runJ[2r], runJ[2r + 1]) of the planes.
+    LargeVector<std::uint32_t> runJ, lineEndJ;
 
-    SweepPlan(const Model& m, const RequestArea& a) {
-        // Four-byte indices halve the plan's memory traffic; a region this large would not
-        // fit the six pass fields into memory anyway.
+    SweepPlan(const Model& m, const RequestArea& a) : area(a) {
         if (m.layout->size() > std::numeric_limits<std::uint32_t>::max())
             throw std::runtime_error("The region is too large to interpolate");
+        colOf.assign(std::size_t(a.iE - a.iB + 1) * std::size_t(nj()), -1);
+        int deepest = 0;
+        std::size_t layers = 0;
+        columns.reserve(std::size_t(a.iE - a.iB + 1) * std::size_t(nj()));
         for (int i = a.iB; i <= a.iE; ++i) {
             for (int j = a.jB; j <= a.jE; ++j)
-                if (int n = m.LayerCount(i, j); n > 0)
-                    columns.push_back({m.layout->offset(i, j), n, i, j});
+                if (int n = m.LayerCount(i, j); n > 0) {
+                    colOf[index(i, j)] = std::int32_t(columns.size());
+                    columns.push_back({m.layout->offset(i, j), std::uint32_t(layers), n, i, j});
+                    layers += std::size_t(n);
+                    deepest = std::max(deepest, n);
+                }
             rowEnd.push_back(columns.size());
         }
-        std::size_t wet = 0;
+        wet = std::uint32_t(layers);
+        // Plane k starts after the cells of the planes above it.
+        std::vector<std::uint32_t> next(std::size_t(deepest) + 1, 0);
         for (const Column& c : columns)
-            wet += std::size_t(c.n);
-        I.cells.reserve(wet);
-        J.cells.reserve(wet);
-        addRuns(m, I, a.jB, a.jE, a.iB, a.iE, [](int line, int t) { return std::pair{t, line}; });
-        addRuns(m, J, a.iB, a.iE, a.jB, a.jE, [](int line, int t) { return std::pair{line, t}; });
+            ++next[std::size_t(c.n)];
+        for (int k = deepest - 1; k >= 0; --k)
+            next[std::size_t(k)] += next[std::size_t(k) + 1]; // columns with k or more layers
+        std::uint32_t start = 0;
+        for (int k = 1; k <= deepest; ++k) {
+            const std::uint32_t size = next[std::size_t(k)];
+            next[std::size_t(k)] = start;
+            start += size;
+        }
+        at.resize(wet);
+        thick.resize(wet);
+        const float* th = m.Thickness.column(0, 0);
+        for (const Column& c : columns)
+            for (int k = 1; k <= c.n; ++k) {
+                const std::uint32_t w = next[std::size_t(k)]++;
+                at[c.first + std::uint32_t(k - 1)] = w;
+                thick[w] = double(th[c.offset + std::size_t(k)]) > 1e-6;
+            }
+
+        // Runs of two or more water cells: all layers of a grid line together.
+        struct Wet {
+            int pos, n;
+            std::uint32_t first;
+        };
+        std::vector<Wet> wetCols;
+        auto runs = [&](int lineFrom, int lineTo, int from, int to, auto colAt, auto emit,
+                        auto& lineEnd, auto count) {
+            for (int L = lineFrom; L <= lineTo; ++L) {
+                wetCols.clear();
+                int most = 0;
+                for (int t = from; t <= to; ++t)
+                    if (std::int32_t c = colAt(L, t); c >= 0) {
+                        const Column& col = columns[std::size_t(c)];
+                        wetCols.push_back({t, col.n, col.first});
+                        most = std::max(most, col.n);
+                    }
+                const std::size_t before = count();
+                for (int k = 1; k <= most; ++k) {
+                    std::size_t s = 0, len = 0; // current run: wetCols[s .. s + len)
+                    auto close = [&] {
+                        if (len >= 2) emit(s, len, k);
+                        len = 0;
+                    };
+                    for (std::size_t w = 0; w < wetCols.size(); ++w) {
+                        if (wetCols[w].n < k) {
+                            close();
+                            continue;
+                        }
+                        if (len > 0 && wetCols[w].pos != wetCols[w - 1].pos + 1) close();
+                        if (len == 0) s = w;
+                        ++len;
+                    }
+                    close();
+                }
+                if (count() > before) lineEnd.push_back(std::uint32_t(count()));
+            }
+        };
+        auto cellOf = [&](std::size_t w, int k) {
+            return at[wetCols[w].first + std::uint32_t(k - 1)];
+        };
+        cells.reserve(wet);
+        runs(
+            a.jB, a.jE, a.iB, a.iE, [&](int line, int t) { return colOf[index(t, line)]; },
+            [&](std::size_t s, std::size_t len, int k) {
+                for (std::size_t w = s; w < s + len; ++w)
+                    cells.push_back(cellOf(w, k));
+                runEndI.push_back(std::uint32_t(cells.size()));
+            },
+            lineEndI, [&] { return runEndI.size(); });
+        runs(
+            a.iB, a.iE, a.jB, a.jE, [&](int line, int t) { return colOf[index(line, t)]; },
+            [&](std::size_t s, std::size_t len, int k) {
+                runJ.push_back(cellOf(s, k));
+                runJ.push_back(cellOf(s + len - 1, k) + 1);
+            },
+            lineEndJ, [&] { return runJ.size() / 2; });
+    }
+
+    // The cell of layer k of (i, j) in the area; the column must have that layer.
+    std::uint32_t cellAt(int i, int j, int k) const {
+        return at[columns[std::size_t(colOf[index(i, j)])].first + std::uint32_t(k - 1)];
+    }
+    bool inArea(long long i, long long j) const {
+        return i >= area.iB && i <= area.iE && j >= area.jB && j <= area.jE;
     }
 
   private:
-    // Runs of lines `lineFrom..lineTo` (outer) and their layers, positions `from..to`
-    // along each line; cellAt(line, position) is the cell. Each line's water cells are
-    // listed once, so the layers scan water only. Runs of one step never share a cell, so
-    // their order does not change the result; taking all layers of a line together keeps
-    // its columns in the cache.
-    template <class CellAt>
-    static void addRuns(const Model& m, Runs& r, int lineFrom, int lineTo, int from, int to,
-                        CellAt cellAt) {
-        struct Wet {
-            int pos, n;
-            std::size_t offset;
-        };
-        std::vector<Wet> wet;
-        std::vector<std::size_t> lineStart{0};
-        std::vector<int> deepest;
-        for (int line = lineFrom; line <= lineTo; ++line) {
-            int most = 0;
-            for (int t = from; t <= to; ++t) {
-                auto [i, j] = cellAt(line, t);
-                if (int n = m.LayerCount(i, j); n > 0) {
-                    wet.push_back({t, n, m.layout->offset(i, j)});
-                    most = std::max(most, n);
-                }
-            }
-            lineStart.push_back(wet.size());
-            deepest.push_back(most);
-        }
-        for (std::size_t L = 0; L + 1 < lineStart.size(); ++L) {
-            const std::size_t before = r.runEnd.size();
-            for (int k = 1; k <= deepest[L]; ++k) {
-                std::size_t s = 0, len = 0; // current run: wet[s .. s + len)
-                auto close = [&] {
-                    if (len >= 2) {
-                        for (std::size_t w = s; w < s + len; ++w)
-                            r.cells.push_back(std::uint32_t(wet[w].offset + std::size_t(k)));
-                        r.runEnd.push_back(r.cells.size());
-                    }
-                    len = 0;
-                };
-                for (std::size_t w = lineStart[L]; w < lineStart[L + 1]; ++w) {
-                    if (wet[w].n < k) {
-                        close();
-                        continue;
-                    }
-                    if (len > 0 && wet[w].pos != wet[w - 1].pos + 1) close();
-                    if (len == 0) s = w;
-                    ++len;
-                }
-                close();
-            }
-            if (r.runEnd.size() > before) r.lineEnd.push_back(r.runEnd.size());
-        }
+    RequestArea area;
+    LargeVector<std::int32_t> colOf; // column of each cell of the area, -1 for land
+    int nj() const { return area.jE - area.jB + 1; }
+    std::size_t index(int i, int j) const {
+        return std::size_t(i - area.iB) * std::size_t(nj()) + std::size_t(j - area.jB);
     }
 };
 
 struct Sweeper {
     const SweepPlan& plan;
-    float* F; // the field's flat block
+    float* V; // the pass's cells, as the plan orders them
     int Ri, Re;
     double VI, VE;
     Progress* progress;
     std::vector<double> mid; // mid-depth of layer k
     std::vector<float> line;
     std::vector<int> known;
+    // Filling only ever turns empty cells into known ones, so a run or column found full
+    // stays full: later sweeps of the pass skip it.
+    std::vector<char> fullI, fullJ, fullK;
 
     void tick() {
         if (progress) progress->step();
     }
 
-    // Filling only ever turns empty cells into known ones, so a run or column found full
-    // stays full: later sweeps of the pass skip it.
-    std::vector<char> fullI, fullJ, fullK;
-
-    void lines(const SweepPlan::Runs& r, std::vector<char>& full) {
+    void stepI() {
         std::size_t run = 0;
-        for (std::size_t lineEnd : r.lineEnd) {
+        for (std::uint32_t lineEnd : plan.lineEndI) {
             for (; run < lineEnd; ++run) {
-                if (full[run]) continue;
-                const std::size_t c0 = run ? r.runEnd[run - 1] : 0, c1 = r.runEnd[run];
-                line.clear();
+                if (fullI[run]) continue;
+                const std::size_t c0 = run ? plan.runEndI[run - 1] : 0, c1 = plan.runEndI[run];
+                line.resize(c1 - c0);
                 bool anyKnown = false, anyEmpty = false;
                 for (std::size_t c = c0; c < c1; ++c) {
-                    float v = F[r.cells[c]];
+                    float v = V[plan.cells[c]];
                     (isKnown(v) ? anyKnown : anyEmpty) = true;
-                    line.push_back(v);
+                    line[c - c0] = v;
                 }
-                if (!anyEmpty) full[run] = 1;
+                if (!anyEmpty) fullI[run] = 1;
                 if (!anyKnown || !anyEmpty) continue; // nothing to spread, or nowhere to
                 lineFill(line, Ri, Re, known);
                 for (std::size_t c = c0; c < c1; ++c)
-                    F[r.cells[c]] = line[c - c0];
+                    V[plan.cells[c]] = line[c - c0];
             }
             tick();
         }
     }
-    void stepI() { lines(plan.I, fullI); }
-    void stepJ() { lines(plan.J, fullJ); }
+    void stepJ() {
+        std::size_t run = 0;
+        for (std::uint32_t lineEnd : plan.lineEndJ) {
+            for (; run < lineEnd; ++run) {
+                if (fullJ[run]) continue;
+                std::span<float> v(V + plan.runJ[2 * run], V + plan.runJ[2 * run + 1]);
+                bool anyKnown = false, anyEmpty = false;
+                for (float x : v)
+                    (isKnown(x) ? anyKnown : anyEmpty) = true;
+                if (!anyEmpty) fullJ[run] = 1;
+                if (anyKnown && anyEmpty) lineFill(v, Ri, Re, known);
+            }
+            tick();
+        }
+    }
     void stepK() {
         std::size_t c = 0;
         for (std::size_t rowEnd : plan.rowEnd) {
-            for (; c < rowEnd; ++c)
-                if (!fullK[c])
-                    columnFill(F + plan.columns[c].offset, plan.columns[c].n, mid.data(), VI, VE);
+            for (; c < rowEnd; ++c) {
+                if (fullK[c]) continue;
+                const SweepPlan::Column& col = plan.columns[c];
+                const std::uint32_t* at = plan.at.data() + col.first;
+                // The column fill counts layers from 1.
+                line.resize(std::size_t(col.n) + 1);
+                for (int k = 1; k <= col.n; ++k)
+                    line[std::size_t(k)] = V[at[k - 1]];
+                columnFill(line.data(), col.n, mid.data(), VI, VE);
+                for (int k = 1; k <= col.n; ++k)
+                    V[at[k - 1]] = line[std::size_t(k)];
+            }
             tick();
         }
     }
@@ -183,9 +254,10 @@ struct Sweeper {
         for (std::size_t c = 0; c < plan.columns.size(); ++c) {
             if (fullK[c]) continue;
             const SweepPlan::Column& col = plan.columns[c];
+            const std::uint32_t* at = plan.at.data() + col.first;
             long e = 0;
-            for (int k = 1; k <= col.n; ++k)
-                if (double(F[col.offset + std::size_t(k)]) < double(KnownThreshold)) ++e;
+            for (int k = 0; k < col.n; ++k)
+                if (double(V[at[k]]) < double(KnownThreshold)) ++e;
             if (e == 0) fullK[c] = 1;
             n += e;
         }
@@ -218,14 +290,16 @@ RequestArea clipToRegion(const Model& m, RequestArea a) {
 
 namespace {
 
-int runPass(const Model& m, const SweepPlan& plan, Field3D& F, const CellData& data,
+// One pass over the plan's cells V, loaded from the cell data as ReadCellData loads a
+// field. Returns the number of sweeps made.
+int runPass(const Model& m, const SweepPlan& plan, LargeVector<float>& V, const CellData& data,
             const FillDistances& dist, int p, Progress* progress) {
-    // The plan's flat indices belong to the model's layout.
-    if (F.layout() != m.layout.get()) F.allocate(m.layout);
-    ReadCellData(m, F, data);
-    // Offset (0, 0) is 0 in every layout: the column of cell (0, 0) is the block's start.
+    V.assign(plan.wet, MissingValue);
+    for (const CellDataEntry& e : data.entries)
+        if (plan.inArea(e.i, e.j) && onRegionLayer(m, e))
+            V[plan.cellAt(int(e.i), int(e.j), int(e.k))] = e.value;
     Sweeper s{plan,
-              F.column(0, 0),
+              V.data(),
               cellsOf(dist.InterpolDistance, m.CellSize),
               cellsOf(dist.ExtrapolDistance, m.CellSize),
               dist.VertInterpolDistance,
@@ -234,8 +308,8 @@ int runPass(const Model& m, const SweepPlan& plan, Field3D& F, const CellData& d
               midDepths(m),
               {},
               {},
-              std::vector<char>(plan.I.runEnd.size()),
-              std::vector<char>(plan.J.runEnd.size()),
+              std::vector<char>(plan.runEndI.size()),
+              std::vector<char>(plan.runJ.size() / 2),
               std::vector<char>(plan.columns.size())};
     long previous = 0;
     int sweeps = 0;
@@ -259,7 +333,18 @@ int FillPass(const Model& m, Field3D& F, const CellData& data, const FillDistanc
              Progress* progress) {
     requireRegion(m);
     if (p < 1 || p > nPasses) throw std::invalid_argument("pass number out of 1..6");
-    return runPass(m, SweepPlan(m, clipToRegion(m, data.area)), F, data, dist, p, progress);
+    if (F.layout() != m.layout.get()) F.allocate(m.layout);
+    ReadCellData(m, F, data);
+    const RequestArea a = clipToRegion(m, data.area);
+    if (isEmptyArea(a)) return 1; // one sweep over no cells fills nothing
+    const SweepPlan plan(m, a);
+    LargeVector<float> V;
+    const int sweeps = runPass(m, plan, V, data, dist, p, progress);
+    float* f = F.column(0, 0);
+    for (const SweepPlan::Column& col : plan.columns)
+        for (int k = 1; k <= col.n; ++k)
+            f[col.offset + std::size_t(k)] = V[plan.at[col.first + std::uint32_t(k - 1)]];
+    return sweeps;
 }
 
 FillResult FillField(const Model& m, Field3D& F, const std::string& cellDataPath,
@@ -279,55 +364,56 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
         return {data.area, 0};
     }
 
-    // The six passes in rounds of one per thread, each thread keeping its field from round
-    // to round; after every round the results are summed in single precision in pass order,
-    // so the sums do not depend on how many threads ran.
+    // The threads take the six passes one after another as they come free, each pass into
+    // its own copy of the water; the results are then summed in single precision in pass
+    // order, so the sums do not depend on how many threads ran. One thread needs one copy.
     const SweepPlan plan(m, a);
     unsigned threads = options.threads;
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     threads = std::min<unsigned>(threads, nPasses);
-    std::vector<Field3D> pass(threads);
-    std::vector<std::exception_ptr> failures(threads);
-    // F itself gathers the sums of the water cells of the area (its memory is usually in
-    // use already), with a byte per cell counting the passes that filled it.
-    if (!F.allocated() || F.layout() != m.layout.get()) F.allocate(m.layout);
-    float* const sum = F.column(0, 0);
-    for (const SweepPlan::Column& col : plan.columns)
-        std::fill(sum + col.offset + 1, sum + col.offset + std::size_t(col.n) + 1, 0.0f);
-    std::vector<std::uint8_t> count(m.layout->size(), 0);
-    for (int first = 0; first < nPasses; first += int(threads)) {
-        const unsigned inRound = std::min<unsigned>(threads, unsigned(nPasses - first));
-        auto work = [&](unsigned t, Progress* pr) {
-            try {
-                runPass(m, plan, pass[t], data, dist, first + int(t) + 1, pr);
-            } catch (...) {
-                failures[t] = std::current_exception();
+    // Per cell of the plan: the sum of the passes' values and how many passes filled it.
+    LargeVector<float> sum(plan.wet, 0.0f);
+    LargeVector<std::uint8_t> count(plan.wet, 0);
+    auto add = [&](const LargeVector<float>& v) {
+        for (std::uint32_t w = 0; w < plan.wet; ++w)
+            if (plan.thick[w] && isKnown(v[w])) {
+                sum[w] = float(double(sum[w]) + double(v[w]));
+                ++count[w];
+            }
+    };
+    std::vector<LargeVector<float>> pass(threads == 1 ? 1 : nPasses);
+    for (auto& v : pass)
+        v.reserve(plan.wet); // here, not on the worker that fills it
+    if (threads == 1) {
+        for (int p = 1; p <= nPasses; ++p) {
+            runPass(m, plan, pass[0], data, dist, p, &progress);
+            add(pass[0]);
+        }
+    } else {
+        std::atomic<int> next{0};
+        std::vector<std::exception_ptr> failures(nPasses);
+        auto work = [&](Progress* pr) {
+            for (int p; (p = next++) < nPasses;) {
+                try {
+                    runPass(m, plan, pass[std::size_t(p)], data, dist, p + 1, pr);
+                } catch (...) {
+                    failures[std::size_t(p)] = std::current_exception();
+                }
             }
         };
         {
             std::vector<std::jthread> workers;
-            for (unsigned t = 1; t < inRound; ++t)
-                workers.emplace_back(work, t, nullptr);
-            work(0, &progress); // only the calling thread may let events run
+            for (unsigned t = 1; t < threads; ++t)
+                workers.emplace_back(work, nullptr);
+            work(&progress); // only the calling thread may let events run
         }
         for (auto& f : failures)
             if (f) std::rethrow_exception(f);
-        for (unsigned t = 0; t < inRound; ++t) {
-            const Field3D& r = pass[t];
-            for (const SweepPlan::Column& col : plan.columns) {
-                const float* v = r.column(0, 0) + col.offset;
-                const float* th = m.Thickness.column(0, 0) + col.offset;
-                float* sm = sum + col.offset;
-                std::uint8_t* c = count.data() + col.offset;
-                for (int k = 1; k <= col.n; ++k)
-                    if (double(th[k]) > 1e-6 && isKnown(v[k])) {
-                        sm[k] = float(double(sm[k]) + double(v[k]));
-                        ++c[k];
-                    }
-            }
-        }
+        for (const auto& v : pass)
+            add(v);
     }
     pass.clear();
+    if (!F.allocated() || F.layout() != m.layout.get()) F.allocate(m.layout);
 
     // Outside the area the field is what reading the cell data leaves there: empty, but
     // for block means stored on cells outside the area. Inside it the layers below
@@ -351,9 +437,6 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
     bool keepAsking = true;
     Field2D buffer;
     buffer.allocate(m.iEnd, m.jEnd);
-    const float* th = m.Thickness.column(0, 0);
-    const float* sm = sum;
-    const std::uint8_t* cn = count.data();
     for (int i = a.iB; i <= a.iE; ++i)
         std::fill(&buffer(i, a.jB), &buffer(i, a.jE) + 1, MissingValue);
     for (int k = 1; k <= m.nLayers; ++k) {
@@ -361,9 +444,10 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
         // around them: the same result, without sweeping a mostly empty deep layer.
         RequestArea box{a.iE + 1, a.iB - 1, a.jE + 1, a.jB - 1};
         for (const SweepPlan::Column& col : plan.columns) {
-            const std::size_t x = col.offset + std::size_t(k);
-            if (col.n >= k && double(th[x]) > 1e-6 && cn[x] > 0) {
-                buffer(col.i, col.j) = float(double(sm[x]) / double(cn[x]));
+            if (col.n < k) continue;
+            const std::uint32_t w = plan.at[col.first + std::uint32_t(k - 1)];
+            if (plan.thick[w] && count[w] > 0) {
+                buffer(col.i, col.j) = float(double(sum[w]) / double(count[w]));
                 box = {std::min(box.iB, col.i), std::max(box.iE, col.i), std::min(box.jB, col.j),
                        std::max(box.jE, col.j)};
             }
@@ -373,7 +457,7 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
             if (col.n < k) continue;
             const float b = buffer(col.i, col.j);
             buffer(col.i, col.j) = MissingValue; // empty again for the next layer
-            F(col.i, col.j, k) = b;
+            F.column(0, 0)[col.offset + std::size_t(k)] = b;
             if (double(b) >= double(KnownThreshold)) continue;
             ++result.emptyCells;
             if (keepAsking)

@@ -9,6 +9,7 @@
 #include <SQLiteCpp/Transaction.h>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fmt/format.h>
 #include <string>
@@ -58,6 +59,13 @@ void fill(SQLite::Database& db, long stations, int depths) {
     t.commit();
 }
 
+// Processor seconds of all threads of the process (SQLite may sort on a second one).
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -90,11 +98,14 @@ int main(int argc, char** argv) {
     RequestInput in{50, 70, 5, 35, {1985, 1, 1}, {2030, 12, 31}, true, {{{1, file}}, {}}, {}};
     std::vector<std::string> log;
     auto t0 = std::chrono::steady_clock::now();
-    RequestData(store.embedConnection(), in, {}, log);
+    const double c0 = cpuSeconds();
+    RequestData(store.embedConnection(), in, PortalStream{}, log);
     double t = since(t0);
+    const double cpu = cpuSeconds() - c0;
     SQLite::Statement q(store.embedConnection(), "select count(*) from HydroChem");
     q.executeStep();
-    std::printf("rows=%lld\nrequest_seconds=%.3f\n", (long long)q.getColumn(0).getInt64(), t);
+    std::printf("rows=%lld\nrequest_seconds=%.3f\nrequest_cpu_seconds=%.3f\n",
+                (long long)q.getColumn(0).getInt64(), t, cpu);
     // Where the time goes: the indexes and the duplicate removal once more on the result
     // (no duplicates are left, so the removal's own scan is measured), and the station list
     // the window makes at the end of a request.

@@ -15,13 +15,23 @@ echo "duplicates 10,000:    $a s ($(get "$dup" stations_10000_removed) removed)"
 echo "duplicates 100,000:   $b s ($(get "$dup" stations_100000_removed) removed)"
 awk -v a="$a" -v b="$b" 'BEGIN { printf "growth:               %.1fx the time for 10x the stations\n", b / a }'
 
-ours="$("$bin/bench_stations_request" request "$work" 1000000)"
-sqlite3 "$work/local.sqlite" .schema | grep -i "create table" >"$work/schema.sql"
-rm -f "$work/shell.sqlite"
-sqlite3 "$work/shell.sqlite" <"$work/schema.sql"
-cat "$work/local.sqlite" >/dev/null
-t0=$(date +%s.%N)
-sqlite3 "$work/shell.sqlite" <<SQL
+# The two sides alternate for $QUORLEN_BENCH_ROUNDS rounds (3 by default) on a fresh store
+# each; medians count. Processor time is shown beside the wall clock, since on a shared
+# machine the wall clock also measures the others' use of the disk.
+rounds="${QUORLEN_BENCH_ROUNDS:-3}"
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+qs=() qcs=() ss=() scs=() ratios=() ix=() dp=() cc=()
+for ((r = 1; r <= rounds; r++)); do
+  rm -f "$work"/embed.sqlite*
+  ours="$("$bin/bench_stations_request" request "$work" 1000000)"
+  if [[ ! -f "$work/schema.sql" ]]; then
+    sqlite3 "$work/local.sqlite" .schema | grep -i "create table" >"$work/schema.sql"
+  fi
+  rm -f "$work/shell.sqlite"
+  sqlite3 "$work/shell.sqlite" <"$work/schema.sql"
+  cat "$work/local.sqlite" >/dev/null
+  TIMEFORMAT='%R %U %S'
+  shell_time="$( { time sqlite3 "$work/shell.sqlite" <<SQL
 attach '$work/local.sqlite' as l;
 begin;
 insert into HydroChem select * from l.Hydrochem where (Latitude between 50.00000 and 70.00000) and (Longitude between 5.00000 and 35.00000) and (ObsDate between '1985-01-01' and '2030-12-31') and (mod(julianday(ObsDate) - julianday('1985-01-01'), 365.0) <= 364);
@@ -32,14 +42,21 @@ create index if not exists i3 on HydroChem(Latitude);
 create index if not exists i4 on HydroChem(Longitude);
 create index if not exists i5 on HydroChem(ObsDate);
 SQL
-t1=$(date +%s.%N)
+} 2>&1 )"
+  read -r s su ssy <<<"$shell_time"
+  q="$(get "$ours" request_seconds)" qc="$(get "$ours" request_cpu_seconds)"
+  qs+=("$q") qcs+=("$qc") ss+=("$s") scs+=("$(awk -v a="$su" -v b="$ssy" 'BEGIN { printf "%.3f", a + b }')")
+  ix+=("$(get "$ours" split_indexes_seconds)") dp+=("$(get "$ours" split_duplicate_scan_seconds)")
+  cc+=("$(get "$ours" split_copy_and_counts_seconds)")
+  ratios+=("$(awk -v q="$q" -v s="$s" 'BEGIN { printf "%.3f", q / s }')")
+  echo "round $r:              quorlen $q s (processor $qc s), shell $s s (processor ${scs[-1]} s), ratio ${ratios[-1]}"
+done
 shell_rows="$(sqlite3 "$work/shell.sqlite" 'select count(*) from HydroChem')"
-q="$(get "$ours" request_seconds)"
-s="$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')"
-echo "request 1M rows:      $q s ($(get "$ours" rows) rows kept after duplicate removal)"
-echo "sqlite3 shell:        $s s ($shell_rows rows)"
-awk -v q="$q" -v s="$s" 'BEGIN { printf "ratio:                quorlen runs at %.2f of the shell'"'"'s speed (target: at least 0.5)\n", s / q }'
-echo "  of which indexes:   $(get "$ours" split_indexes_seconds) s"
-echo "  duplicate scan:     $(get "$ours" split_duplicate_scan_seconds) s"
-echo "  copy and counts:    $(get "$ours" split_copy_and_counts_seconds) s"
+echo "request 1M rows:      median $(median "${qs[@]}") s, processor $(median "${qcs[@]}") s ($(get "$ours" rows) rows kept after duplicate removal)"
+echo "sqlite3 shell:        median $(median "${ss[@]}") s, processor $(median "${scs[@]}") s ($shell_rows rows)"
+echo "ratio:                median of $rounds rounds: quorlen takes $(median "${ratios[@]}")x the shell's time (target: at most 1.2x)"
+awk -v q="$(median "${qcs[@]}")" -v s="$(median "${scs[@]}")" 'BEGIN { printf "processor time:       %.2fx the shell'"'"'s\n", q / s }'
+echo "  of which indexes:   $(median "${ix[@]}") s"
+echo "  duplicate scan:     $(median "${dp[@]}") s"
+echo "  copy and counts:    $(median "${cc[@]}") s"
 echo "station list (window, at the end of a request): $(get "$ours" station_list_seconds) s"

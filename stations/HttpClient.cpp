@@ -4,8 +4,10 @@
 #include "core/Format.h"
 #include "stations/PortalRequest.h"
 
+#include <algorithm>
 #include <chrono>
 #include <curl/curl.h>
+#include <exception>
 #include <memory>
 
 namespace quorlen {
@@ -15,7 +17,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Transfer {
-    std::string body;
+    const HttpClient::Sink* sink = nullptr;
+    bool sinkDone = false;      // the sink wanted no more
+    std::exception_ptr failure; // thrown by the sink
+    long status = -1;           // known at the first piece
+    std::string errorHead;      // the start of an error answer, for the message
     const HttpClient::ProgressFn* progress = nullptr;
     std::atomic<bool>* cancelled = nullptr;
     bool stoppedByUs = false;
@@ -29,10 +35,27 @@ struct Transfer {
     Clock::time_point lastData = Clock::now();
 };
 
+// Nothing may be thrown through the library: a failure of the sink is kept and the
+// transfer ended by taking fewer bytes than offered.
 std::size_t onData(char* data, std::size_t size, std::size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    t->body.append(data, size * n);
-    return size * n;
+    const std::size_t bytes = size * n;
+    if (t->status < 0) curl_easy_getinfo(t->handle, CURLINFO_RESPONSE_CODE, &t->status);
+    if (t->status >= 400) {
+        if (t->errorHead.size() < 4096)
+            t->errorHead.append(data, std::min<std::size_t>(bytes, 4096));
+        return bytes;
+    }
+    try {
+        if (!(*t->sink)(std::string_view(data, bytes))) {
+            t->sinkDone = true;
+            return 0;
+        }
+    } catch (...) {
+        t->failure = std::current_exception();
+        return 0;
+    }
+    return bytes;
 }
 
 int onProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t) {
@@ -92,11 +115,25 @@ HttpOptions httpOptionsFrom(const PortalOptions& o) {
 
 std::string HttpClient::get(const std::string& url, const std::string& userAgent,
                             const ProgressFn& progress) {
+    std::string body;
+    get(url, userAgent, progress, [&](std::string_view piece) {
+        if (body.size() + piece.size() > MaxWholeBodyBytes)
+            throw HttpError("Cannot get " + shownUrl(url) + ": the answer is longer than " +
+                            std::to_string(MaxWholeBodyBytes >> 20) + " MB");
+        body.append(piece);
+        return true;
+    });
+    return body;
+}
+
+void HttpClient::get(const std::string& url, const std::string& userAgent,
+                     const ProgressFn& progress, const Sink& sink) {
     cancelled_ = false;
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) throw HttpError("The HTTP library could not be started");
     CURL* c = curl.get();
     Transfer t;
+    t.sink = &sink;
     t.progress = &progress;
     t.handle = c;
     t.cancelled = &cancelled_;
@@ -126,6 +163,8 @@ std::string HttpClient::get(const std::string& url, const std::string& userAgent
         options_.readTimeoutSeconds > 0 ? options_.readTimeoutSeconds : StallLimitSeconds;
 
     CURLcode rc = curl_easy_perform(c);
+    if (t.failure) std::rethrow_exception(t.failure);
+    if (rc == CURLE_WRITE_ERROR && t.sinkDone) return;
     if (rc == CURLE_ABORTED_BY_CALLBACK && t.stoppedByUs) throw HttpCancelled();
     if (rc == CURLE_ABORTED_BY_CALLBACK && t.timedOut)
         throw HttpError("Cannot get " + shownUrl(url) + ": no data came for " +
@@ -137,12 +176,11 @@ std::string HttpClient::get(const std::string& url, const std::string& userAgent
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 400) {
-        std::string line = firstLine(t.body);
+        std::string line = firstLine(t.errorHead);
         throw HttpError("The data portal answered HTTP " + std::to_string(status) +
                             (line.empty() ? std::string() : ": " + line),
                         status);
     }
-    return std::move(t.body);
 }
 
 } // namespace quorlen

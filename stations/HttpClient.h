@@ -1,4 +1,5 @@
-// Plain HTTP GET for the data portal through libcurl: the answer is read whole, the proxy
+// Plain HTTP GET for the data portal through libcurl: the answer is read whole (up to a
+// bound) or handed on piece by piece as it arrives, the proxy
 // and time limits of the portal options apply when switched on, progress is reported and a
 // running request can be cancelled. URLs in error texts have their passwords masked.
 #pragma once
@@ -10,6 +11,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace quorlen {
 
@@ -31,6 +33,9 @@ class HttpCancelled : public HttpError {
 // that an unattended run cannot hang on a portal that accepted the connection and went
 // silent.
 inline constexpr long StallLimitSeconds = 900;
+
+// The longest answer get() keeps in memory; longer ones are what streamed answers are for.
+inline constexpr std::uint64_t MaxWholeBodyBytes = std::uint64_t(64) << 20;
 
 struct HttpOptions {
     std::string proxyHost; // empty: no proxy (also none from the environment)
@@ -56,6 +61,12 @@ class HttpClient {
     // or a false from `progress` throws HttpCancelled.
     std::string get(const std::string& url, const std::string& userAgent = {},
                     const ProgressFn& progress = {});
+    // The body as it arrives, piece by piece, to `sink`; a false from `sink` ends the
+    // transfer early without an error. Failures as get(); an exception thrown by `sink` ends
+    // the transfer and comes out of here.
+    using Sink = std::function<bool(std::string_view piece)>;
+    void get(const std::string& url, const std::string& userAgent, const ProgressFn& progress,
+             const Sink& sink);
     // May be called from any thread while get() runs; the next get() starts afresh.
     void cancel() { cancelled_ = true; }
 

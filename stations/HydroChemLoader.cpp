@@ -26,66 +26,69 @@ namespace {
 
 } // namespace
 
+HydroChemRowLoader::HydroChemRowLoader(SQLite::Database& db, std::string source)
+    : insert_(db, HydroChemInsertSql), source_(std::move(source)) {}
+
+void HydroChemRowLoader::insert(std::string_view line, long lineNo) {
+    splitLenient(line, f_);
+    if (f_.size() < std::size_t(nHydroChemColumns))
+        throw FileError(source_, int(lineNo),
+                        "the line has " + std::to_string(f_.size()) +
+                            " fields where 32 are needed");
+    auto integer = [&](int c) {
+        auto v = parseInt(f_[std::size_t(c)]);
+        if (!v || *v < INT32_MIN || *v > INT32_MAX)
+            badField(source_, lineNo, c, f_[std::size_t(c)], "an integer");
+        insert_.bind(c + 1, int32_t(*v));
+    };
+    auto real = [&](int c, bool emptyIsNull) {
+        const std::string& t = f_[std::size_t(c)];
+        if (emptyIsNull && t.empty()) {
+            insert_.bind(c + 1);
+            return;
+        }
+        auto v = parseReal(t);
+        if (!v) badField(source_, lineNo, c, t, "a number");
+        insert_.bind(c + 1, *v);
+    };
+    try {
+        integer(0);
+        insert_.bindNoCopy(2, f_[1]);
+        real(2, false);
+        real(3, false);
+        insert_.bindNoCopy(5, f_[4]);
+        insert_.bindNoCopy(6, f_[5]);
+        insert_.bindNoCopy(7, f_[6]);
+        real(7, false);
+        for (int p = 0; p < nParams; ++p) {
+            real(valueColumn(p), true);
+            integer(flagColumn(p));
+        }
+        insert_.exec();
+        insert_.reset();
+    } catch (const SQLite::Exception& e) {
+        insert_.tryReset();
+        throw FileError(source_, int(lineNo), e.what());
+    }
+    ++inserted_;
+}
+
 long insertHydroChemLines(SQLite::Database& db, const std::vector<std::string>& lines, long first,
                           long last, const std::string& source) {
     last = std::min(last, long(lines.size()) - 1);
     if (first > last) return 0;
-    SQLite::Statement insert(db, HydroChemInsertSql);
+    HydroChemRowLoader loader(db, source);
     SQLite::Transaction transaction(db);
-    std::vector<std::string> f;
-    long inserted = 0;
-    long i = first;
     try {
-        for (; i <= last; ++i) {
-            const long lineNo = i + 1;
-            splitLenient(lines[std::size_t(i)], f);
-            if (f.size() < std::size_t(nHydroChemColumns))
-                throw FileError(source, int(lineNo),
-                                "the line has " + std::to_string(f.size()) +
-                                    " fields where 32 are needed");
-            auto integer = [&](int c) {
-                auto v = parseInt(f[std::size_t(c)]);
-                if (!v || *v < INT32_MIN || *v > INT32_MAX)
-                    badField(source, lineNo, c, f[std::size_t(c)], "an integer");
-                insert.bind(c + 1, int32_t(*v));
-            };
-            auto real = [&](int c, bool emptyIsNull) {
-                const std::string& t = f[std::size_t(c)];
-                if (emptyIsNull && t.empty()) {
-                    insert.bind(c + 1);
-                    return;
-                }
-                auto v = parseReal(t);
-                if (!v) badField(source, lineNo, c, t, "a number");
-                insert.bind(c + 1, *v);
-            };
-            integer(0);
-            insert.bindNoCopy(2, f[1]);
-            real(2, false);
-            real(3, false);
-            insert.bindNoCopy(5, f[4]);
-            insert.bindNoCopy(6, f[5]);
-            insert.bindNoCopy(7, f[6]);
-            real(7, false);
-            for (int p = 0; p < nParams; ++p) {
-                real(valueColumn(p), true);
-                integer(flagColumn(p));
-            }
-            insert.exec();
-            insert.reset();
-            ++inserted;
-        }
-    } catch (const SQLite::Exception& e) {
-        // Keep what came before the failing line, as a load without a transaction would.
-        insert.tryReset();
-        transaction.commit();
-        throw FileError(source, int(i + 1), e.what());
+        for (long i = first; i <= last; ++i)
+            loader.insert(lines[std::size_t(i)], i + 1);
     } catch (...) {
+        // Keep what came before the failing line, as a load without a transaction would.
         transaction.commit();
         throw;
     }
     transaction.commit();
-    return inserted;
+    return loader.inserted();
 }
 
 void consumeHTTPdata(SQLite::Database& db, const std::vector<std::string>& lines, long iEnd,

@@ -3,10 +3,30 @@
 #pragma once
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorlen {
+
+// Inserts station data lines one at a time through one prepared statement, so that lines
+// can be loaded as they arrive; the caller owns the transaction.
+class HydroChemRowLoader {
+  public:
+    HydroChemRowLoader(SQLite::Database& db, std::string source);
+    // Line `lineNo` (counted from 1, for messages) as a HydroChem row. A line that does not
+    // split into at least 32 fields, whose numbers do not parse, or that SQLite refuses
+    // throws a FileError naming the source and the line; nothing of it is stored then.
+    void insert(std::string_view line, long lineNo);
+    long inserted() const { return inserted_; }
+
+  private:
+    SQLite::Statement insert_;
+    std::string source_;
+    std::vector<std::string> f_;
+    long inserted_ = 0;
+};
 
 // Inserts lines[first..last] as HydroChem rows in one transaction and returns how many were
 // inserted. A line that does not split into at least 32 fields, or whose numbers do not

@@ -90,10 +90,39 @@ class LocalSource {
     // keeps a file from being detached, they go row by row through the store's insert.
     // Either way the values keep the types SQLite gives them, with no detour through text.
     void copyInto(SQLite::Database& store) {
-        if (idle(store))
+        if (idle(store)) {
             copyAttached(store);
-        else
+        } else {
+            SQLite::Transaction t(store);
             copyRows(store);
+            t.commit();
+        }
+    }
+
+    // Appends the selected rows row by row within the caller's transaction, in which no
+    // file can be attached.
+    void copyRows(SQLite::Database& store) {
+        SQLite::Statement insert(store, HydroChemInsertSql);
+        while (q_->executeStep()) {
+            for (int c = 0; c < nHydroChemColumns; ++c) {
+                SQLite::Column v = q_->getColumn(c);
+                switch (v.getType()) {
+                case SQLITE_INTEGER:
+                    insert.bind(c + 1, v.getInt64());
+                    break;
+                case SQLITE_FLOAT:
+                    insert.bind(c + 1, v.getDouble());
+                    break;
+                case SQLITE_NULL:
+                    insert.bind(c + 1);
+                    break;
+                default:
+                    insert.bindNoCopy(c + 1, v.getText()); // valid until the next step
+                }
+            }
+            insert.exec();
+            insert.reset();
+        }
     }
 
   private:
@@ -132,39 +161,140 @@ class LocalSource {
         store.exec("detach database LocalStations");
     }
 
-    void copyRows(SQLite::Database& store) {
-        SQLite::Transaction t(store);
-        SQLite::Statement insert(store, HydroChemInsertSql);
-        while (q_->executeStep()) {
-            for (int c = 0; c < nHydroChemColumns; ++c) {
-                SQLite::Column v = q_->getColumn(c);
-                switch (v.getType()) {
-                case SQLITE_INTEGER:
-                    insert.bind(c + 1, v.getInt64());
-                    break;
-                case SQLITE_FLOAT:
-                    insert.bind(c + 1, v.getDouble());
-                    break;
-                case SQLITE_NULL:
-                    insert.bind(c + 1);
-                    break;
-                default:
-                    insert.bindNoCopy(c + 1, v.getText()); // valid until the next step
-                }
-            }
-            insert.exec();
-            insert.reset();
-        }
-        t.commit();
-    }
-
     std::string path_;
     StationFilter filter_;
     SQLite::Database db_;
     std::unique_ptr<SQLite::Statement> q_;
 };
 
+// The portal's station answer loaded as it arrives: its log (the lines before the first
+// end marker), the names and types lines, then data lines up to the closing end marker.
+// The store is emptied, the local files copied and the answer's rows added in one
+// transaction that begins with the first data line, so an answer that is not station data
+// or breaks off leaves the store as it was; the rows of a load that a malformed line stops
+// are kept, as far as they go.
+class AnswerLoader {
+  public:
+    AnswerLoader(SQLite::Database& store, std::vector<std::unique_ptr<LocalSource>>& locals,
+                 std::vector<std::string>& log, bool withLocalFiles)
+        : store_(store), locals_(locals), log_(log), withLocalFiles_(withLocalFiles) {}
+
+    // False once the closing end marker has come: the rest is not wanted.
+    bool feed(std::string_view piece) {
+        try {
+            lines_.feed(piece, [this](std::string_view line) { take(line); });
+        } catch (const std::length_error&) {
+            tooLong();
+        }
+        return phase_ != Phase::Done;
+    }
+    void finish() {
+        if (phase_ != Phase::Done) lines_.finish([this](std::string_view line) { take(line); });
+        if (phase_ == Phase::Done) return;
+        if (phase_ == Phase::Log)
+            throw std::runtime_error("The data portal's answer is not station data (it has no \"" +
+                                     std::string(EndMarker) + "\" line)");
+        throw std::runtime_error("The data portal's answer broke off after " +
+                                 std::to_string(lineNo_) + " lines, before its closing \"" +
+                                 std::string(EndMarker) + "\" line");
+    }
+
+  private:
+    enum class Phase { Log, Names, Types, Data, Done };
+    static constexpr const char* Source = "the data portal's answer";
+
+    void take(std::string_view line) {
+        ++lineNo_;
+        const bool marker = line == EndMarker;
+        switch (phase_) {
+        case Phase::Log:
+            if (marker) {
+                phase_ = Phase::Names;
+                return;
+            }
+            logBytes_ += line.size() + 1;
+            if (logBytes_ > MaxAnswerLogBytes)
+                throw std::runtime_error("The data portal's answer is not station data (no \"" +
+                                         std::string(EndMarker) + "\" line in its first " +
+                                         std::to_string(MaxAnswerLogBytes >> 20) + " MB)");
+            log_.emplace_back(line);
+            return;
+        case Phase::Names:
+        case Phase::Types:
+            if (marker) {
+                // Without its names and types lines an answer alone has no rows to give.
+                if (!withLocalFiles_)
+                    throw FileError(Source, 0,
+                                    "the names and types lines of the station data are missing");
+                begin();
+                close();
+                return;
+            }
+            phase_ = phase_ == Phase::Names ? Phase::Types : Phase::Data;
+            return;
+        case Phase::Data:
+            if (!transaction_) begin();
+            if (marker) {
+                close();
+                return;
+            }
+            try {
+                loader_->insert(line, lineNo_);
+            } catch (const FileError&) {
+                transaction_->commit(); // the rows before the line stay
+                phase_ = Phase::Done;
+                throw;
+            }
+            return;
+        case Phase::Done:
+            return;
+        }
+    }
+    void begin() {
+        transaction_ = std::make_unique<SQLite::Transaction>(store_);
+        store_.exec("delete from HydroChem");
+        for (auto& l : locals_)
+            l->copyRows(store_);
+        loader_ = std::make_unique<HydroChemRowLoader>(store_, Source);
+    }
+    void close() {
+        loader_.reset();
+        transaction_->commit();
+        phase_ = Phase::Done;
+    }
+    [[noreturn]] void tooLong() {
+        const std::string what = "line " + std::to_string(lineNo_ + 1) + " is longer than " +
+                                 std::to_string(MaxAnswerLineBytes >> 20) + " MB";
+        if (transaction_) {
+            loader_.reset();
+            transaction_->commit();
+            phase_ = Phase::Done;
+            throw FileError(Source, int(lineNo_ + 1), what);
+        }
+        throw std::runtime_error("The data portal's answer is not station data (its " + what + ")");
+    }
+
+    SQLite::Database& store_;
+    std::vector<std::unique_ptr<LocalSource>>& locals_;
+    std::vector<std::string>& log_;
+    bool withLocalFiles_;
+    LineSplitter lines_{MaxAnswerLineBytes};
+    Phase phase_ = Phase::Log;
+    long lineNo_ = 0;
+    std::size_t logBytes_ = 0;
+    std::unique_ptr<SQLite::Transaction> transaction_;
+    std::unique_ptr<HydroChemRowLoader> loader_;
+};
+
 } // namespace
+
+PortalStream streamOf(PortalFetch fetch) {
+    return [fetch = std::move(fetch)](const std::string& url,
+                                      const std::function<bool(std::string_view)>& sink) {
+        const std::string body = fetch(url);
+        sink(body);
+    };
+}
 
 RequestSources checkedSources(const AccountsLogic& a) {
     RequestSources r;
@@ -180,7 +310,7 @@ RequestSources checkedSources(const AccountsLogic& a) {
     return r;
 }
 
-void RequestData(SQLite::Database& store, const RequestInput& in, const PortalFetch& fetch,
+void RequestData(SQLite::Database& store, const RequestInput& in, const PortalStream& fetch,
                  std::vector<std::string>& log) {
     StationFilter filter{in.LatBegin,
                          in.LatEnd,
@@ -199,9 +329,12 @@ void RequestData(SQLite::Database& store, const RequestInput& in, const PortalFe
     std::vector<std::unique_ptr<LocalSource>> locals;
     for (const LocalStationFile& f : in.sources.localFiles)
         locals.push_back(std::make_unique<LocalSource>(f.path, filter));
-    std::vector<std::string> remote;
-
-    if (!in.sources.remote.empty()) {
+    if (in.sources.remote.empty()) {
+        store.exec("delete from HydroChem");
+        for (auto& l : locals)
+            l->copyInto(store);
+        createStationIndexes(store);
+    } else {
         StationRequest r;
         r.LatBegin = in.LatBegin;
         r.LatEnd = in.LatEnd;
@@ -218,49 +351,21 @@ void RequestData(SQLite::Database& store, const RequestInput& in, const PortalFe
         r.diffTime = std::to_string(in.options.diffTime);
         r.diffCoordinates = std::to_string(in.options.diffCoordinates);
         r.databases = in.sources.remote;
-        remote = splitLines(fetch(stationRequestUrl(in.options.dataPortal, r)));
-    }
-    long remoteEnd = -1;
-    long logLines = 0; // taken off the front of the answer with its marker
-    if (!remote.empty()) {
-        const std::size_t received = log.size();
-        if (takeAnswerLog(remote, log)) logLines = long(log.size() - received) + 1;
-        remoteEnd = findEndMarker(remote);
-        // Without its closing marker an answer is cut short or is not station data at all:
-        // refuse it before the store loses anything.
-        if (remoteEnd < 0)
-            throw std::runtime_error("The data portal's answer is not station data (it has no \"" +
-                                     std::string(EndMarker) + "\" line)");
-    }
-
-    store.exec("delete from HydroChem");
-    const std::string answer = "the data portal's answer";
-    try {
-        if (in.sources.localFiles.empty()) {
-            // Only the portal's answer: without it there are no names and types lines.
-            consumeHTTPdata(store, remote, remoteEnd - 1, answer);
-        } else {
-            for (auto& l : locals)
-                l->copyInto(store);
-            insertHydroChemLines(store, remote, 2, remoteEnd - 1, answer);
-            createStationIndexes(store);
-        }
-    } catch (const FileError& e) {
-        // A line of the answer is named as counted in the answer received.
-        if (e.path() != answer || e.line() <= 0 || logLines == 0) throw;
-        throw FileError(answer, e.line() + int(logLines), e.detail());
+        AnswerLoader answer(store, locals, log, !in.sources.localFiles.empty());
+        fetch(stationRequestUrl(in.options.dataPortal, r),
+              [&](std::string_view piece) { return answer.feed(piece); });
+        answer.finish();
+        createStationIndexes(store);
     }
 
     for (const LocalStationFile& f : in.sources.localFiles) {
-        SQLite::Statement stations(store, "select count(*) as nStations from (select distinct id "
-                                          " from HydroChem where server_id=?)");
-        stations.bind(1, f.id);
-        stations.executeStep();
-        SQLite::Statement rows(store, "select count(*) as nRows from HydroChem where server_id=?");
-        rows.bind(1, f.id);
-        rows.executeStep();
-        log.push_back(fmt::format("{:10d}/{} from {}", stations.getColumn(0).getInt64(),
-                                  rows.getColumn(0).getInt64(), f.path));
+        // Stations and rows in one pass over the file's rows.
+        SQLite::Statement counts(store, "select count(distinct id) as nStations, count(*) as "
+                                        "nRows from HydroChem where server_id=?");
+        counts.bind(1, f.id);
+        counts.executeStep();
+        log.push_back(fmt::format("{:10d}/{} from {}", counts.getColumn(0).getInt64(),
+                                  counts.getColumn(1).getInt64(), f.path));
     }
     int removed = removeDupicates(store, in.options.diffTime, in.options.diffCoordinates * 1852.0);
     log.push_back(fmt::format("Locally removed {} stations", removed));

@@ -8,7 +8,9 @@
 #include "stations/StationFilter.h"
 
 #include <SQLiteCpp/Database.h>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorlen {
@@ -34,13 +36,33 @@ struct RequestInput {
     PortalOptions options; // portal address, criteria, time limits
 };
 
+// Asks the portal for `url` and hands its answer to `sink` piece by piece as it arrives; a
+// false from `sink` means it wants no more. HttpClient's streaming get() is the real one.
+using PortalStream =
+    std::function<void(const std::string& url, const std::function<bool(std::string_view)>& sink)>;
+// A fetch of the whole answer as a stream of one piece.
+PortalStream streamOf(PortalFetch fetch);
+
+// A station answer may hold this much before its first end marker (its log); more means
+// it is not station data.
+inline constexpr std::size_t MaxAnswerLogBytes = std::size_t(4) << 20;
+// The longest line of a station answer.
+inline constexpr std::size_t MaxAnswerLineBytes = std::size_t(1) << 20;
+
 // The whole request into `store`; `fetch` asks the portal (not called when no remote
 // database is checked). `log` is cleared and refilled. Throws on every failure with the text
-// to show: the store keeps its previous rows when a source fails before loading begins.
-// Rows of local files go into the store first, in file order, then the portal's; the rows
-// of local files are copied value by value rather than through text lines, which gives the
-// same rows without formatting and parsing every number.
-void RequestData(SQLite::Database& store, const RequestInput& in, const PortalFetch& fetch,
+// to show: the store keeps its previous rows when a source fails before loading begins, and
+// when the portal's answer breaks off before its closing end marker. The answer is loaded
+// line by line as it arrives, so memory stays bounded whatever its length; a malformed line
+// stops the load with the rows before it kept. Rows of local files go into the store first,
+// in file order, then the portal's; the rows of local files are copied value by value
+// rather than through text lines, which gives the same rows without formatting and parsing
+// every number.
+void RequestData(SQLite::Database& store, const RequestInput& in, const PortalStream& fetch,
                  std::vector<std::string>& log);
+inline void RequestData(SQLite::Database& store, const RequestInput& in, const PortalFetch& fetch,
+                        std::vector<std::string>& log) {
+    RequestData(store, in, streamOf(fetch), log);
+}
 
 } // namespace quorlen

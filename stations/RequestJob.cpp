@@ -59,16 +59,21 @@ void RequestJob::run() {
                 if (op == SQLITE_INSERT) ++static_cast<RequestJob*>(self)->rows_;
             },
             this);
-        PortalFetch fetch = fetch_;
-        if (!fetch) {
+        PortalStream fetch;
+        if (fetch_) {
+            fetch = streamOf(fetch_);
+        } else {
             HttpOptions http = httpOptionsFrom(in_.options);
-            fetch = [this, http](const std::string& url) {
+            fetch = [this, http](const std::string& url,
+                                 const std::function<bool(std::string_view)>& sink) {
                 HttpClient client(http);
-                return client.get(url, PortalUserAgent,
-                                  [this](std::uint64_t received, std::uint64_t) {
-                                      bytes_ = received;
-                                      return !cancelled_.load();
-                                  });
+                client.get(
+                    url, PortalUserAgent,
+                    [this](std::uint64_t received, std::uint64_t) {
+                        bytes_ = received;
+                        return !cancelled_.load();
+                    },
+                    sink);
             };
         }
         RequestData(store_->embedConnection(), in_, fetch, log_);

@@ -35,9 +35,9 @@ StationSession::StationSession(Workspace& ws, Messages& msg, const std::string& 
     accounts.options.load(ws.settings);
     accounts.readServersParameters(ws.settings.ServersFileName(), msg);
     HttpOptions http = httpOptionsFrom(accounts.options);
-    fetch = [http](const std::string& url) {
+    fetch = [http](const std::string& url, const std::function<bool(std::string_view)>& sink) {
         HttpClient client(http);
-        return client.get(url, PortalUserAgent);
+        client.get(url, PortalUserAgent, {}, sink);
     };
     DateBegin = settingsDate(ws.settings, "RequestDateBegin");
     DateEnd = settingsDate(ws.settings, "RequestDateEnd");

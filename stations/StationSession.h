@@ -74,7 +74,7 @@ class StationSession {
     long stationsLoaded = 0; // distinct stations after the last request
     AccountsLogic accounts;
     std::vector<std::string> log;
-    PortalFetch fetch;            // asks the data portal; HttpClient by default
+    PortalStream fetch;           // asks the data portal; HttpClient by default
     std::string CellDataFileName; // the last cell-data file written; deleted at the end
 
   private:

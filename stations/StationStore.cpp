@@ -149,9 +149,14 @@ EmbeddedStore::EmbeddedStore(const std::string& path)
         db_ =
             std::make_unique<SQLite::Database>(path_, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         registerStationFunctions(*db_);
-        // A working set that is deleted at close needs no flush to the disk per statement;
-        // the rollback journal still undoes a failed statement.
+        // A working set that is deleted at close needs no flush to the disk per statement,
+        // nor a journal on the disk: the journal in memory still undoes a failed statement
+        // or a request that breaks off. Temporary sorts stay in memory too. (A larger page
+        // cache made the duplicate scan slower: filling it costs more than the system's
+        // file cache it duplicates.)
         db_->exec("PRAGMA synchronous = OFF");
+        db_->exec("PRAGMA journal_mode = MEMORY");
+        db_->exec("PRAGMA temp_store = MEMORY");
         createStationTables(*db_);
     } catch (...) {
         db_.reset();

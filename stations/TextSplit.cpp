@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace quorlen {
 
@@ -124,6 +125,12 @@ std::vector<std::string> splitLines(std::string_view text) {
         b = e + (e == cr && e + 1 < end && e[1] == '\n' ? 2 : 1);
     }
     return lines;
+}
+
+void LineSplitter::grow(std::string_view part) {
+    if (pending_.size() + part.size() > maxLine_)
+        throw std::length_error("a line is longer than " + std::to_string(maxLine_) + " bytes");
+    pending_.append(part);
 }
 
 } // namespace quorlen

@@ -23,4 +23,57 @@ std::vector<std::string> splitStrict(std::string_view line, char delimiter);
 // Splits a text into lines at CR LF, LF or CR; a line end at the very end adds no line.
 std::vector<std::string> splitLines(std::string_view text);
 
+// The same splitting for a text that comes in pieces: every piece is cut into lines as it
+// arrives, a line end split between two pieces included, so only one line at a time is
+// held. A line longer than `maxLine` bytes throws std::length_error.
+class LineSplitter {
+  public:
+    explicit LineSplitter(std::size_t maxLine) : maxLine_(maxLine) {}
+    // Calls onLine(std::string_view) for every line completed by `piece`.
+    template <class OnLine> void feed(std::string_view piece, OnLine&& onLine);
+    // The last line, when the text does not end with a line end.
+    template <class OnLine> void finish(OnLine&& onLine);
+
+  private:
+    void grow(std::string_view part);
+    std::size_t maxLine_;
+    std::string pending_;  // the start of a line not yet ended
+    bool afterCR_ = false; // the last piece ended with CR: an LF first in the next is its pair
+};
+
+template <class OnLine> void LineSplitter::feed(std::string_view piece, OnLine&& onLine) {
+    std::size_t b = 0;
+    if (afterCR_ && !piece.empty()) {
+        afterCR_ = false;
+        if (piece[0] == '\n') b = 1;
+    }
+    while (b < piece.size()) {
+        const std::size_t e = piece.find_first_of("\r\n", b);
+        if (e == std::string_view::npos) {
+            grow(piece.substr(b));
+            return;
+        }
+        if (pending_.empty()) {
+            if (e - b > maxLine_) grow(piece.substr(b, e - b)); // throws
+            onLine(piece.substr(b, e - b));
+        } else {
+            grow(piece.substr(b, e - b));
+            onLine(std::string_view(pending_));
+            pending_.clear();
+        }
+        if (piece[e] == '\r') {
+            if (e + 1 == piece.size()) afterCR_ = true;
+            b = e + (e + 1 < piece.size() && piece[e + 1] == '\n' ? 2 : 1);
+        } else {
+            b = e + 1;
+        }
+    }
+}
+
+template <class OnLine> void LineSplitter::finish(OnLine&& onLine) {
+    if (!pending_.empty()) onLine(std::string_view(pending_));
+    pending_.clear();
+    afterCR_ = false;
+}
+
 } // namespace quorlen

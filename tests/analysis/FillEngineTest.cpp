@@ -3,6 +3,7 @@
 // passes give the same bits on one thread and on several.
 #include "analysis/FillEngine.h"
 
+#include "analysis/DirectionalFill.h"
 #include "core/FileError.h"
 #include "core/Format.h"
 #include "core/Model.h"
@@ -187,19 +188,109 @@ TEST(FillField, EmptyCellsAreAskedAboutUntilNoThenCounted) {
 
 // An irregular coast, uneven depths and scattered data: the six passes on one thread and
 // on several must give the same field bit for bit.
-TEST(FillField, ParallelPassesEqualTheSerialRun) {
-    Model m;
+// Columns of every depth with land scattered between them, and block means strewn over it
+// (some off the area, some below the bottom).
+void raggedGrid(Model& m, CellData& d) {
     test::makeGrid(m, 48, 40, 2000, {5, 10, 20, 30, 50, 75}, [](int i, int j) {
         double d = 3 + (i * 37 % 23) * 4.0 + (j * 11 % 7) * 6.0;
         bool land = (i * i + 2 * j) % 17 == 0 || (i > 20 && i < 24 && j < 30) || j == 40;
         return land ? 0.0 : d;
     });
     std::mt19937 rng(20261213);
-    CellData d{{3, 45, 2, 38}, {}};
+    d = {{3, 45, 2, 38}, {}};
     for (int n = 0; n < 120; ++n)
         d.entries.push_back(
             {static_cast<long long>(rng() % 48 + 1), static_cast<long long>(rng() % 40 + 1),
              static_cast<long long>(rng() % 7 + 1), float(rng() % 100000) / 1000.0f});
+}
+
+// One pass done the plain way, on the field itself: every run and column in every sweep.
+int plainPass(const Model& m, Field3D& F, const CellData& d, const FillDistances& dist, int p) {
+    ReadCellData(m, F, d);
+    const RequestArea a = d.area;
+    const int Ri = int(roundHalfEven(dist.InterpolDistance / m.CellSize));
+    const int Re = int(roundHalfEven(dist.ExtrapolDistance / m.CellSize));
+    std::vector<double> mid(std::size_t(m.nLayers) + 1);
+    for (int k = 1; k <= m.nLayers; ++k)
+        mid[std::size_t(k)] = k < m.nLayers ? (double(m.LayerDepth[std::size_t(k) - 1]) +
+                                               double(m.LayerDepth[std::size_t(k)])) /
+                                                  2
+                                            : double(m.LayerDepth[std::size_t(k) - 1]);
+    std::vector<int> known;
+    // Runs of water at layer k along a line: cell(t) for t in from..to.
+    auto lines = [&](int k, int from, int to, auto cell) {
+        std::vector<float*> run;
+        auto close = [&] {
+            if (run.size() >= 2) {
+                std::vector<float> v;
+                for (float* c : run)
+                    v.push_back(*c);
+                lineFill(v, Ri, Re, known);
+                for (std::size_t x = 0; x < run.size(); ++x)
+                    *run[x] = v[x];
+            }
+            run.clear();
+        };
+        for (int t = from; t <= to; ++t) {
+            auto [i, j] = cell(t);
+            if (m.LayerCount(i, j) >= k)
+                run.push_back(&F(i, j, k));
+            else
+                close();
+        }
+        close();
+    };
+    const char* orders[] = {"IJK", "KIJ", "JKI", "JIK", "KJI", "IKJ"};
+    long previous = 0;
+    for (int sweeps = 1;; ++sweeps) {
+        for (const char* o = orders[p - 1]; *o; ++o)
+            for (int k = 1; k <= m.nLayers; ++k) {
+                if (*o == 'I')
+                    for (int j = a.jB; j <= a.jE; ++j)
+                        lines(k, a.iB, a.iE, [j](int t) { return std::pair{t, j}; });
+                if (*o == 'J')
+                    for (int i = a.iB; i <= a.iE; ++i)
+                        lines(k, a.jB, a.jE, [i](int t) { return std::pair{i, t}; });
+                if (*o == 'K' && k == 1)
+                    for (int i = a.iB; i <= a.iE; ++i)
+                        for (int j = a.jB; j <= a.jE; ++j)
+                            if (m.LayerCount(i, j) > 0)
+                                columnFill(F.column(i, j), m.LayerCount(i, j), mid.data(),
+                                           dist.VertInterpolDistance, dist.VertExtrapolDistance);
+            }
+        long count = 0;
+        for (int i = a.iB; i <= a.iE; ++i)
+            for (int j = a.jB; j <= a.jE; ++j)
+                for (int k = 1; k <= m.LayerCount(i, j); ++k)
+                    count += F(i, j, k) < -999.0f;
+        if (count == previous || sweeps >= 501) return sweeps;
+        previous = count;
+    }
+}
+
+TEST(FillPass, EveryPassEqualsThePlainSweepsBitForBit) {
+    Model m;
+    CellData d;
+    raggedGrid(m, d);
+    for (const FillDistances& dist :
+         {FillDistances{15000, 9000, 30, 12}, FillDistances{4000, 2000, 8, 3}}) {
+        for (int p = 1; p <= 6; ++p) {
+            Field3D fast, plain;
+            const int sweeps = FillPass(m, fast, d, dist, p);
+            EXPECT_EQ(sweeps, plainPass(m, plain, d, dist, p)) << "pass " << p;
+            EXPECT_GT(sweeps, 1) << "pass " << p;
+            ASSERT_EQ(fast.size(), plain.size());
+            EXPECT_EQ(
+                std::memcmp(fast.column(0, 0), plain.column(0, 0), fast.size() * sizeof(float)), 0)
+                << "pass " << p << ", Ri " << dist.InterpolDistance;
+        }
+    }
+}
+
+TEST(FillField, ParallelPassesEqualTheSerialRun) {
+    Model m;
+    CellData d;
+    raggedGrid(m, d);
     const FillDistances dist{15000, 9000, 30, 12};
     NoProgress progress;
     auto run = [&](unsigned threads) {

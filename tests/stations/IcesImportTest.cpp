@@ -179,7 +179,7 @@ TEST(IcesImport, BundledSampleConvertsAndIsFoundByARequest) {
     in.sources = checkedSources(accounts);
     ASSERT_EQ(in.sources.localFiles.size(), 1u);
     std::vector<std::string> log;
-    RequestData(store.embedConnection(), in, {}, log);
+    RequestData(store.embedConnection(), in, PortalStream{}, log);
     EXPECT_EQ(count(store.embedConnection(), "select count(*) from HydroChem"), 9);
     EXPECT_EQ(count(store.embedConnection(),
                     "select count(*) from HydroChem where id = '34PL9305G12' and server_id = 7"),

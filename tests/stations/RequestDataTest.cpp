@@ -138,6 +138,12 @@ TEST(RequestData, FailuresKeepOrEmptyTheStoreAsTheyShould) {
              f.answer = "<html>\r\nnot here\r\n</html>\r\n";
          },
          -1, ""},
+        {"answer breaks off among its rows (after the store was emptied)",
+         [](Fixture& f) {
+             f.in.sources.remote = {{2, "", ""}};
+             f.answer = portalAnswer.substr(0, portalAnswer.rfind("*** The end ***"));
+         },
+         -1, "broke off after 7 lines"},
         {"file without a station table",
          [](Fixture& f) {
              SQLite::Database other(f.dir.file("other.sqlite"),

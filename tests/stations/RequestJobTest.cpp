@@ -6,6 +6,7 @@
 #include "core/Workspace.h"
 #include "stations/HydroChemLoader.h"
 #include "stations/StationSession.h"
+#include "tests/stations/LoopbackServer.h"
 #include "tests/stations/StationFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -51,8 +52,8 @@ struct Fixture {
 };
 
 const std::string answer = "*** The end ***\r\n" + test::namesLine() + "\r\n" + test::typesLine() +
-                           "\r\n" + rowLine(2, "R1", 55.5, 14, "1997-01-20 08:00:00", 10) +
-                           "\r\n" + rowLine(2, "R2", 55.6, 14, "1997-02-20 08:00:00", 10) +
+                           "\r\n" + rowLine(2, "R1", 55.5, 14, "1997-01-20 08:00:00", 10) + "\r\n" +
+                           rowLine(2, "R2", 55.6, 14, "1997-02-20 08:00:00", 10) +
                            "\r\n*** The end ***\r\n";
 
 TEST(RequestJob, ACompletedRequestReplacesTheStore) {
@@ -107,10 +108,43 @@ TEST(RequestJob, CancelledOrFailedRequestsLeaveTheStoreAsItWas) {
         EXPECT_EQ(f.s->storePath(), path) << c.what;
         // The store the request filled is gone with its file.
         int files = 0;
-        for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        for (auto& e :
+             std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
             files += e.path().extension() == ".sqlite";
         EXPECT_EQ(files, 1) << c.what;
     }
+}
+
+TEST(RequestJob, AnEndlessAnswerLoadsUntilCancelled) {
+    test::LoopbackServer server;
+    server.svr.Get("/p/getStations", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider(
+            "text/plain", [](std::size_t offset, httplib::DataSink& sink) {
+                std::string piece = offset == 0 ? "*** The end ***\r\n" + test::namesLine() +
+                                                      "\r\n" + test::typesLine() + "\r\n"
+                                                : std::string();
+                for (int n = 0; n < 100; ++n)
+                    piece += rowLine(2, "R" + std::to_string(offset + std::size_t(n)), 55.5, 14,
+                                     "1997-01-20 08:00:00", 10) +
+                             "\r\n";
+                return sink.write(piece.data(), piece.size());
+            });
+    });
+    server.start();
+    Fixture f;
+    f.s->accounts.options.dataPortal = server.url("/p");
+    RequestJob job(*f.s);
+    std::thread watcher([&] {
+        while (job.rowsLoaded() < 20000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        job.cancel();
+    });
+    job.run();
+    watcher.join();
+    EXPECT_TRUE(job.cancelled());
+    EXPECT_EQ(job.error(), "");
+    EXPECT_FALSE(job.finish(*f.s));
+    EXPECT_EQ(f.ids(), "OLD");
 }
 
 } // namespace
