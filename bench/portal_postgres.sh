@@ -53,10 +53,11 @@ psql_ "$conn" -c "drop index hydrochem_server_seq, hydrochem_obsdate, hydrochem_
 psql_ "$conn" <<SQL
 insert into hydrochem (seq, server_id, id, latitude, longitude, obsdate, obstime, ship, obsdep,
                        temp, qtemp, salin, qsalin, totoxy, qtotoxy, obsjulian)
-select k * 10 + d + 1, 1, 'S' || k, 53.5 + (k * 7919 % 12000) / 1000.0::float8,
-       9.5 + (k * 104729 % 20000) / 1000.0::float8,
+select * from (
+select k * 10 + d + 1, 1 server_id, 'S' || k, 53.5 + (k * 7919 % 12000) / 1000.0::float8 latitude,
+       9.5 + (k * 104729 % 20000) / 1000.0::float8 longitude,
        to_char(date '1980-01-01' + (k * 7907 % 14610)::int, 'YYYY-MM-DD') || ' ' ||
-         lpad((k % 24)::text, 2, '0') || ':' || lpad((k * 7 % 60)::text, 2, '0') || ':00',
+         lpad((k % 24)::text, 2, '0') || ':' || lpad((k * 7 % 60)::text, 2, '0') || ':00' obsdate,
        lpad((k % 24)::text, 2, '0') || ':' || lpad((k * 7 % 60)::text, 2, '0'),
        'Ship ' || (k % 50), d * 10.0::float8,
        2 + ((k * 13 + d * 7) % 200) / 10.0::float8, 1,
@@ -64,7 +65,8 @@ select k * 10 + d + 1, 1, 'S' || k, 53.5 + (k * 7919 % 12000) / 1000.0::float8,
        case when d < 5 then 4 + ((k + d) % 50) / 10.0::float8 end, case when d < 5 then 1 else 0 end,
        ((2444239.5::float8 + (k * 7907 % 14610)) * 86400000::float8 +
         (((k % 24) * 3600 + (k * 7 % 60) * 60) * 1000)::float8) / 86400000::float8
-from generate_series(0::bigint, $stations - 1) k, generate_series(0, 9) d order by k, d;
+from generate_series(0::bigint, $stations - 1) k, generate_series(0, 9) d) r
+order by server_id, floor(latitude * 2), floor(longitude * 2), obsdate; -- as --import stores rows
 SQL
 t1=$(date +%s.%N)
 "$bin/quorlen-portal" --import "$work/archive.sqlite" --into "$conn" >/dev/null # the indexes

@@ -97,12 +97,12 @@ class PgRows : public StationRows {
             return;
         } catch (const PgError& e) {
             if (!lease_) throw; // no server could be had: already named
-            if (!e.lost() || retried_) {
+            if (!(e.lost() || e.cancelled()) || retried_) {
                 lease_.reset();
                 throw PgError(b_.prefix() + e.what(), e.lost());
             }
             retried_ = true;
-            avoid_ = b_.lost(*lease_, e.what());
+            avoid_ = e.cancelled() ? b_.cancelled(*lease_, e.what()) : b_.lost(*lease_, e.what());
             lease_.reset();
             res_.reset();
             i_ = n_ = 0;
@@ -208,6 +208,10 @@ PgConn PgBackend::connect(std::size_t i) {
     // they read: twice as slow as one process for a typical request, and many requests run
     // at once anyway.
     pgExec(c.get(), "set max_parallel_workers_per_gather = 0");
+    // Answers are sorted into file order: an answer of 100,000 rows needs about 30 MB, and
+    // with the server's default (4 MB) it would go to disk and the planner would prefer
+    // reading rows through a B-tree all over the table to the area index.
+    pgExec(c.get(), "set work_mem = '64MB'");
     try {
         pgExec(c.get(), "select " + pgRowColumns() + ", server_id::int4, obsjulian::float8 from " +
                             table_ + " limit 0");
@@ -315,6 +319,13 @@ std::optional<std::size_t> PgBackend::lost(const Lease& l, const std::string& wh
     return std::nullopt;
 }
 
+std::optional<std::size_t> PgBackend::cancelled(const Lease& l, const std::string& why) {
+    log_.line(prefix() + shown(l.server()) + " cancelled a query: " + why);
+    // With one server there is no other: the retry goes to it again.
+    if (servers_.size() < 2) return std::nullopt;
+    return l.server();
+}
+
 bool PgBackend::inService(std::size_t i) {
     std::lock_guard<std::mutex> lock(mutex_);
     return !servers_.at(i).out;
@@ -367,8 +378,9 @@ std::vector<StationGroup> PgBackend::groups(const StationFilter& f, int sourceId
         try {
             pgCheck(c, std::move(r), PGRES_TUPLES_OK, "the station query failed");
         } catch (const PgError& e) {
-            if (!e.lost() || attempt > 0) throw PgError(prefix() + e.what(), e.lost());
-            avoid = lost(lease, e.what());
+            if (!(e.lost() || e.cancelled()) || attempt > 0)
+                throw PgError(prefix() + e.what(), e.lost());
+            avoid = e.cancelled() ? cancelled(lease, e.what()) : lost(lease, e.what());
         }
     }
 }

@@ -66,6 +66,9 @@ class PgBackend : public StationBackend {
     // made for this use means its server failed (taken out); one from the pool only that the
     // pool's connections are stale (dropped, and the server tried again).
     std::optional<std::size_t> lost(const Lease& l, const std::string& why);
+    // After the server of `l` cancelled a query for a recovery conflict: logged, and the
+    // server to avoid when retrying (it stays in service: it is busy, not broken).
+    std::optional<std::size_t> cancelled(const Lease& l, const std::string& why);
     // "database N \"name\": " for messages.
     std::string prefix() const { return config_.name + ": "; }
     const std::string& shown(std::size_t i) const { return servers_[i].shown; }

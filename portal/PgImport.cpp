@@ -157,12 +157,14 @@ PgImportResult importStationFile(const std::string& stationFile, const std::stri
     if (PQputCopyEnd(c, nullptr) != 1)
         throw PgError(std::string("ending the copy failed: ") + PQerrorMessage(c), true);
     pgCheck(c, PgResult(PQgetResult(c)), PGRES_COMMAND_OK, "the copy failed");
-    // Rows keep the file's order after those already in the table.
+    // Rows are numbered in the file's order after those already in the table, and of a
+    // sample the file repeats the first is kept; they are stored in area order.
     PgResult added = pgExec(
         c, "insert into " + t + " (seq, " + cols + ") select coalesce((select max(seq) from " + t +
                "), 0) + n, " + cols +
-               " from quorlen_import order by n on conflict (server_id, id, obsdate, obsdep) do "
-               "nothing");
+               " from (select distinct on (server_id, id, obsdate, obsdep) * " +
+               "from quorlen_import order by server_id, id, obsdate, obsdep, n) kept order by " +
+               pgAreaOrder() + ", n on conflict (server_id, id, obsdate, obsdep) do nothing");
     result.added = std::atol(PQcmdTuples(added.get()));
     for (const auto& sql : pgCreateIndexSql(c, table))
         pgExec(c, sql);

@@ -127,7 +127,11 @@ PgResult pgCheck(pg_conn* c, PgResult r, int ok, const std::string& what) {
     if (r && PQresultStatus(r.get()) == ExecStatusType(ok)) return r;
     std::string why = r ? PQresultErrorMessage(r.get()) : PQerrorMessage(c);
     if (why.empty()) why = PQerrorMessage(c);
-    throw PgError(what + ": " + oneLine(why), PQstatus(c) != CONNECTION_OK);
+    // The codes a standby gives a query it cancels for a recovery conflict.
+    const char* state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+    bool cancelled =
+        state && (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0);
+    throw PgError(what + ": " + oneLine(why), PQstatus(c) != CONNECTION_OK, cancelled);
 }
 
 PgResult pgExec(pg_conn* c, const std::string& sql) {

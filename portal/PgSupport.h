@@ -24,14 +24,18 @@ using PgConn = std::unique_ptr<pg_conn, PgConnFree>;
 using PgResult = std::unique_ptr<pg_result, PgResultFree>;
 
 // A failed PostgreSQL call. `lost` is true when the connection is unusable (the server could
-// not be reached or went away), false for an error of the statement itself.
+// not be reached or went away), false for an error of the statement itself. `cancelled` is
+// true when a replica cancelled the statement to go on replaying the primary's changes (a
+// recovery conflict): the same statement may succeed on another server.
 class PgError : public std::runtime_error {
   public:
-    PgError(const std::string& what, bool lost) : std::runtime_error(what), lost_(lost) {}
+    PgError(const std::string& what, bool lost, bool cancelled = false)
+        : std::runtime_error(what), lost_(lost), cancelled_(cancelled) {}
     bool lost() const { return lost_; }
+    bool cancelled() const { return cancelled_; }
 
   private:
-    bool lost_;
+    bool lost_, cancelled_;
 };
 
 // The connection string with every password replaced by "***": key=value strings

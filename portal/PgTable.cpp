@@ -53,9 +53,17 @@ std::vector<std::string> pgCreateTableSql(pg_conn* c, const std::string& table) 
                         " on " + t + " (server_id, id, obsdate, obsdep) nulls not distinct"};
 }
 
+const char* pgAreaOrder() {
+    return "server_id, floor(latitude * 2), floor(longitude * 2), obsdate collate \"C\"";
+}
+
 std::vector<std::string> pgCreateIndexSql(pg_conn* c, const std::string& table) {
     std::string t = pgIdentifier(c, table);
-    return {"create index if not exists " + pgIdentifier(c, table + "_server_seq") + " on " + t +
+    return {// Over rows stored in area order a few hundred bytes of ranges find a sea area's
+            // pages; the B-trees below would instead point into every page of the table.
+            "create index if not exists " + pgIdentifier(c, table + "_area") + " on " + t +
+                " using brin (latitude, longitude, obsdate) with (pages_per_range = 32)",
+            "create index if not exists " + pgIdentifier(c, table + "_server_seq") + " on " + t +
                 " (server_id, seq)",
             "create index if not exists " + pgIdentifier(c, table + "_obsdate") + " on " + t +
                 " (obsdate)",

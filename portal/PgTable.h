@@ -21,6 +21,9 @@ std::string pgRowColumns();
 // The station condition with parameters $1..$4 (coordinates), $5 and $6 (dates as text),
 // $7 (window in days), $8 (server_id) and $9 (julian day of the first date).
 const char* pgStationWhere();
+// The order the import stores rows in: by half-degree cell, then date, so that the rows of a
+// sea area and period share pages (answers are still sent in `seq` order).
+const char* pgAreaOrder();
 // Statements that create the table and its indexes when they are missing (`table` unquoted).
 std::vector<std::string> pgCreateTableSql(pg_conn* c, const std::string& table);
 std::vector<std::string> pgCreateIndexSql(pg_conn* c, const std::string& table);

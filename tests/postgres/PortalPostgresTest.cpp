@@ -8,6 +8,7 @@
 #include "tests/postgres/PgServer.h"
 #include "tests/support/TestSupport.h"
 
+#include <SQLiteCpp/Database.h>
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -194,7 +195,32 @@ TEST_F(PortalOnPostgres, ImportsAnIcesTextFileUnderItsNumber) {
     EXPECT_NE(r.second.find("397 rows, 397 new"), std::string::npos) << r.second;
     EXPECT_EQ(server_->sql("select count(*), min(server_id), max(server_id) from ices"), "397|7|7");
     // The indexes are there for the portal's queries.
-    EXPECT_EQ(server_->sql("select count(*) from pg_indexes where tablename = 'ices'"), "4");
+    EXPECT_EQ(server_->sql("select count(*) from pg_indexes where tablename = 'ices'"), "5");
+}
+
+TEST_F(PortalOnPostgres, ImportStoresRowsByAreaButKeepsTheFilesOrderAndFirstSamples) {
+    TempDir dir;
+    {
+        SQLite::Database bundled(bundledData("stations.sqlite"));
+        SQLite::Database db(dir.file("repeats.sqlite"),
+                            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec(bundled.execAndGet("select sql from sqlite_master where name = 'HydroChem'")
+                    .getString());
+        // Sample B repeats in an area stored before the first B's (and A's): in area order
+        // the later B would come first, yet the file's first is the one kept.
+        db.exec("attach '" + bundledData("stations.sqlite") + "' as b");
+        for (const char* row : {"'B', 57.2, 1.5", "'A', 56.2, 2.5", "'B', 55.2, 3.5"})
+            db.exec(std::string("insert into HydroChem select * from b.HydroChem limit 1; "
+                                "update HydroChem set (server_id, ObsDate, ObsDep, Longitude, "
+                                "id, Latitude, TEMP) = (1, '1999-07-01 10:00:00', 5, 18.1, ") +
+                    row + ") where rowid = last_insert_rowid()");
+    }
+    auto r = portalRun({"--import", dir.file("repeats.sqlite"), "--into", server_->conninfo(),
+                        "--table", "repeats"});
+    ASSERT_EQ(r.first, 0) << r.second;
+    EXPECT_NE(r.second.find("3 rows, 2 new"), std::string::npos) << r.second;
+    EXPECT_EQ(server_->sql("select seq, id, temp from repeats order by seq"), "1|B|1.5\n2|A|2.5");
+    EXPECT_EQ(server_->sql("select string_agg(id, '' order by ctid) from repeats"), "AB");
 }
 
 TEST_F(PortalOnPostgres, ImportThatFailsChangesNothing) {
@@ -316,6 +342,30 @@ TEST_F(PortalOnPostgres, ReplicaThatStopsIsLeftOutAndItsRequestsFinishOnThePrima
     CapturedLog quiet;
     Portal files(fileConfig(), quiet.log);
     const std::string expected = answerOf(files, Everything);
+
+    // A query the replica cancels for a recovery conflict (made here by a view that
+    // raises the standby's error code there) is answered by the primary.
+    server_->sql("create function replayed() returns boolean language plpgsql as $$ begin "
+                 "if pg_is_in_recovery() then raise exception 'canceling statement due to "
+                 "conflict with recovery' using errcode = '40001'; end if; return true; end $$; "
+                 "create view conflicted as select * from hydrochem where replayed()");
+    while (replica->sql("select count(*) from pg_views where viewname = 'conflicted'") != "1" &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    {
+        CapturedLog conflicts;
+        Portal portal(pgConfig({server_->conninfo(), replica->conninfo()}, "conflicted"),
+                      conflicts.log);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(answerOf(portal, Everything), expected);
+        std::string log = conflicts.text();
+        EXPECT_NE(log.find("port=" + std::to_string(replica->port()) +
+                           " user=postgres dbname=postgres cancelled a query"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("taken out"), std::string::npos) << log;
+    }
+
     CapturedLog logs;
     PortalConfig c = pgConfig({server_->conninfo(), replica->conninfo()});
     c.backoff = {1, 1};
