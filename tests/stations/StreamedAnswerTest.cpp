@@ -53,6 +53,20 @@ TEST(LineSplitter, PiecesGiveTheLinesOfTheWholeText) {
 }
 
 // Peak resident memory of this process in kB.
+// AddressSanitizer keeps freed blocks in quarantine, so under it the peak counts what was
+// freed as well; the bound on what the server could send still holds there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool PeakMeasuresLiveMemory = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool PeakMeasuresLiveMemory = false;
+#else
+constexpr bool PeakMeasuresLiveMemory = true;
+#endif
+#else
+constexpr bool PeakMeasuresLiveMemory = true;
+#endif
+
 long peakKilobytes() {
     std::ifstream in("/proc/self/status");
     std::string line;
@@ -118,7 +132,9 @@ TEST(StreamedAnswer, EndlessAnswersStopAtABoundInBoundedMemory) {
         } catch (const std::exception& e) {
             error = e.what();
         }
-        EXPECT_LT(peakKilobytes() - before, 40 * 1024) << c.what;
+        if (PeakMeasuresLiveMemory) {
+            EXPECT_LT(peakKilobytes() - before, 40 * 1024) << c.what;
+        }
         if (c.says.empty())
             EXPECT_EQ(error, "") << c.what;
         else
