@@ -400,7 +400,7 @@ class Writer {
     int dLayer_ = -1, dY_ = -1, dX_ = -1, dBounds_ = -1;
     int vDepth_ = -1, vDepthBounds_ = -1, vX_ = -1, vY_ = -1, vLat_ = -1, vLon_ = -1, vCrs_ = -1;
     struct Defined {
-        const SlotVariable* spec;
+        const SlotVariable* slot;
         int var;
     };
     std::vector<Defined> fields_;

@@ -330,7 +330,7 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
 
     // Which slots the file holds, found by the program's own mark or by standard name.
     struct Found {
-        const SlotVariable* spec;
+        const SlotVariable* slot;
         int var;
     };
     std::vector<Found> found;
@@ -358,7 +358,7 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
     }
     auto has = [&](int field) {
         for (const Found& x : found)
-            if (x.spec->field == field) return true;
+            if (x.slot->field == field) return true;
         return false;
     };
     if (!has(fTemperature) && !has(fSalinity))
@@ -370,10 +370,10 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
         if (field != fDepth) m.fieldName(field).clear();
     for (const Found& x : found) {
         std::string name = f.text(x.var, "long_name").value_or("");
-        const std::string suffix = partSuffix(x.spec->part);
+        const std::string suffix = partSuffix(x.slot->part);
         if (!suffix.empty() && name.ends_with(suffix)) name.resize(name.size() - suffix.size());
-        if (name.empty()) name = defaultFieldName(x.spec->field);
-        if (x.spec->field != fDepth) m.fieldName(x.spec->field) = name;
+        if (name.empty()) name = defaultFieldName(x.slot->field);
+        if (x.slot->field != fDepth) m.fieldName(x.slot->field) = name;
     }
     if (m.fieldName(fSubstance) == "Tracer" && m.fieldName(fAirPressure).empty())
         m.fieldName(fAirPressure) = "Sediments";
@@ -381,7 +381,7 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
     m.SubstancePresent = has(fSubstance);
     int velocityComponents = 0;
     for (const Found& x : found)
-        velocityComponents += x.spec->field == fVelocity && x.spec->part != Part::Column;
+        velocityComponents += x.slot->field == fVelocity && x.slot->part != Part::Column;
     if (velocityComponents == 1) f.fail("it holds only one component of the velocity");
     if (velocityComponents == 0 && has(fVelocity))
         f.fail("it holds the velocity without its components");
@@ -400,7 +400,7 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
 
     std::vector<float> wind2;
     for (const Found& x : found) {
-        const SlotVariable& s = *x.spec;
+        const SlotVariable& s = *x.slot;
         if (s.field == fDepth) continue;
         const Values values(f, x.var);
         const auto [a3, a2] = slotArrays(m, s);
