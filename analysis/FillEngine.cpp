@@ -16,6 +16,8 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <stdexcept>
 #include <thread>
@@ -177,6 +179,20 @@ struct SweepPlan {
     }
 };
 
+// Cells of a run: how many are known, and how many lie below the known threshold (the
+// ones a pass counts as empty; not quite all that are not known).
+struct Tally {
+    std::size_t known = 0, below = 0;
+};
+Tally tally(const float* v, std::size_t n) {
+    Tally t;
+    for (std::size_t x = 0; x < n; ++x) {
+        t.known += v[x] > KnownThreshold; // as isKnown, in single precision
+        t.below += v[x] < KnownThreshold;
+    }
+    return t;
+}
+
 struct Sweeper {
     const SweepPlan& plan;
     float* V; // the pass's cells, as the plan orders them
@@ -184,11 +200,12 @@ struct Sweeper {
     double VI, VE;
     Progress* progress;
     std::vector<double> mid; // mid-depth of layer k
-    std::vector<float> line;
-    std::vector<int> known;
     // Filling only ever turns empty cells into known ones, so a run or column found full
     // stays full: later sweeps of the pass skip it.
     std::vector<char> fullI, fullJ, fullK;
+    long below = 0; // cells of the pass below the known threshold, kept up to date
+    std::vector<float> line;
+    std::vector<int> known;
 
     void tick() {
         if (progress) progress->step();
@@ -200,18 +217,18 @@ struct Sweeper {
             for (; run < lineEnd; ++run) {
                 if (fullI[run]) continue;
                 const std::size_t c0 = run ? plan.runEndI[run - 1] : 0, c1 = plan.runEndI[run];
-                line.resize(c1 - c0);
-                bool anyKnown = false, anyEmpty = false;
-                for (std::size_t c = c0; c < c1; ++c) {
-                    float v = V[plan.cells[c]];
-                    (isKnown(v) ? anyKnown : anyEmpty) = true;
-                    line[c - c0] = v;
-                }
-                if (!anyEmpty) fullI[run] = 1;
-                if (!anyKnown || !anyEmpty) continue; // nothing to spread, or nowhere to
+                const std::uint32_t* cells = plan.cells.data() + c0;
+                const std::size_t n = c1 - c0;
+                line.resize(n);
+                for (std::size_t c = 0; c < n; ++c)
+                    line[c] = V[cells[c]];
+                const Tally t = tally(line.data(), n);
+                if (t.known == n) fullI[run] = 1;
+                if (t.known == 0 || t.known == n) continue; // nothing to spread, or nowhere to
                 lineFill(line, Ri, Re, known);
-                for (std::size_t c = c0; c < c1; ++c)
-                    V[plan.cells[c]] = line[c - c0];
+                for (std::size_t c = 0; c < n; ++c)
+                    V[cells[c]] = line[c];
+                below += long(tally(line.data(), n).below) - long(t.below);
             }
             tick();
         }
@@ -222,15 +239,17 @@ struct Sweeper {
             for (; run < lineEnd; ++run) {
                 if (fullJ[run]) continue;
                 std::span<float> v(V + plan.runJ[2 * run], V + plan.runJ[2 * run + 1]);
-                bool anyKnown = false, anyEmpty = false;
-                for (float x : v)
-                    (isKnown(x) ? anyKnown : anyEmpty) = true;
-                if (!anyEmpty) fullJ[run] = 1;
-                if (anyKnown && anyEmpty) lineFill(v, Ri, Re, known);
+                const Tally t = tally(v.data(), v.size());
+                if (t.known == v.size()) fullJ[run] = 1;
+                if (t.known == 0 || t.known == v.size()) continue;
+                lineFill(v, Ri, Re, known);
+                below += long(tally(v.data(), v.size()).below) - long(t.below);
             }
             tick();
         }
     }
+    // Also marks the columns it finds full; the sweeps of the other directions leave the
+    // rest to the next time round.
     void stepK() {
         std::size_t c = 0;
         for (std::size_t rowEnd : plan.rowEnd) {
@@ -238,30 +257,23 @@ struct Sweeper {
                 if (fullK[c]) continue;
                 const SweepPlan::Column& col = plan.columns[c];
                 const std::uint32_t* at = plan.at.data() + col.first;
+                const auto n = std::size_t(col.n);
                 // The column fill counts layers from 1.
-                line.resize(std::size_t(col.n) + 1);
-                for (int k = 1; k <= col.n; ++k)
-                    line[std::size_t(k)] = V[at[k - 1]];
-                columnFill(line.data(), col.n, mid.data(), VI, VE);
-                for (int k = 1; k <= col.n; ++k)
-                    V[at[k - 1]] = line[std::size_t(k)];
+                line.resize(n + 1);
+                for (std::size_t k = 0; k < n; ++k)
+                    line[k + 1] = V[at[k]];
+                const Tally t = tally(line.data() + 1, n);
+                if (t.known > 0 && t.known < n) {
+                    columnFill(line.data(), col.n, mid.data(), VI, VE);
+                    for (std::size_t k = 0; k < n; ++k)
+                        V[at[k]] = line[k + 1];
+                }
+                const Tally after = tally(line.data() + 1, n);
+                below += long(after.below) - long(t.below);
+                if (after.known == n) fullK[c] = 1;
             }
             tick();
         }
-    }
-    long emptyCount() {
-        long n = 0;
-        for (std::size_t c = 0; c < plan.columns.size(); ++c) {
-            if (fullK[c]) continue;
-            const SweepPlan::Column& col = plan.columns[c];
-            const std::uint32_t* at = plan.at.data() + col.first;
-            long e = 0;
-            for (int k = 0; k < col.n; ++k)
-                if (double(V[at[k]]) < double(KnownThreshold)) ++e;
-            if (e == 0) fullK[c] = 1;
-            n += e;
-        }
-        return n;
     }
 };
 
@@ -306,11 +318,13 @@ int runPass(const Model& m, const SweepPlan& plan, LargeVector<float>& V, const 
               dist.VertExtrapolDistance,
               progress,
               midDepths(m),
-              {},
-              {},
               std::vector<char>(plan.runEndI.size()),
               std::vector<char>(plan.runJ.size() / 2),
-              std::vector<char>(plan.columns.size())};
+              std::vector<char>(plan.columns.size()),
+              0,
+              {},
+              {}};
+    s.below = long(tally(V.data(), V.size()).below);
     long previous = 0;
     int sweeps = 0;
     for (;;) {
@@ -320,11 +334,37 @@ int runPass(const Model& m, const SweepPlan& plan, LargeVector<float>& V, const 
             if (*o == 'K') s.stepK();
         }
         ++sweeps;
-        long count = s.emptyCount();
+        const long count = s.below;
         if (count == previous || sweeps >= MaxSweeps) break;
         previous = count;
     }
     return sweeps;
+}
+
+// Runs job(t) on `threads` threads side by side, t = 0 being the calling thread, and
+// rethrows the first failure after all have ended.
+template <class Job> void sideBySide(unsigned threads, const Job& job) {
+    std::vector<std::exception_ptr> failures(std::max(threads, 1u));
+    auto run = [&](unsigned t) {
+        try {
+            job(t);
+        } catch (...) {
+            failures[t] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (unsigned t = 1; t < threads; ++t)
+            workers.emplace_back(run, t);
+        run(0);
+    }
+    for (auto& f : failures)
+        if (f) std::rethrow_exception(f);
+}
+
+// What the engine leaves in a cell it could not fill is below this.
+bool isFilled(float v) {
+    return double(v) >= double(KnownThreshold);
 }
 
 } // namespace
@@ -365,8 +405,10 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
     }
 
     // The threads take the six passes one after another as they come free, each pass into
-    // its own copy of the water; the results are then summed in single precision in pass
-    // order, so the sums do not depend on how many threads ran. One thread needs one copy.
+    // a copy of the water of its own. A finished pass is added to the sums once the
+    // passes before it are, so the sums are made in pass order whatever the number of
+    // threads, and its copy goes back to the pool: two threads seldom need more than three
+    // copies, which keeps the memory a run touches small.
     const SweepPlan plan(m, a);
     unsigned threads = options.threads;
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
@@ -381,38 +423,42 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
                 ++count[w];
             }
     };
-    std::vector<LargeVector<float>> pass(threads == 1 ? 1 : nPasses);
-    for (auto& v : pass)
-        v.reserve(plan.wet); // here, not on the worker that fills it
-    if (threads == 1) {
-        for (int p = 1; p <= nPasses; ++p) {
-            runPass(m, plan, pass[0], data, dist, p, &progress);
-            add(pass[0]);
-        }
-    } else {
-        std::atomic<int> next{0};
-        std::vector<std::exception_ptr> failures(nPasses);
-        auto work = [&](Progress* pr) {
-            for (int p; (p = next++) < nPasses;) {
-                try {
-                    runPass(m, plan, pass[std::size_t(p)], data, dist, p + 1, pr);
-                } catch (...) {
-                    failures[std::size_t(p)] = std::current_exception();
+    {
+        std::mutex lock;
+        int next = 0, nextToAdd = 0;
+        bool adding = false;
+        std::vector<std::unique_ptr<LargeVector<float>>> pool, done(nPasses);
+        // A pass that fails ends its thread; the passes after it are not added.
+        sideBySide(threads, [&](unsigned t) {
+            std::unique_lock<std::mutex> held(lock);
+            while (next < nPasses) {
+                const int p = next++;
+                std::unique_ptr<LargeVector<float>> V;
+                if (pool.empty()) {
+                    V = std::make_unique<LargeVector<float>>();
+                } else {
+                    V = std::move(pool.back());
+                    pool.pop_back();
                 }
+                held.unlock();
+                // Only the calling thread may let events run.
+                runPass(m, plan, *V, data, dist, p + 1, t == 0 ? &progress : nullptr);
+                held.lock();
+                done[std::size_t(p)] = std::move(V);
+                if (adding) continue; // the thread adding will come to it
+                adding = true;
+                while (nextToAdd < nPasses && done[std::size_t(nextToAdd)]) {
+                    std::unique_ptr<LargeVector<float>> d = std::move(done[std::size_t(nextToAdd)]);
+                    held.unlock();
+                    add(*d);
+                    held.lock();
+                    pool.push_back(std::move(d));
+                    ++nextToAdd;
+                }
+                adding = false;
             }
-        };
-        {
-            std::vector<std::jthread> workers;
-            for (unsigned t = 1; t < threads; ++t)
-                workers.emplace_back(work, nullptr);
-            work(&progress); // only the calling thread may let events run
-        }
-        for (auto& f : failures)
-            if (f) std::rethrow_exception(f);
-        for (const auto& v : pass)
-            add(v);
+        });
     }
-    pass.clear();
     if (!F.allocated() || F.layout() != m.layout.get()) F.allocate(m.layout);
 
     // Outside the area the field is what reading the cell data leaves there: empty, but
@@ -433,41 +479,58 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
     for (const CellDataEntry& e : data.entries)
         if (!inArea(e.i, e.j) && onRegionLayer(m, e)) F(int(e.i), int(e.j), int(e.k)) = e.value;
 
-    FillResult result{data.area, 0};
-    bool keepAsking = true;
-    Field2D buffer;
-    buffer.allocate(m.iEnd, m.jEnd);
-    for (int i = a.iB; i <= a.iE; ++i)
-        std::fill(&buffer(i, a.jB), &buffer(i, a.jE) + 1, MissingValue);
-    for (int k = 1; k <= m.nLayers; ++k) {
-        // Only cells with a value take part in the smoothing, so it runs over the box
-        // around them: the same result, without sweeping a mostly empty deep layer.
-        RequestArea box{a.iE + 1, a.iB - 1, a.jE + 1, a.jB - 1};
-        for (const SweepPlan::Column& col : plan.columns) {
-            if (col.n < k) continue;
-            const std::uint32_t w = plan.at[col.first + std::uint32_t(k - 1)];
-            if (plan.thick[w] && count[w] > 0) {
-                buffer(col.i, col.j) = float(double(sum[w]) / double(count[w]));
-                box = {std::min(box.iB, col.i), std::max(box.iE, col.i), std::min(box.jB, col.j),
-                       std::max(box.jE, col.j)};
+    // The threads take the layers as they come free, each averaging and smoothing in a
+    // scratch layer of its own; then every empty cell is offered in turn, layer by layer.
+    std::atomic<int> nextLayer{1};
+    std::vector<long> empty(std::size_t(m.nLayers) + 1, 0);
+    const auto layerThreads = std::min<unsigned>(threads, unsigned(std::max(m.nLayers, 1)));
+    sideBySide(layerThreads, [&](unsigned) {
+        Field2D buffer;
+        buffer.allocate(m.iEnd, m.jEnd);
+        for (int i = a.iB; i <= a.iE; ++i)
+            std::fill(&buffer(i, a.jB), &buffer(i, a.jE) + 1, MissingValue);
+        for (int k; (k = nextLayer++) <= m.nLayers;) {
+            // Only cells with a value take part in the smoothing, so it runs over the box
+            // around them: the same result, without sweeping a mostly empty deep layer.
+            RequestArea box{a.iE + 1, a.iB - 1, a.jE + 1, a.jB - 1};
+            for (const SweepPlan::Column& col : plan.columns) {
+                if (col.n < k) continue;
+                const std::uint32_t w = plan.at[col.first + std::uint32_t(k - 1)];
+                if (plan.thick[w] && count[w] > 0) {
+                    buffer(col.i, col.j) = float(double(sum[w]) / double(count[w]));
+                    box = {std::min(box.iB, col.i), std::max(box.iE, col.i),
+                           std::min(box.jB, col.j), std::max(box.jE, col.j)};
+                }
             }
+            if (box.iB <= box.iE)
+                TukeyFilter(buffer, box.iB, box.iE, box.jB, box.jE, KnownThreshold);
+            long e = 0;
+            for (const SweepPlan::Column& col : plan.columns) {
+                if (col.n < k) continue;
+                const float b = buffer(col.i, col.j);
+                buffer(col.i, col.j) = MissingValue; // empty again for the next layer
+                F.column(0, 0)[col.offset + std::size_t(k)] = b;
+                e += !isFilled(b);
+            }
+            empty[std::size_t(k)] = e;
         }
-        if (box.iB <= box.iE) TukeyFilter(buffer, box.iB, box.iE, box.jB, box.jE, KnownThreshold);
-        for (const SweepPlan::Column& col : plan.columns) {
-            if (col.n < k) continue;
-            const float b = buffer(col.i, col.j);
-            buffer(col.i, col.j) = MissingValue; // empty again for the next layer
-            F.column(0, 0)[col.offset + std::size_t(k)] = b;
-            if (double(b) >= double(KnownThreshold)) continue;
-            ++result.emptyCells;
-            if (keepAsking)
-                keepAsking = msg.confirm("Cell (" + std::to_string(col.i) + "," +
-                                             std::to_string(col.j) + "," + std::to_string(k) +
-                                             ") is empty. Would you like to receive such "
-                                             "info for next empty cell?",
-                                         Answer::No) == Answer::Yes;
+    });
+
+    FillResult result{data.area, 0};
+    for (long e : empty)
+        result.emptyCells += e;
+    bool keepAsking = true;
+    for (int k = 1; k <= m.nLayers && keepAsking; ++k)
+        for (std::size_t c = 0; c < plan.columns.size() && empty[std::size_t(k)] > 0 && keepAsking;
+             ++c) {
+            const SweepPlan::Column& col = plan.columns[c];
+            if (col.n < k || isFilled(F.column(0, 0)[col.offset + std::size_t(k)])) continue;
+            keepAsking = msg.confirm("Cell (" + std::to_string(col.i) + "," +
+                                         std::to_string(col.j) + "," + std::to_string(k) +
+                                         ") is empty. Would you like to receive such "
+                                         "info for next empty cell?",
+                                     Answer::No) == Answer::Yes;
         }
-    }
     F.presence() = 0;
     if (result.emptyCells > 0 && !options.BatchMode)
         msg.warning("There are " + std::to_string(result.emptyCells) + " empty cells.");
