@@ -27,6 +27,27 @@ namespace quorlen {
 
 namespace {
 
+// Runs job(t) on `threads` threads side by side, t = 0 being the calling thread, and
+// rethrows the first failure after all have ended.
+template <class Job> void sideBySide(unsigned threads, const Job& job) {
+    std::vector<std::exception_ptr> failures(std::max(threads, 1u));
+    auto run = [&](unsigned t) {
+        try {
+            job(t);
+        } catch (...) {
+            failures[t] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (unsigned t = 1; t < threads; ++t)
+            workers.emplace_back(run, t);
+        run(0);
+    }
+    for (auto& f : failures)
+        if (f) std::rethrow_exception(f);
+}
+
 constexpr int MaxSweeps = 501;
 constexpr int nPasses = 6;
 // Direction orders of the passes: 'I' along i, 'J' along j, 'K' down the columns.
@@ -63,7 +84,7 @@ struct SweepPlan {
     // Step J: runs as stretches [runJ[2r], runJ[2r + 1]) of the planes.
     LargeVector<std::uint32_t> runJ, lineEndJ;
 
-    SweepPlan(const Model& m, const RequestArea& a) : area(a) {
+    SweepPlan(const Model& m, const RequestArea& a, unsigned threads) : area(a) {
         if (m.layout->size() > std::numeric_limits<std::uint32_t>::max())
             throw std::runtime_error("The region is too large to interpolate");
         colOf.assign(std::size_t(a.iE - a.iB + 1) * std::size_t(nj()), -1);
@@ -108,9 +129,9 @@ struct SweepPlan {
             int pos, n;
             std::uint32_t first;
         };
-        std::vector<Wet> wetCols;
         auto runs = [&](int lineFrom, int lineTo, int from, int to, auto colAt, auto emit,
                         auto& lineEnd, auto count) {
+            std::vector<Wet> wetCols;
             for (int L = lineFrom; L <= lineTo; ++L) {
                 wetCols.clear();
                 int most = 0;
@@ -124,7 +145,7 @@ struct SweepPlan {
                 for (int k = 1; k <= most; ++k) {
                     std::size_t s = 0, len = 0; // current run: wetCols[s .. s + len)
                     auto close = [&] {
-                        if (len >= 2) emit(s, len, k);
+                        if (len >= 2) emit(wetCols, s, len, k);
                         len = 0;
                     };
                     for (std::size_t w = 0; w < wetCols.size(); ++w) {
@@ -141,25 +162,35 @@ struct SweepPlan {
                 if (count() > before) lineEnd.push_back(std::uint32_t(count()));
             }
         };
-        auto cellOf = [&](std::size_t w, int k) {
-            return at[wetCols[w].first + std::uint32_t(k - 1)];
+        auto cellOf = [&](const std::vector<Wet>& wc, std::size_t w, int k) {
+            return at[wc[w].first + std::uint32_t(k - 1)];
         };
-        cells.reserve(wet);
-        runs(
-            a.jB, a.jE, a.iB, a.iE, [&](int line, int t) { return colOf[index(t, line)]; },
-            [&](std::size_t s, std::size_t len, int k) {
-                for (std::size_t w = s; w < s + len; ++w)
-                    cells.push_back(cellOf(w, k));
-                runEndI.push_back(std::uint32_t(cells.size()));
-            },
-            lineEndI, [&] { return runEndI.size(); });
-        runs(
-            a.iB, a.iE, a.jB, a.jE, [&](int line, int t) { return colOf[index(line, t)]; },
-            [&](std::size_t s, std::size_t len, int k) {
-                runJ.push_back(cellOf(s, k));
-                runJ.push_back(cellOf(s + len - 1, k) + 1);
-            },
-            lineEndJ, [&] { return runJ.size() / 2; });
+        auto listI = [&] {
+            cells.reserve(wet);
+            runs(
+                a.jB, a.jE, a.iB, a.iE, [&](int line, int t) { return colOf[index(t, line)]; },
+                [&](const std::vector<Wet>& wc, std::size_t s, std::size_t len, int k) {
+                    for (std::size_t w = s; w < s + len; ++w)
+                        cells.push_back(cellOf(wc, w, k));
+                    runEndI.push_back(std::uint32_t(cells.size()));
+                },
+                lineEndI, [&] { return runEndI.size(); });
+        };
+        auto listJ = [&] {
+            runs(
+                a.iB, a.iE, a.jB, a.jE, [&](int line, int t) { return colOf[index(line, t)]; },
+                [&](const std::vector<Wet>& wc, std::size_t s, std::size_t len, int k) {
+                    runJ.push_back(cellOf(wc, s, k));
+                    runJ.push_back(cellOf(wc, s + len - 1, k) + 1);
+                },
+                lineEndJ, [&] { return runJ.size() / 2; });
+        };
+        // The runs along i and those along j are listed side by side when there are threads.
+        sideBySide(std::min(threads, 2u), [&](unsigned t) {
+            if (t == 1) return listJ();
+            listI();
+            if (threads < 2) listJ();
+        });
     }
 
     // The cell of layer k of (i, j) in the area; the column must have that layer.
@@ -341,27 +372,6 @@ int runPass(const Model& m, const SweepPlan& plan, LargeVector<float>& V, const 
     return sweeps;
 }
 
-// Runs job(t) on `threads` threads side by side, t = 0 being the calling thread, and
-// rethrows the first failure after all have ended.
-template <class Job> void sideBySide(unsigned threads, const Job& job) {
-    std::vector<std::exception_ptr> failures(std::max(threads, 1u));
-    auto run = [&](unsigned t) {
-        try {
-            job(t);
-        } catch (...) {
-            failures[t] = std::current_exception();
-        }
-    };
-    {
-        std::vector<std::jthread> workers;
-        for (unsigned t = 1; t < threads; ++t)
-            workers.emplace_back(run, t);
-        run(0);
-    }
-    for (auto& f : failures)
-        if (f) std::rethrow_exception(f);
-}
-
 // What the engine leaves in a cell it could not fill is below this.
 bool isFilled(float v) {
     return double(v) >= double(KnownThreshold);
@@ -377,7 +387,7 @@ int FillPass(const Model& m, Field3D& F, const CellData& data, const FillDistanc
     ReadCellData(m, F, data);
     const RequestArea a = clipToRegion(m, data.area);
     if (isEmptyArea(a)) return 1; // one sweep over no cells fills nothing
-    const SweepPlan plan(m, a);
+    const SweepPlan plan(m, a, 1);
     LargeVector<float> V;
     const int sweeps = runPass(m, plan, V, data, dist, p, progress);
     float* f = F.column(0, 0);
@@ -409,10 +419,10 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
     // passes before it are, so the sums are made in pass order whatever the number of
     // threads, and its copy goes back to the pool: two threads seldom need more than three
     // copies, which keeps the memory a run touches small.
-    const SweepPlan plan(m, a);
     unsigned threads = options.threads;
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     threads = std::min<unsigned>(threads, nPasses);
+    const SweepPlan plan(m, a, threads);
     // Per cell of the plan: the sum of the passes' values and how many passes filled it.
     LargeVector<float> sum(plan.wet, 0.0f);
     LargeVector<std::uint8_t> count(plan.wet, 0);
