@@ -74,10 +74,13 @@ struct SweepPlan {
         int i, j;
     };
     std::uint32_t wet = 0;
-    LargeVector<Column> columns;     // i outer, j inner
-    std::vector<std::size_t> rowEnd; // end of each i row in `columns`
-    LargeVector<std::uint32_t> at;   // cell of layer k of a column: at[first + k - 1]
-    LargeVector<std::uint8_t> thick; // per cell: Thickness > 1e-6
+    LargeVector<Column> columns;         // i outer, j inner
+    std::vector<std::size_t> rowEnd;     // end of each i row in `columns`
+    LargeVector<std::uint32_t> at;       // cell of layer k of a column: at[first + k - 1]
+    LargeVector<std::uint8_t> thick;     // per cell: Thickness > 1e-6
+    LargeVector<std::uint32_t> columnOf; // per cell: its column
+    // Plane k holds the cells [planeStart[k], planeStart[k + 1]), k = 1..deepest.
+    std::vector<std::uint32_t> planeStart;
     // Step I: cells gathered run after run; runEnd ends each run in `cells`, lineEnd each
     // grid line's runs (all its layers) in `runEnd`.
     LargeVector<std::uint32_t> cells, runEndI, lineEndI;
@@ -114,15 +117,21 @@ struct SweepPlan {
             next[std::size_t(k)] = start;
             start += size;
         }
+        planeStart.assign(next.begin(), next.end());
+        planeStart.push_back(wet);
         at.resize(wet);
         thick.resize(wet);
+        columnOf.resize(wet);
         const float* th = m.Thickness.column(0, 0);
-        for (const Column& c : columns)
+        for (std::uint32_t ci = 0; ci < columns.size(); ++ci) {
+            const Column& c = columns[ci];
             for (int k = 1; k <= c.n; ++k) {
                 const std::uint32_t w = next[std::size_t(k)]++;
                 at[c.first + std::uint32_t(k - 1)] = w;
                 thick[w] = double(th[c.offset + std::size_t(k)]) > 1e-6;
+                columnOf[w] = ci;
             }
+        }
 
         // Runs of two or more water cells: all layers of a grid line together.
         struct Wet {
@@ -193,6 +202,7 @@ struct SweepPlan {
         });
     }
 
+    int deepest() const { return int(planeStart.size()) - 2; }
     // The cell of layer k of (i, j) in the area; the column must have that layer.
     std::uint32_t cellAt(int i, int j, int k) const {
         return at[columns[std::size_t(colOf[index(i, j)])].first + std::uint32_t(k - 1)];
@@ -492,21 +502,23 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
     // The threads take the layers as they come free, each averaging and smoothing in a
     // scratch layer of its own; then every empty cell is offered in turn, layer by layer.
     std::atomic<int> nextLayer{1};
-    std::vector<long> empty(std::size_t(m.nLayers) + 1, 0);
-    const auto layerThreads = std::min<unsigned>(threads, unsigned(std::max(m.nLayers, 1)));
+    const int layers = plan.deepest();
+    std::vector<long> empty(std::size_t(layers) + 1, 0);
+    const auto layerThreads = std::min<unsigned>(threads, unsigned(std::max(layers, 1)));
     sideBySide(layerThreads, [&](unsigned) {
         Field2D buffer;
         buffer.allocate(m.iEnd, m.jEnd);
         for (int i = a.iB; i <= a.iE; ++i)
             std::fill(&buffer(i, a.jB), &buffer(i, a.jE) + 1, MissingValue);
-        for (int k; (k = nextLayer++) <= m.nLayers;) {
+        for (int k; (k = nextLayer++) <= layers;) {
             // Only cells with a value take part in the smoothing, so it runs over the box
             // around them: the same result, without sweeping a mostly empty deep layer.
             RequestArea box{a.iE + 1, a.iB - 1, a.jE + 1, a.jB - 1};
-            for (const SweepPlan::Column& col : plan.columns) {
-                if (col.n < k) continue;
-                const std::uint32_t w = plan.at[col.first + std::uint32_t(k - 1)];
+            const std::uint32_t w0 = plan.planeStart[std::size_t(k)],
+                                w1 = plan.planeStart[std::size_t(k) + 1];
+            for (std::uint32_t w = w0; w < w1; ++w) {
                 if (plan.thick[w] && count[w] > 0) {
+                    const SweepPlan::Column& col = plan.columns[plan.columnOf[w]];
                     buffer(col.i, col.j) = float(double(sum[w]) / double(count[w]));
                     box = {std::min(box.iB, col.i), std::max(box.iE, col.i),
                            std::min(box.jB, col.j), std::max(box.jE, col.j)};
@@ -515,8 +527,8 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
             if (box.iB <= box.iE)
                 TukeyFilter(buffer, box.iB, box.iE, box.jB, box.jE, KnownThreshold);
             long e = 0;
-            for (const SweepPlan::Column& col : plan.columns) {
-                if (col.n < k) continue;
+            for (std::uint32_t w = w0; w < w1; ++w) {
+                const SweepPlan::Column& col = plan.columns[plan.columnOf[w]];
                 const float b = buffer(col.i, col.j);
                 buffer(col.i, col.j) = MissingValue; // empty again for the next layer
                 F.column(0, 0)[col.offset + std::size_t(k)] = b;
@@ -530,11 +542,12 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
     for (long e : empty)
         result.emptyCells += e;
     bool keepAsking = true;
-    for (int k = 1; k <= m.nLayers && keepAsking; ++k)
-        for (std::size_t c = 0; c < plan.columns.size() && empty[std::size_t(k)] > 0 && keepAsking;
-             ++c) {
-            const SweepPlan::Column& col = plan.columns[c];
-            if (col.n < k || isFilled(F.column(0, 0)[col.offset + std::size_t(k)])) continue;
+    for (int k = 1; k <= layers && keepAsking; ++k)
+        for (std::uint32_t w = plan.planeStart[std::size_t(k)];
+             w < plan.planeStart[std::size_t(k) + 1] && empty[std::size_t(k)] > 0 && keepAsking;
+             ++w) {
+            const SweepPlan::Column& col = plan.columns[plan.columnOf[w]];
+            if (isFilled(F.column(0, 0)[col.offset + std::size_t(k)])) continue;
             keepAsking = msg.confirm("Cell (" + std::to_string(col.i) + "," +
                                          std::to_string(col.j) + "," + std::to_string(k) +
                                          ") is empty. Would you like to receive such "
