@@ -173,6 +173,32 @@ TEST_F(DatabaseDlgTest, OpensMaximisedBoundToTheSessionAndClosesIt) {
     EXPECT_FALSE(fs::exists(store));
 }
 
+// The station window is one of the main window's child windows: Window > Tile and
+// Cascade arrange it with the drawing windows instead of leaving it maximised over them.
+TEST_F(DatabaseDlgTest, WindowMenuArrangesTheStationWindowWithTheDrawingWindows) {
+    TDatabaseDlg* d = open();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(w.children().size(), 1);
+    TMDIChild* child = w.children()[0];
+    w.tileVertically();
+    QApplication::processEvents();
+    EXPECT_FALSE(d->isMaximized());
+    EXPECT_FALSE(d->geometry().intersects(child->geometry()));
+    EXPECT_EQ(d->width() + child->width(), w.mdiArea()->viewport()->width());
+    EXPECT_EQ(d->height(), w.mdiArea()->viewport()->height());
+    d->showMaximized();
+    w.cascade();
+    QApplication::processEvents();
+    EXPECT_FALSE(d->isMaximized());
+    EXPECT_GE(d->width(), w.mdiArea()->viewport()->width() / 2);
+    EXPECT_NE(d->geometry().topLeft(), child->geometry().topLeft());
+    d->showMinimized();
+    child->showMinimized();
+    w.arrangeIcons();
+    QApplication::processEvents();
+    EXPECT_FALSE(d->geometry().intersects(child->geometry()));
+}
+
 TEST_F(DatabaseDlgTest, RequestBrowseSortPickDeleteAndLocalTables) {
     TDatabaseDlg* d = open();
     ASSERT_NE(d, nullptr);
