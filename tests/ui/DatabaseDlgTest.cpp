@@ -24,6 +24,8 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -328,6 +330,29 @@ TEST_F(DatabaseDlgTest, AccountsAndPasswordAndGriddedDataDialogs) {
     EXPECT_EQ(dlg.serverParams->rowCount(), 4);
     EXPECT_EQ(dlg.serverParams->item(1, 1)->text(), "FF8C00");
     EXPECT_EQ(dlg.serverParams->item(3, 1)->text(), "*****");
+    // Opened from a button as the station window does (a nested event loop): only the
+    // colour and password rows carry an ellipsis button, inside their value cells (no stale
+    // one left over the id row's name), and the editor shows its four rows.
+    QTimer::singleShot(0, [&] {
+        a.itemIndex = -1; // as at its first opening
+        TAccountsDlg shown(a, w.logic().workspace(), msg, d);
+        QTimer::singleShot(100, &shown, [&] {
+            int ellipses = 0;
+            QTableWidget* t = shown.serverParams;
+            for (auto* b : t->viewport()->findChildren<QToolButton*>())
+                if (b->isVisibleTo(&shown)) {
+                    ++ellipses;
+                    const QPoint at = b->mapTo(t->viewport(), QPoint(0, 0));
+                    EXPECT_GE(at.x(), t->columnViewportPosition(1));
+                    EXPECT_GE(at.y(), t->rowViewportPosition(1));
+                }
+            EXPECT_EQ(ellipses, 2);
+            EXPECT_GE(t->viewport()->height(), t->rowViewportPosition(3) + t->rowHeight(3));
+            shown.accept();
+        });
+        shown.exec();
+    });
+    QTest::qWait(400);
     EXPECT_TRUE(dlg.Button_add_ICES->isEnabled());
     dlg.askPassword = [] { return std::optional<std::string>("s3cret x"); };
     dlg.ellipsisClick(3);
