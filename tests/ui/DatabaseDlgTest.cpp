@@ -19,8 +19,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
@@ -173,6 +175,26 @@ TEST_F(DatabaseDlgTest, OpensMaximisedBoundToTheSessionAndClosesIt) {
     EXPECT_FALSE(w.logic().IsDatabaseOpen);
     EXPECT_EQ(w.logic().openStationSession(), nullptr);
     EXPECT_FALSE(fs::exists(store));
+}
+
+// The map's menu (interpolation, fill cells, distribution, saving) is reachable without a
+// mouse: Tab stops at the map, and the menu key opens the menu over it.
+TEST_F(DatabaseDlgTest, MapMenuIsReachableFromTheKeyboard) {
+    TDatabaseDlg* d = open();
+    ASSERT_NE(d, nullptr);
+    QWidget* map = d->findChild<QWidget*>(QStringLiteral("MapBox"));
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->focusPolicy() & Qt::TabFocus);
+    // What the platform sends for the menu key: a keyboard context menu event for the
+    // focus widget, at its top left corner.
+    map->setFocus();
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                          map->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(map, &key);
+    ASSERT_TRUE(d->mapMenu()->isVisible());
+    EXPECT_TRUE(map->rect().contains(map->mapFromGlobal(d->mapMenu()->geometry().topLeft())));
+    EXPECT_NE(map->mapFromGlobal(d->mapMenu()->geometry().topLeft()), QPoint(0, 0));
+    d->mapMenu()->close();
 }
 
 // The station window is one of the main window's child windows: Window > Tile and
