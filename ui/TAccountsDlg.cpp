@@ -93,7 +93,7 @@ TAccountsDlg::TAccountsDlg(AccountsLogic& logic, Workspace& ws, Messages& msg, Q
     cf->addRow(QStringLiteral("Coordinates [']"), editDiffCoordinates);
     cf->addRow(QStringLiteral("Time of observation [min]"), editDiffTime);
     top->addWidget(criteria);
-    auto digits = [this] {
+    auto digits = [] {
         auto* e = new QLineEdit;
         e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
         return e;
