@@ -222,8 +222,10 @@ struct SweepPlan {
 
 // Cells of a run: how many are known, and how many lie below the known threshold (the
 // ones a pass counts as empty; not quite all that are not known).
+// Four-byte counts: the plan's cells are numbered in four bytes, and the loop vectorises
+// better.
 struct Tally {
-    std::size_t known = 0, below = 0;
+    std::uint32_t known = 0, below = 0;
 };
 Tally tally(const float* v, std::size_t n) {
     Tally t;
