@@ -39,7 +39,8 @@ class RequestJob {
     // On the session's thread after run(): a completed request puts its store in the
     // session's place with the log, the request area and the station count; otherwise the
     // session keeps its store and only the log changes (emptied, as a failed request
-    // leaves it). Returns whether the request completed.
+    // leaves it). A request cancelled before this call counts as cancelled even when run()
+    // had completed it. Returns whether the request's stations were taken.
     bool finish(StationSession& s);
 
     std::uint64_t bytesReceived() const { return bytes_; }

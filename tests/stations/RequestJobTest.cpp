@@ -84,6 +84,7 @@ TEST(RequestJob, CancelledOrFailedRequestsLeaveTheStoreAsItWas) {
         const char* what;
         bool cancel;
         std::function<std::string(RequestJob&)> fetch;
+        bool cancelAfterRun = false; // Cancel pressed before the window took the result
     };
     const Case cases[] = {
         {"cancelled while the answer arrives", true,
@@ -95,6 +96,7 @@ TEST(RequestJob, CancelledOrFailedRequestsLeaveTheStoreAsItWas) {
          [](RequestJob&) -> std::string { throw std::runtime_error("Could not connect"); }},
         {"answer cut short", false,
          [](RequestJob&) { return answer.substr(0, answer.size() - 20); }},
+        {"cancelled after the last row", true, [](RequestJob&) { return answer; }, true},
         {"bad data line", false,
          [](RequestJob&) {
              return "*** The end ***\r\n" + test::namesLine() + "\r\n" + test::typesLine() +
@@ -108,6 +110,7 @@ TEST(RequestJob, CancelledOrFailedRequestsLeaveTheStoreAsItWas) {
         RequestJob job(*f.s, [&](const std::string&) { return c.fetch(*self); });
         self = &job;
         job.run();
+        if (c.cancelAfterRun) job.cancel();
         EXPECT_FALSE(job.finish(*f.s)) << c.what;
         EXPECT_EQ(job.cancelled(), c.cancel) << c.what;
         EXPECT_EQ(job.error().empty(), c.cancel) << c.what;

@@ -304,7 +304,8 @@ TEST_F(DatabaseDlgTest, RequestBrowseSortPickDeleteAndLocalTables) {
     EXPECT_EQ(d->session().stationCount(), before - 1);
     EXPECT_EQ(d->drawWork(), DrawAllStations);
 
-    // A cancelled request leaves them too.
+    // A cancelled request leaves them too, however far the worker got before the window
+    // took its result.
     d->RequestBtnClick();
     d->CancelRequestClick();
     d->waitForRequest();
