@@ -62,7 +62,7 @@ class IcesDialogTest : public ::testing::Test {
 void clickReadAndWait(TICES_data& dlg) {
     auto* read = dlg.findChild<QPushButton*>("button_read");
     QTest::mouseClick(read, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!dlg.converting(), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.converting(); }, 20000));
     QApplication::processEvents();
 }
 

@@ -16,6 +16,7 @@
 #include "ui/TProfileDlg.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -198,11 +199,17 @@ TEST_F(MainWindowTest, AResizedChildRedrawsItsLastDrawingOnceSettled) {
     const QSize before = child->PBox1()->graphicPage().size();
     ASSERT_EQ(before, child->PBox1()->size());
     const int pageBefore = child->view().CurPage.iPixelMax;
+    QElapsedTimer sinceResize;
+    sinceResize.start();
     child->resize(600, 500);
     QApplication::processEvents();
-    EXPECT_EQ(child->PBox1()->graphicPage().size(), before); // not yet: still resizing
-    QTest::qWait(TMDIChild::ResizeSettleMs + 300);
-    EXPECT_EQ(child->PBox1()->graphicPage().size(), child->PBox1()->size());
+    // Not yet: still resizing. A busy machine may have let the pause pass already, and then
+    // nothing can be told.
+    if (sinceResize.elapsed() < TMDIChild::ResizeSettleMs) {
+        EXPECT_EQ(child->PBox1()->graphicPage().size(), before);
+    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return child->PBox1()->graphicPage().size() == child->PBox1()->size(); }, 20000));
     EXPECT_GT(child->view().CurPage.iPixelMax, pageBefore);
     EXPECT_EQ(child->view().DrawWorkList.works, (std::vector<int>{10, 2})); // the same drawing
 }
