@@ -334,7 +334,6 @@ void RequestData(SQLite::Database& store, const RequestInput& in, const PortalSt
         store.exec("delete from HydroChem");
         for (auto& l : locals)
             l->copyInto(store);
-        createStationIndexes(store);
     } else {
         StationRequest r;
         r.LatBegin = in.LatBegin;
@@ -356,21 +355,29 @@ void RequestData(SQLite::Database& store, const RequestInput& in, const PortalSt
         fetch(stationRequestUrl(in.options.dataPortal, r),
               [&](std::string_view piece) { return answer.feed(piece); });
         answer.finish();
-        createStationIndexes(store);
     }
 
-    for (const LocalStationFile& f : in.sources.localFiles) {
-        // Stations and rows in one pass over the file's rows.
-        SQLite::Statement counts(store, "select count(distinct id) as nStations, count(*) as "
-                                        "nRows from HydroChem where server_id=?");
-        counts.bind(1, f.id);
-        counts.executeStep();
-        log.push_back(fmt::format("{:10d}/{} from {}", counts.getColumn(0).getInt64(),
-                                  counts.getColumn(1).getInt64(), f.path));
+    // One pass over the rows finds the stations for the counts and the duplicate removal;
+    // the indexes come last, built once over the rows that stay, so the deletions need not
+    // keep five of them up to date. The store gets them when the removal fails too.
+    try {
+        StoreStations found(store);
+        for (const LocalStationFile& f : in.sources.localFiles) {
+            auto [stations, rows] = found.countOf(f.id);
+            log.push_back(fmt::format("{:10d}/{} from {}", stations, rows, f.path));
+        }
+        int removed = removeDupicates(store, found, in.options.diffTime,
+                                      in.options.diffCoordinates * 1852.0, stationsLeft);
+        log.push_back(fmt::format("Locally removed {} stations", removed));
+    } catch (...) {
+        try {
+            createStationIndexes(store);
+        } catch (const SQLite::Exception&) {
+            // a cancel stops this as well; the first failure is the one to tell
+        }
+        throw;
     }
-    int removed = removeDupicates(store, in.options.diffTime, in.options.diffCoordinates * 1852.0,
-                                  stationsLeft);
-    log.push_back(fmt::format("Locally removed {} stations", removed));
+    createStationIndexes(store);
 }
 
 } // namespace quorlen

@@ -82,6 +82,7 @@ TEST(RequestData, LocalFileSelectionCountsAndLog) {
     // Server 7's row is loaded but counted under no entry.
     EXPECT_EQ(f.log, (std::vector<std::string>{"         3/3 from " + f.local,
                                                "Locally removed 0 stations"}));
+    EXPECT_EQ(scalar(f.db(), "select count(*) from sqlite_master where type = 'index'"), 5);
 
     // The same file under two entries: every row twice, one station each, nothing removed.
     // The statement above is still reading the store, so the rows come over one by one
@@ -202,6 +203,26 @@ TEST(RequestData, FailuresKeepOrEmptyTheStoreAsTheyShould) {
                   0)
             << c.what;
     }
+}
+
+// A time that is no date stops the duplicate removal after the counts; the store still
+// gets its indexes, which are made after the removal.
+TEST(RequestData, NoDateStopsTheRemovalWithTheIndexesMade) {
+    Fixture f;
+    f.answer = portalAnswer;
+    f.answer.replace(f.answer.find("1997-02-20 08:00:00"), 19, "sometime");
+    f.in.sources.remote = {{2, "", ""}};
+    f.in.sources.localFiles = {{1, f.local}};
+    try {
+        RequestData(f.db(), f.in, f.fetch, f.log);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Station 2, R2: the observation time \"sometime\" is not "
+                                         "a date");
+    }
+    EXPECT_EQ(f.log.back(), "         3/3 from " + f.local);
+    EXPECT_EQ(scalar(f.db(), "select count(*) from HydroChem"), 6);
+    EXPECT_EQ(scalar(f.db(), "select count(*) from sqlite_master where type = 'index'"), 5);
 }
 
 } // namespace
