@@ -157,6 +157,9 @@ EmbeddedStore::EmbeddedStore(const std::string& path)
         // the sorts slower: filling it costs more than the system's file cache it
         // duplicates.) Reads map the file instead of copying every page out of the
         // system's cache: the station scan and each of the five index builds read all rows.
+        // Pages of 8 KiB halve the pages a bulk copy and an index build go through (16 KiB
+        // made deletions dearer for no further gain).
+        db_->exec("PRAGMA page_size = 8192");
         db_->exec("PRAGMA synchronous = OFF");
         db_->exec("PRAGMA journal_mode = MEMORY");
         db_->exec("PRAGMA mmap_size = 1073741824");
