@@ -97,7 +97,8 @@ class StoreStations {
 // the order of their first row. An SQL error (or an observation time that is not a date)
 // ends the pass with an exception; stations deleted before it stay deleted. `stationsLeft`,
 // when given, hears the number of stations once they are read and again after each
-// deletion. Deletions go by row, so the store needs no index for them.
+// deletion. Deletions go by row, so the store needs no index for them; `stations` must
+// have been read from the store as it is now.
 int removeDupicates(SQLite::Database& store, StoreStations& stations, double diffTimeMinutes,
                     double distanceMetres,
                     const std::function<void(long stationsLeft)>& stationsLeft = {});
