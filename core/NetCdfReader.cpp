@@ -2,6 +2,7 @@
 // layout (layer x y x x variables over a grid this program can hold).
 #include "core/Coordinates.h"
 #include "core/FieldReaders.h"
+#include "core/NetCdfProbe.h"
 #include "core/NetCdfVariables.h"
 
 #include <cmath>
@@ -20,6 +21,7 @@ constexpr std::size_t MaxCells = 50'000'000;
 class NcFile {
   public:
     explicit NcFile(const std::string& path) : path_(path) {
+        if (auto fault = headerFault(path)) throw FileError(path, 0, *fault);
         const int status = nc_open(path.c_str(), NC_NOWRITE, &nc_);
         if (status != NC_NOERR) {
             nc_ = -1;
