@@ -80,6 +80,9 @@ std::optional<std::string> headerFault(const std::string& path) {
     }
     if (child == 0) {
         ::close(fd[0]);
+        // The parent's handlers (removing its files on SIGINT or SIGTERM) are not the child's.
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
+            std::signal(sig, SIG_DFL);
         // What the libraries print when they fail is the parent's to say, in its words.
         const int null = ::open("/dev/null", O_WRONLY);
         if (null >= 0) {
