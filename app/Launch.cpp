@@ -15,7 +15,7 @@ std::string usageText(const ScriptCommands& commands) {
     return "Usage: quorlen [FILE | -b SCRIPT | --help]\n"
            "\n"
            "  (no argument)  start with the default region\n"
-           "  FILE           open a field file (.fld, .ufld) or a region file (.rgn)\n"
+           "  FILE           open a field file (.fld, .ufld, .nc) or a region file (.rgn)\n"
            "  -b SCRIPT      run a command script, then exit; without a display the\n"
            "                 program runs headless and exits with status 1 when a\n"
            "                 script line fails\n"

@@ -27,7 +27,7 @@ void addShellScriptCommands(ScriptCommands& t) {
            [](ScriptContext& ctx, const ScriptLine& line) {
                ctx.main.loadRegionFile(line.path(1));
            }});
-    t.add({"open", "FILE", "Read a field file, text (.fld) or binary (.ufld).", 1,
+    t.add({"open", "FILE", "Read a field file, text (.fld), binary (.ufld) or netCDF-CF (.nc).", 1,
            [](ScriptContext& ctx, const ScriptLine& line) {
                std::string path = line.path(1);
                ctx.main.readFieldFile(path);

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <httplib.h>
 #include <mutex>
+#include <sys/socket.h>
 #include <thread>
 #include <vector>
 
@@ -98,7 +99,18 @@ PortalServer::PortalServer(Portal& portal)
       svr_(std::make_unique<httplib::Server>()) {
     svr_->set_keep_alive_max_count(100);
     svr_->set_keep_alive_timeout(KeepAliveSeconds);
-    svr_->set_read_timeout(RequestLimitSeconds);
+    // The guard alone ends a request that does not arrive in time. Were the library's own
+    // read limit as short, it would often give up first and answer 400 itself; an answer
+    // starts the limit anew, so a client dripping a line after each answer would never be
+    // cut. Its limit stays as a backstop for a connection the guard missed.
+    svr_->set_read_timeout(2 * RequestLimitSeconds);
+    // The library listens with a backlog of 5: a burst of clients beyond that would wait
+    // for their connection attempts to be repeated, a second and more each. The listening
+    // socket is noted here and its backlog raised once it is bound.
+    svr_->set_socket_options([this](int sock) {
+        httplib::default_socket_options(sock);
+        listener_ = sock;
+    });
     svr_->set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
         guard_->serving();
         return httplib::Server::HandlerResponse::Unhandled;
@@ -185,6 +197,7 @@ int PortalServer::bind(const std::string& host, int port) {
     int bound =
         port == 0 ? svr_->bind_to_any_port(host) : (svr_->bind_to_port(host, port) ? port : -1);
     if (bound <= 0) throw std::runtime_error(fmt::format("cannot listen on {}:{}", host, port));
+    if (listener_ >= 0) ::listen(listener_, int(MaxConnections));
     std::size_t connections = std::max<std::size_t>(MaxConnections, portal_.config().threads);
     svr_->new_task_queue = [this, connections, bound] {
         return new ConnectionPool(connections, *guard_, bound);

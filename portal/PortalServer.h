@@ -38,6 +38,7 @@ class PortalServer {
     Portal& portal_;
     std::unique_ptr<ConnectionGuard> guard_;
     std::unique_ptr<httplib::Server> svr_;
+    int listener_ = -1;
 };
 
 } // namespace quorlen

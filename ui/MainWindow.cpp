@@ -8,6 +8,8 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -252,22 +254,35 @@ void MainWindow::stop() {
     if (TMDIChild* c = activeChild()) c->Stop();
 }
 
+namespace {
+
+// The child windows the Window menu arranges: the drawing windows and the station window
+// alike, either the minimized ones or the others.
+QList<QMdiSubWindow*> shownWindows(const QMdiArea& mdi, bool minimized) {
+    QList<QMdiSubWindow*> list;
+    for (QMdiSubWindow* w : mdi.subWindowList())
+        if (!w->isHidden() && w->isMinimized() == minimized) list << w;
+    return list;
+}
+
+} // namespace
+
 void MainWindow::cascade() {
     // The area sizes cascaded windows by their size hints, and a paint box has none: each
-    // drawing window keeps the size it had instead, or a usable one.
+    // window keeps the size it had instead, or a usable one; a maximised one gets two thirds
+    // of the area.
     const QSize usable(320, 240);
-    QList<QPair<TMDIChild*, QSize>> sizes;
-    for (TMDIChild* c : children())
-        if (!c->isMinimized()) sizes.append({c, c->isMaximized() ? usable : c->size()});
+    const QSize fromMaximized = (mdi_->viewport()->size() * 2 / 3).expandedTo(usable);
+    QList<QPair<QMdiSubWindow*, QSize>> sizes;
+    for (QMdiSubWindow* c : shownWindows(*mdi_, false))
+        sizes.append({c, c->isMaximized() ? fromMaximized : c->size()});
     mdi_->cascadeSubWindows();
     for (auto& [c, s] : sizes)
         c->resize(s.expandedTo(usable));
 }
 
 void MainWindow::tileVertically() {
-    QList<TMDIChild*> list;
-    for (TMDIChild* c : children())
-        if (!c->isMinimized()) list << c;
+    const QList<QMdiSubWindow*> list = shownWindows(*mdi_, false);
     if (list.isEmpty()) return;
     const QRect area = mdi_->viewport()->rect();
     const int n = int(list.size());
@@ -281,8 +296,7 @@ void MainWindow::tileVertically() {
 void MainWindow::arrangeIcons() {
     const QRect area = mdi_->viewport()->rect();
     int x = 0, y = area.height();
-    for (TMDIChild* c : children()) {
-        if (!c->isMinimized()) continue;
+    for (QMdiSubWindow* c : shownWindows(*mdi_, true)) {
         QSize s = c->size();
         if (x > 0 && x + s.width() > area.width()) {
             x = 0;

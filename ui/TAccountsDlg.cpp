@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -64,6 +65,11 @@ TAccountsDlg::TAccountsDlg(AccountsLogic& logic, Workspace& ws, Messages& msg, Q
     serverParams->verticalHeader()->hide();
     serverParams->horizontalHeader()->setStretchLastSection(true);
     lists->addWidget(serverParams, 2);
+    // Room for the four rows of a database, whatever the dialog's first size.
+    serverParams->setMinimumHeight(serverParams->horizontalHeader()->sizeHint().height() +
+                                   4 * serverParams->verticalHeader()->defaultSectionSize() +
+                                   serverParams->horizontalScrollBar()->sizeHint().height() +
+                                   2 * serverParams->frameWidth());
     top->addLayout(lists);
     labelModifiedListOfServers = new QLabel(QStringLiteral(" "));
     labelModifiedListOfServers->setObjectName(QStringLiteral("labelModifiedListOfServers"));
@@ -87,7 +93,7 @@ TAccountsDlg::TAccountsDlg(AccountsLogic& logic, Workspace& ws, Messages& msg, Q
     cf->addRow(QStringLiteral("Coordinates [']"), editDiffCoordinates);
     cf->addRow(QStringLiteral("Time of observation [min]"), editDiffTime);
     top->addWidget(criteria);
-    auto digits = [this] {
+    auto digits = [] {
         auto* e = new QLineEdit;
         e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
         return e;
@@ -219,6 +225,9 @@ void TAccountsDlg::setServerParams() {
         if (row.key == "color") value->setBackground(qcolour(HexToTColor(row.value)));
         if (row.key == "password") value->setText(QStringLiteral("*****"));
         serverParams->setItem(r, 1, value);
+        // The view only schedules the old button's deletion, which a modal dialog's own
+        // event loop never carries out: hidden at once, it cannot linger over the table.
+        if (QWidget* old = serverParams->cellWidget(r, 1)) old->hide();
         serverParams->removeCellWidget(r, 1);
         if (row.key == "color" || row.key == "password") {
             auto* dots = new QToolButton;

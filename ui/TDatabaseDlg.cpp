@@ -65,6 +65,8 @@ StationMapBox::StationMapBox(TDatabaseDlg& dlg, QWidget* parent) : QWidget(paren
     setMouseTracking(true);
     setMinimumSize(200, 200);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    // Its menu holds the interpolation and the saving of the map: Tab must reach it.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void StationMapBox::paintEvent(QPaintEvent*) {
@@ -74,6 +76,7 @@ void StationMapBox::paintEvent(QPaintEvent*) {
     if (!band.isNull()) {
         drawDottedFrame(p, band.normalized());
     }
+    if (hasFocus()) drawDottedFrame(p, rect().adjusted(1, 1, -2, -2));
 }
 
 void StationMapBox::resizeEvent(QResizeEvent*) {
@@ -89,7 +92,15 @@ void StationMapBox::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) dlg_.mapMouseUp(e->position().toPoint());
 }
 void StationMapBox::contextMenuEvent(QContextMenuEvent* e) {
-    dlg_.mapPopup(e->globalPos());
+    // The menu key gives no pointer position: the menu opens over the middle of the map.
+    dlg_.mapPopup(e->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center())
+                                                             : e->globalPos());
+}
+void StationMapBox::focusInEvent(QFocusEvent*) {
+    update();
+}
+void StationMapBox::focusOutEvent(QFocusEvent*) {
+    update();
 }
 void StationMapBox::leaveEvent(QEvent*) {
     dlg_.main().view().setStatusText(1, "");

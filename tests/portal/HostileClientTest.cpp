@@ -54,8 +54,9 @@ class RawClient {
     bool send(const std::string& s) const {
         return ::send(fd_, s.data(), s.size(), MSG_NOSIGNAL) == ssize_t(s.size());
     }
-    // Whether the portal closed the connection within `limit` (what it sent is dropped).
-    bool closedWithin(std::chrono::milliseconds limit) const {
+    // Whether the portal closed the connection within `limit`; what it sent before is kept
+    // in received().
+    bool closedWithin(std::chrono::milliseconds limit) {
         auto end = Clock::now() + limit;
         char buf[4096];
         while (Clock::now() < end) {
@@ -64,12 +65,15 @@ class RawClient {
             if (::poll(&p, 1, int(std::max<long>(1, left.count()))) <= 0) continue;
             ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
             if (n <= 0) return true;
+            received_.append(buf, std::size_t(n));
         }
         return false;
     }
+    const std::string& received() const { return received_; }
 
   private:
     int fd_ = -1;
+    std::string received_;
 };
 
 // One station file served as database 1 (open) and 2 (ann's).
@@ -171,13 +175,17 @@ TEST_F(HostilePortal, RequestValuesCannotForgeLogLines) {
 TEST_F(HostilePortal, SlowAndIdleConnectionsDoNotHoldTheWorkers) {
     start(8);
     // 32 idle connections and 32 that send a header line every second: far more than the
-    // portal has threads.
-    std::vector<std::unique_ptr<RawClient>> idle, slow;
+    // portal has threads; and 8 that stop after the request line.
+    std::vector<std::unique_ptr<RawClient>> idle, slow, stalled;
     for (int i = 0; i < 32; ++i) {
         idle.push_back(std::make_unique<RawClient>(portal->url()));
         slow.push_back(std::make_unique<RawClient>(portal->url()));
         ASSERT_TRUE(idle.back()->ok() && slow.back()->ok());
         slow.back()->send("GET " + Query + " HTTP/1.1\r\n");
+        if (i % 4 == 0) {
+            stalled.push_back(std::make_unique<RawClient>(portal->url()));
+            ASSERT_TRUE(stalled.back()->send("GET " + Query + " HTTP/1.1\r\n"));
+        }
     }
     std::atomic<bool> dripping{true};
     std::thread drip([&] {
@@ -197,6 +205,14 @@ TEST_F(HostilePortal, SlowAndIdleConnectionsDoNotHoldTheWorkers) {
     }
     // The slow senders never finish their request: they are cut at the request limit.
     EXPECT_TRUE(slow.front()->closedWithin(std::chrono::seconds(12)));
+    EXPECT_EQ(slow.front()->received(), "");
+    // So are those that stopped half-way, silently, without an answer: an answer (such as
+    // the HTTP library's own 400 when its read gives up first) would start the limit anew,
+    // and a client dripping a line after each answer would never be cut.
+    for (auto& s : stalled) {
+        EXPECT_TRUE(s->closedWithin(std::chrono::seconds(12)));
+        EXPECT_EQ(s->received(), "");
+    }
     dripping = false;
     drip.join();
     portal->stop();

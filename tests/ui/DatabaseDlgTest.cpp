@@ -19,11 +19,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -171,6 +175,52 @@ TEST_F(DatabaseDlgTest, OpensMaximisedBoundToTheSessionAndClosesIt) {
     EXPECT_FALSE(w.logic().IsDatabaseOpen);
     EXPECT_EQ(w.logic().openStationSession(), nullptr);
     EXPECT_FALSE(fs::exists(store));
+}
+
+// The map's menu (interpolation, fill cells, distribution, saving) is reachable without a
+// mouse: Tab stops at the map, and the menu key opens the menu over it.
+TEST_F(DatabaseDlgTest, MapMenuIsReachableFromTheKeyboard) {
+    TDatabaseDlg* d = open();
+    ASSERT_NE(d, nullptr);
+    QWidget* map = d->findChild<QWidget*>(QStringLiteral("MapBox"));
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->focusPolicy() & Qt::TabFocus);
+    // What the platform sends for the menu key: a keyboard context menu event for the
+    // focus widget, at its top left corner.
+    map->setFocus();
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                          map->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(map, &key);
+    ASSERT_TRUE(d->mapMenu()->isVisible());
+    EXPECT_TRUE(map->rect().contains(map->mapFromGlobal(d->mapMenu()->geometry().topLeft())));
+    EXPECT_NE(map->mapFromGlobal(d->mapMenu()->geometry().topLeft()), QPoint(0, 0));
+    d->mapMenu()->close();
+}
+
+// The station window is one of the main window's child windows: Window > Tile and
+// Cascade arrange it with the drawing windows instead of leaving it maximised over them.
+TEST_F(DatabaseDlgTest, WindowMenuArrangesTheStationWindowWithTheDrawingWindows) {
+    TDatabaseDlg* d = open();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(w.children().size(), 1);
+    TMDIChild* child = w.children()[0];
+    w.tileVertically();
+    QApplication::processEvents();
+    EXPECT_FALSE(d->isMaximized());
+    EXPECT_FALSE(d->geometry().intersects(child->geometry()));
+    EXPECT_EQ(d->width() + child->width(), w.mdiArea()->viewport()->width());
+    EXPECT_EQ(d->height(), w.mdiArea()->viewport()->height());
+    d->showMaximized();
+    w.cascade();
+    QApplication::processEvents();
+    EXPECT_FALSE(d->isMaximized());
+    EXPECT_GE(d->width(), w.mdiArea()->viewport()->width() / 2);
+    EXPECT_NE(d->geometry().topLeft(), child->geometry().topLeft());
+    d->showMinimized();
+    child->showMinimized();
+    w.arrangeIcons();
+    QApplication::processEvents();
+    EXPECT_FALSE(d->geometry().intersects(child->geometry()));
 }
 
 TEST_F(DatabaseDlgTest, RequestBrowseSortPickDeleteAndLocalTables) {
@@ -321,6 +371,29 @@ TEST_F(DatabaseDlgTest, AccountsAndPasswordAndGriddedDataDialogs) {
     EXPECT_EQ(dlg.serverParams->rowCount(), 4);
     EXPECT_EQ(dlg.serverParams->item(1, 1)->text(), "FF8C00");
     EXPECT_EQ(dlg.serverParams->item(3, 1)->text(), "*****");
+    // Opened from a button as the station window does (a nested event loop): only the
+    // colour and password rows carry an ellipsis button, inside their value cells (no stale
+    // one left over the id row's name), and the editor shows its four rows.
+    QTimer::singleShot(0, [&] {
+        a.itemIndex = -1; // as at its first opening
+        TAccountsDlg shown(a, w.logic().workspace(), msg, d);
+        QTimer::singleShot(100, &shown, [&] {
+            int ellipses = 0;
+            QTableWidget* t = shown.serverParams;
+            for (auto* b : t->viewport()->findChildren<QToolButton*>())
+                if (b->isVisibleTo(&shown)) {
+                    ++ellipses;
+                    const QPoint at = b->mapTo(t->viewport(), QPoint(0, 0));
+                    EXPECT_GE(at.x(), t->columnViewportPosition(1));
+                    EXPECT_GE(at.y(), t->rowViewportPosition(1));
+                }
+            EXPECT_EQ(ellipses, 2);
+            EXPECT_GE(t->viewport()->height(), t->rowViewportPosition(3) + t->rowHeight(3));
+            shown.accept();
+        });
+        shown.exec();
+    });
+    QTest::qWait(400);
     EXPECT_TRUE(dlg.Button_add_ICES->isEnabled());
     dlg.askPassword = [] { return std::optional<std::string>("s3cret x"); };
     dlg.ellipsisClick(3);

@@ -182,7 +182,9 @@ TEST_F(QuorlenCommandTest, CommandLineCases) {
     Outcome help = run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* s : {"Usage: quorlen", "-b SCRIPT", "  save FILE NAME1 NAME2",
-                          "  message TEXT", "  region FILE", "  open FILE", "  savemodel FILE"})
+                          "  message TEXT", "  region FILE", "  open FILE", "  savemodel FILE",
+                          // netCDF files open from the command line and with "open" too
+                          "open a field file (.fld, .ufld, .nc)", "or netCDF-CF (.nc)."})
         EXPECT_NE(help.out.find(s), std::string::npos) << s;
     EXPECT_FALSE(fs::exists(dir.file("quorlen.ini"))); // help starts nothing
 
