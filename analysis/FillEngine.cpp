@@ -16,6 +16,8 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <stdexcept>
 #include <thread>
@@ -24,6 +26,27 @@
 namespace quorlen {
 
 namespace {
+
+// Runs job(t) on `threads` threads side by side, t = 0 being the calling thread, and
+// rethrows the first failure after all have ended.
+template <class Job> void sideBySide(unsigned threads, const Job& job) {
+    std::vector<std::exception_ptr> failures(std::max(threads, 1u));
+    auto run = [&](unsigned t) {
+        try {
+            job(t);
+        } catch (...) {
+            failures[t] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (unsigned t = 1; t < threads; ++t)
+            workers.emplace_back(run, t);
+        run(0);
+    }
+    for (auto& f : failures)
+        if (f) std::rethrow_exception(f);
+}
 
 constexpr int MaxSweeps = 501;
 constexpr int nPasses = 6;
@@ -51,17 +74,20 @@ struct SweepPlan {
         int i, j;
     };
     std::uint32_t wet = 0;
-    LargeVector<Column> columns;     // i outer, j inner
-    std::vector<std::size_t> rowEnd; // end of each i row in `columns`
-    LargeVector<std::uint32_t> at;   // cell of layer k of a column: at[first + k - 1]
-    LargeVector<std::uint8_t> thick; // per cell: Thickness > 1e-6
+    LargeVector<Column> columns;         // i outer, j inner
+    std::vector<std::size_t> rowEnd;     // end of each i row in `columns`
+    LargeVector<std::uint32_t> at;       // cell of layer k of a column: at[first + k - 1]
+    LargeVector<std::uint8_t> thick;     // per cell: Thickness > 1e-6
+    LargeVector<std::uint32_t> columnOf; // per cell: its column
+    // Plane k holds the cells [planeStart[k], planeStart[k + 1]), k = 1..deepest.
+    std::vector<std::uint32_t> planeStart;
     // Step I: cells gathered run after run; runEnd ends each run in `cells`, lineEnd each
     // grid line's runs (all its layers) in `runEnd`.
     LargeVector<std::uint32_t> cells, runEndI, lineEndI;
     // Step J: runs as stretches [runJ[2r], runJ[2r + 1]) of the planes.
     LargeVector<std::uint32_t> runJ, lineEndJ;
 
-    SweepPlan(const Model& m, const RequestArea& a) : area(a) {
+    SweepPlan(const Model& m, const RequestArea& a, unsigned threads) : area(a) {
         if (m.layout->size() > std::numeric_limits<std::uint32_t>::max())
             throw std::runtime_error("The region is too large to interpolate");
         colOf.assign(std::size_t(a.iE - a.iB + 1) * std::size_t(nj()), -1);
@@ -91,24 +117,30 @@ struct SweepPlan {
             next[std::size_t(k)] = start;
             start += size;
         }
+        planeStart.assign(next.begin(), next.end());
+        planeStart.push_back(wet);
         at.resize(wet);
         thick.resize(wet);
+        columnOf.resize(wet);
         const float* th = m.Thickness.column(0, 0);
-        for (const Column& c : columns)
+        for (std::uint32_t ci = 0; ci < columns.size(); ++ci) {
+            const Column& c = columns[ci];
             for (int k = 1; k <= c.n; ++k) {
                 const std::uint32_t w = next[std::size_t(k)]++;
                 at[c.first + std::uint32_t(k - 1)] = w;
                 thick[w] = double(th[c.offset + std::size_t(k)]) > 1e-6;
+                columnOf[w] = ci;
             }
+        }
 
         // Runs of two or more water cells: all layers of a grid line together.
         struct Wet {
             int pos, n;
             std::uint32_t first;
         };
-        std::vector<Wet> wetCols;
         auto runs = [&](int lineFrom, int lineTo, int from, int to, auto colAt, auto emit,
                         auto& lineEnd, auto count) {
+            std::vector<Wet> wetCols;
             for (int L = lineFrom; L <= lineTo; ++L) {
                 wetCols.clear();
                 int most = 0;
@@ -122,7 +154,7 @@ struct SweepPlan {
                 for (int k = 1; k <= most; ++k) {
                     std::size_t s = 0, len = 0; // current run: wetCols[s .. s + len)
                     auto close = [&] {
-                        if (len >= 2) emit(s, len, k);
+                        if (len >= 2) emit(wetCols, s, len, k);
                         len = 0;
                     };
                     for (std::size_t w = 0; w < wetCols.size(); ++w) {
@@ -139,27 +171,38 @@ struct SweepPlan {
                 if (count() > before) lineEnd.push_back(std::uint32_t(count()));
             }
         };
-        auto cellOf = [&](std::size_t w, int k) {
-            return at[wetCols[w].first + std::uint32_t(k - 1)];
+        auto cellOf = [&](const std::vector<Wet>& wc, std::size_t w, int k) {
+            return at[wc[w].first + std::uint32_t(k - 1)];
         };
-        cells.reserve(wet);
-        runs(
-            a.jB, a.jE, a.iB, a.iE, [&](int line, int t) { return colOf[index(t, line)]; },
-            [&](std::size_t s, std::size_t len, int k) {
-                for (std::size_t w = s; w < s + len; ++w)
-                    cells.push_back(cellOf(w, k));
-                runEndI.push_back(std::uint32_t(cells.size()));
-            },
-            lineEndI, [&] { return runEndI.size(); });
-        runs(
-            a.iB, a.iE, a.jB, a.jE, [&](int line, int t) { return colOf[index(line, t)]; },
-            [&](std::size_t s, std::size_t len, int k) {
-                runJ.push_back(cellOf(s, k));
-                runJ.push_back(cellOf(s + len - 1, k) + 1);
-            },
-            lineEndJ, [&] { return runJ.size() / 2; });
+        auto listI = [&] {
+            cells.reserve(wet);
+            runs(
+                a.jB, a.jE, a.iB, a.iE, [&](int line, int t) { return colOf[index(t, line)]; },
+                [&](const std::vector<Wet>& wc, std::size_t s, std::size_t len, int k) {
+                    for (std::size_t w = s; w < s + len; ++w)
+                        cells.push_back(cellOf(wc, w, k));
+                    runEndI.push_back(std::uint32_t(cells.size()));
+                },
+                lineEndI, [&] { return runEndI.size(); });
+        };
+        auto listJ = [&] {
+            runs(
+                a.iB, a.iE, a.jB, a.jE, [&](int line, int t) { return colOf[index(line, t)]; },
+                [&](const std::vector<Wet>& wc, std::size_t s, std::size_t len, int k) {
+                    runJ.push_back(cellOf(wc, s, k));
+                    runJ.push_back(cellOf(wc, s + len - 1, k) + 1);
+                },
+                lineEndJ, [&] { return runJ.size() / 2; });
+        };
+        // The runs along i and those along j are listed side by side when there are threads.
+        sideBySide(std::min(threads, 2u), [&](unsigned t) {
+            if (t == 1) return listJ();
+            listI();
+            if (threads < 2) listJ();
+        });
     }
 
+    int deepest() const { return int(planeStart.size()) - 2; }
     // The cell of layer k of (i, j) in the area; the column must have that layer.
     std::uint32_t cellAt(int i, int j, int k) const {
         return at[columns[std::size_t(colOf[index(i, j)])].first + std::uint32_t(k - 1)];
@@ -177,6 +220,22 @@ struct SweepPlan {
     }
 };
 
+// Cells of a run: how many are known, and how many lie below the known threshold (the
+// ones a pass counts as empty; not quite all that are not known).
+// Four-byte counts: the plan's cells are numbered in four bytes, and the loop vectorises
+// better.
+struct Tally {
+    std::uint32_t known = 0, below = 0;
+};
+Tally tally(const float* v, std::size_t n) {
+    Tally t;
+    for (std::size_t x = 0; x < n; ++x) {
+        t.known += v[x] > KnownThreshold; // as isKnown, in single precision
+        t.below += v[x] < KnownThreshold;
+    }
+    return t;
+}
+
 struct Sweeper {
     const SweepPlan& plan;
     float* V; // the pass's cells, as the plan orders them
@@ -184,11 +243,12 @@ struct Sweeper {
     double VI, VE;
     Progress* progress;
     std::vector<double> mid; // mid-depth of layer k
-    std::vector<float> line;
-    std::vector<int> known;
     // Filling only ever turns empty cells into known ones, so a run or column found full
     // stays full: later sweeps of the pass skip it.
     std::vector<char> fullI, fullJ, fullK;
+    long below = 0; // cells of the pass below the known threshold, kept up to date
+    std::vector<float> line;
+    std::vector<int> known;
 
     void tick() {
         if (progress) progress->step();
@@ -200,18 +260,18 @@ struct Sweeper {
             for (; run < lineEnd; ++run) {
                 if (fullI[run]) continue;
                 const std::size_t c0 = run ? plan.runEndI[run - 1] : 0, c1 = plan.runEndI[run];
-                line.resize(c1 - c0);
-                bool anyKnown = false, anyEmpty = false;
-                for (std::size_t c = c0; c < c1; ++c) {
-                    float v = V[plan.cells[c]];
-                    (isKnown(v) ? anyKnown : anyEmpty) = true;
-                    line[c - c0] = v;
-                }
-                if (!anyEmpty) fullI[run] = 1;
-                if (!anyKnown || !anyEmpty) continue; // nothing to spread, or nowhere to
+                const std::uint32_t* cells = plan.cells.data() + c0;
+                const std::size_t n = c1 - c0;
+                line.resize(n);
+                for (std::size_t c = 0; c < n; ++c)
+                    line[c] = V[cells[c]];
+                const Tally t = tally(line.data(), n);
+                if (t.known == n) fullI[run] = 1;
+                if (t.known == 0 || t.known == n) continue; // nothing to spread, or nowhere to
                 lineFill(line, Ri, Re, known);
-                for (std::size_t c = c0; c < c1; ++c)
-                    V[plan.cells[c]] = line[c - c0];
+                for (std::size_t c = 0; c < n; ++c)
+                    V[cells[c]] = line[c];
+                below += long(tally(line.data(), n).below) - long(t.below);
             }
             tick();
         }
@@ -222,15 +282,17 @@ struct Sweeper {
             for (; run < lineEnd; ++run) {
                 if (fullJ[run]) continue;
                 std::span<float> v(V + plan.runJ[2 * run], V + plan.runJ[2 * run + 1]);
-                bool anyKnown = false, anyEmpty = false;
-                for (float x : v)
-                    (isKnown(x) ? anyKnown : anyEmpty) = true;
-                if (!anyEmpty) fullJ[run] = 1;
-                if (anyKnown && anyEmpty) lineFill(v, Ri, Re, known);
+                const Tally t = tally(v.data(), v.size());
+                if (t.known == v.size()) fullJ[run] = 1;
+                if (t.known == 0 || t.known == v.size()) continue;
+                lineFill(v, Ri, Re, known);
+                below += long(tally(v.data(), v.size()).below) - long(t.below);
             }
             tick();
         }
     }
+    // Also marks the columns it finds full; the sweeps of the other directions leave the
+    // rest to the next time round.
     void stepK() {
         std::size_t c = 0;
         for (std::size_t rowEnd : plan.rowEnd) {
@@ -238,30 +300,23 @@ struct Sweeper {
                 if (fullK[c]) continue;
                 const SweepPlan::Column& col = plan.columns[c];
                 const std::uint32_t* at = plan.at.data() + col.first;
+                const auto n = std::size_t(col.n);
                 // The column fill counts layers from 1.
-                line.resize(std::size_t(col.n) + 1);
-                for (int k = 1; k <= col.n; ++k)
-                    line[std::size_t(k)] = V[at[k - 1]];
-                columnFill(line.data(), col.n, mid.data(), VI, VE);
-                for (int k = 1; k <= col.n; ++k)
-                    V[at[k - 1]] = line[std::size_t(k)];
+                line.resize(n + 1);
+                for (std::size_t k = 0; k < n; ++k)
+                    line[k + 1] = V[at[k]];
+                const Tally t = tally(line.data() + 1, n);
+                if (t.known > 0 && t.known < n) {
+                    columnFill(line.data(), col.n, mid.data(), VI, VE);
+                    for (std::size_t k = 0; k < n; ++k)
+                        V[at[k]] = line[k + 1];
+                }
+                const Tally after = tally(line.data() + 1, n);
+                below += long(after.below) - long(t.below);
+                if (after.known == n) fullK[c] = 1;
             }
             tick();
         }
-    }
-    long emptyCount() {
-        long n = 0;
-        for (std::size_t c = 0; c < plan.columns.size(); ++c) {
-            if (fullK[c]) continue;
-            const SweepPlan::Column& col = plan.columns[c];
-            const std::uint32_t* at = plan.at.data() + col.first;
-            long e = 0;
-            for (int k = 0; k < col.n; ++k)
-                if (double(V[at[k]]) < double(KnownThreshold)) ++e;
-            if (e == 0) fullK[c] = 1;
-            n += e;
-        }
-        return n;
     }
 };
 
@@ -306,11 +361,13 @@ int runPass(const Model& m, const SweepPlan& plan, LargeVector<float>& V, const 
               dist.VertExtrapolDistance,
               progress,
               midDepths(m),
-              {},
-              {},
               std::vector<char>(plan.runEndI.size()),
               std::vector<char>(plan.runJ.size() / 2),
-              std::vector<char>(plan.columns.size())};
+              std::vector<char>(plan.columns.size()),
+              0,
+              {},
+              {}};
+    s.below = long(tally(V.data(), V.size()).below);
     long previous = 0;
     int sweeps = 0;
     for (;;) {
@@ -320,11 +377,16 @@ int runPass(const Model& m, const SweepPlan& plan, LargeVector<float>& V, const 
             if (*o == 'K') s.stepK();
         }
         ++sweeps;
-        long count = s.emptyCount();
+        const long count = s.below;
         if (count == previous || sweeps >= MaxSweeps) break;
         previous = count;
     }
     return sweeps;
+}
+
+// What the engine leaves in a cell it could not fill is below this.
+bool isFilled(float v) {
+    return double(v) >= double(KnownThreshold);
 }
 
 } // namespace
@@ -337,7 +399,7 @@ int FillPass(const Model& m, Field3D& F, const CellData& data, const FillDistanc
     ReadCellData(m, F, data);
     const RequestArea a = clipToRegion(m, data.area);
     if (isEmptyArea(a)) return 1; // one sweep over no cells fills nothing
-    const SweepPlan plan(m, a);
+    const SweepPlan plan(m, a, 1);
     LargeVector<float> V;
     const int sweeps = runPass(m, plan, V, data, dist, p, progress);
     float* f = F.column(0, 0);
@@ -365,12 +427,14 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
     }
 
     // The threads take the six passes one after another as they come free, each pass into
-    // its own copy of the water; the results are then summed in single precision in pass
-    // order, so the sums do not depend on how many threads ran. One thread needs one copy.
-    const SweepPlan plan(m, a);
+    // a copy of the water of its own. A finished pass is added to the sums once the
+    // passes before it are, so the sums are made in pass order whatever the number of
+    // threads, and its copy goes back to the pool: two threads seldom need more than three
+    // copies, which keeps the memory a run touches small.
     unsigned threads = options.threads;
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     threads = std::min<unsigned>(threads, nPasses);
+    const SweepPlan plan(m, a, threads);
     // Per cell of the plan: the sum of the passes' values and how many passes filled it.
     LargeVector<float> sum(plan.wet, 0.0f);
     LargeVector<std::uint8_t> count(plan.wet, 0);
@@ -381,38 +445,42 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
                 ++count[w];
             }
     };
-    std::vector<LargeVector<float>> pass(threads == 1 ? 1 : nPasses);
-    for (auto& v : pass)
-        v.reserve(plan.wet); // here, not on the worker that fills it
-    if (threads == 1) {
-        for (int p = 1; p <= nPasses; ++p) {
-            runPass(m, plan, pass[0], data, dist, p, &progress);
-            add(pass[0]);
-        }
-    } else {
-        std::atomic<int> next{0};
-        std::vector<std::exception_ptr> failures(nPasses);
-        auto work = [&](Progress* pr) {
-            for (int p; (p = next++) < nPasses;) {
-                try {
-                    runPass(m, plan, pass[std::size_t(p)], data, dist, p + 1, pr);
-                } catch (...) {
-                    failures[std::size_t(p)] = std::current_exception();
+    {
+        std::mutex lock;
+        int next = 0, nextToAdd = 0;
+        bool adding = false;
+        std::vector<std::unique_ptr<LargeVector<float>>> pool, done(nPasses);
+        // A pass that fails ends its thread; the passes after it are not added.
+        sideBySide(threads, [&](unsigned t) {
+            std::unique_lock<std::mutex> held(lock);
+            while (next < nPasses) {
+                const int p = next++;
+                std::unique_ptr<LargeVector<float>> V;
+                if (pool.empty()) {
+                    V = std::make_unique<LargeVector<float>>();
+                } else {
+                    V = std::move(pool.back());
+                    pool.pop_back();
                 }
+                held.unlock();
+                // Only the calling thread may let events run.
+                runPass(m, plan, *V, data, dist, p + 1, t == 0 ? &progress : nullptr);
+                held.lock();
+                done[std::size_t(p)] = std::move(V);
+                if (adding) continue; // the thread adding will come to it
+                adding = true;
+                while (nextToAdd < nPasses && done[std::size_t(nextToAdd)]) {
+                    std::unique_ptr<LargeVector<float>> d = std::move(done[std::size_t(nextToAdd)]);
+                    held.unlock();
+                    add(*d);
+                    held.lock();
+                    pool.push_back(std::move(d));
+                    ++nextToAdd;
+                }
+                adding = false;
             }
-        };
-        {
-            std::vector<std::jthread> workers;
-            for (unsigned t = 1; t < threads; ++t)
-                workers.emplace_back(work, nullptr);
-            work(&progress); // only the calling thread may let events run
-        }
-        for (auto& f : failures)
-            if (f) std::rethrow_exception(f);
-        for (const auto& v : pass)
-            add(v);
+        });
     }
-    pass.clear();
     if (!F.allocated() || F.layout() != m.layout.get()) F.allocate(m.layout);
 
     // Outside the area the field is what reading the cell data leaves there: empty, but
@@ -433,41 +501,61 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
     for (const CellDataEntry& e : data.entries)
         if (!inArea(e.i, e.j) && onRegionLayer(m, e)) F(int(e.i), int(e.j), int(e.k)) = e.value;
 
-    FillResult result{data.area, 0};
-    bool keepAsking = true;
-    Field2D buffer;
-    buffer.allocate(m.iEnd, m.jEnd);
-    for (int i = a.iB; i <= a.iE; ++i)
-        std::fill(&buffer(i, a.jB), &buffer(i, a.jE) + 1, MissingValue);
-    for (int k = 1; k <= m.nLayers; ++k) {
-        // Only cells with a value take part in the smoothing, so it runs over the box
-        // around them: the same result, without sweeping a mostly empty deep layer.
-        RequestArea box{a.iE + 1, a.iB - 1, a.jE + 1, a.jB - 1};
-        for (const SweepPlan::Column& col : plan.columns) {
-            if (col.n < k) continue;
-            const std::uint32_t w = plan.at[col.first + std::uint32_t(k - 1)];
-            if (plan.thick[w] && count[w] > 0) {
-                buffer(col.i, col.j) = float(double(sum[w]) / double(count[w]));
-                box = {std::min(box.iB, col.i), std::max(box.iE, col.i), std::min(box.jB, col.j),
-                       std::max(box.jE, col.j)};
+    // The threads take the layers as they come free, each averaging and smoothing in a
+    // scratch layer of its own; then every empty cell is offered in turn, layer by layer.
+    std::atomic<int> nextLayer{1};
+    const int layers = plan.deepest();
+    std::vector<long> empty(std::size_t(layers) + 1, 0);
+    const auto layerThreads = std::min<unsigned>(threads, unsigned(std::max(layers, 1)));
+    sideBySide(layerThreads, [&](unsigned) {
+        Field2D buffer;
+        buffer.allocate(m.iEnd, m.jEnd);
+        for (int i = a.iB; i <= a.iE; ++i)
+            std::fill(&buffer(i, a.jB), &buffer(i, a.jE) + 1, MissingValue);
+        for (int k; (k = nextLayer++) <= layers;) {
+            // Only cells with a value take part in the smoothing, so it runs over the box
+            // around them: the same result, without sweeping a mostly empty deep layer.
+            RequestArea box{a.iE + 1, a.iB - 1, a.jE + 1, a.jB - 1};
+            const std::uint32_t w0 = plan.planeStart[std::size_t(k)],
+                                w1 = plan.planeStart[std::size_t(k) + 1];
+            for (std::uint32_t w = w0; w < w1; ++w) {
+                if (plan.thick[w] && count[w] > 0) {
+                    const SweepPlan::Column& col = plan.columns[plan.columnOf[w]];
+                    buffer(col.i, col.j) = float(double(sum[w]) / double(count[w]));
+                    box = {std::min(box.iB, col.i), std::max(box.iE, col.i),
+                           std::min(box.jB, col.j), std::max(box.jE, col.j)};
+                }
             }
+            if (box.iB <= box.iE)
+                TukeyFilter(buffer, box.iB, box.iE, box.jB, box.jE, KnownThreshold);
+            long e = 0;
+            for (std::uint32_t w = w0; w < w1; ++w) {
+                const SweepPlan::Column& col = plan.columns[plan.columnOf[w]];
+                const float b = buffer(col.i, col.j);
+                buffer(col.i, col.j) = MissingValue; // empty again for the next layer
+                F.column(0, 0)[col.offset + std::size_t(k)] = b;
+                e += !isFilled(b);
+            }
+            empty[std::size_t(k)] = e;
         }
-        if (box.iB <= box.iE) TukeyFilter(buffer, box.iB, box.iE, box.jB, box.jE, KnownThreshold);
-        for (const SweepPlan::Column& col : plan.columns) {
-            if (col.n < k) continue;
-            const float b = buffer(col.i, col.j);
-            buffer(col.i, col.j) = MissingValue; // empty again for the next layer
-            F.column(0, 0)[col.offset + std::size_t(k)] = b;
-            if (double(b) >= double(KnownThreshold)) continue;
-            ++result.emptyCells;
-            if (keepAsking)
-                keepAsking = msg.confirm("Cell (" + std::to_string(col.i) + "," +
-                                             std::to_string(col.j) + "," + std::to_string(k) +
-                                             ") is empty. Would you like to receive such "
-                                             "info for next empty cell?",
-                                         Answer::No) == Answer::Yes;
+    });
+
+    FillResult result{data.area, 0};
+    for (long e : empty)
+        result.emptyCells += e;
+    bool keepAsking = true;
+    for (int k = 1; k <= layers && keepAsking; ++k)
+        for (std::uint32_t w = plan.planeStart[std::size_t(k)];
+             w < plan.planeStart[std::size_t(k) + 1] && empty[std::size_t(k)] > 0 && keepAsking;
+             ++w) {
+            const SweepPlan::Column& col = plan.columns[plan.columnOf[w]];
+            if (isFilled(F.column(0, 0)[col.offset + std::size_t(k)])) continue;
+            keepAsking = msg.confirm("Cell (" + std::to_string(col.i) + "," +
+                                         std::to_string(col.j) + "," + std::to_string(k) +
+                                         ") is empty. Would you like to receive such "
+                                         "info for next empty cell?",
+                                     Answer::No) == Answer::Yes;
         }
-    }
     F.presence() = 0;
     if (result.emptyCells > 0 && !options.BatchMode)
         msg.warning("There are " + std::to_string(result.emptyCells) + " empty cells.");

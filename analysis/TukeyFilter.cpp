@@ -1,7 +1,10 @@
-// TukeyFilter: computed into a copy of the rectangle, then written back.
+// TukeyFilter: row by row in place, keeping the unfiltered rows above, at and below the
+// current one; the rows carry one unusable cell at each end, so no neighbour needs a
+// bounds check.
 #include "analysis/TukeyFilter.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace quorlen {
@@ -14,32 +17,47 @@ void TukeyFilter(Field2D& G, int i1, int i2, int j1, int j2, double emptyValue) 
     j2 = std::min(j2, G.nj() - 1);
     if (i1 > i2 || j1 > j2) return;
     const int nj = j2 - j1 + 1;
-    std::vector<float> out(std::size_t(i2 - i1 + 1) * std::size_t(nj));
-    auto usable = [&](int i, int j) {
-        return i >= i1 && i <= i2 && j >= j1 && j <= j2 && double(G(i, j)) > emptyValue;
+    const std::size_t width = std::size_t(nj) + 2;
+    // Never above any empty value, so never used.
+    constexpr float Outside = -std::numeric_limits<float>::infinity();
+    std::vector<float> rows(3 * width, Outside);
+    float* above = rows.data();
+    float* at = above + width;
+    float* below = at + width;
+    auto load = [&](float* r, int i) {
+        if (i <= i2)
+            std::copy_n(&G(i, j1), nj, r + 1);
+        else
+            std::fill_n(r + 1, nj, Outside);
     };
-    for (int i = i1; i <= i2; ++i)
-        for (int j = j1; j <= j2; ++j) {
-            float& o = out[std::size_t(i - i1) * nj + std::size_t(j - j1)];
-            o = G(i, j);
-            if (double(G(i, j)) <= emptyValue) continue;
+    load(at, i1);
+    for (int i = i1; i <= i2; ++i) {
+        load(below, i + 1);
+        float* out = &G(i, j1);
+        for (int j = 1; j <= nj; ++j) {
+            const double c = double(at[j]);
+            if (c <= emptyValue) continue;
+            // Missing neighbours add nothing: the sums start at +0, which adding +0 keeps.
             int nS = 0, nD = 0;
             double sumS = 0, sumD = 0;
-            for (auto [di, dj] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
-                if (usable(i + di, j + dj)) {
-                    ++nS;
-                    sumS += double(G(i + di, j + dj));
-                }
-            for (auto [di, dj] : {std::pair{-1, -1}, {-1, 1}, {1, -1}, {1, 1}})
-                if (usable(i + di, j + dj)) {
-                    ++nD;
-                    sumD += double(G(i + di, j + dj));
-                }
-            o = float(((4 - nS) * 0.13 + (4 - nD) * 0.05 + 0.28) * double(G(i, j)) + 0.13 * sumS +
-                      0.05 * sumD);
+            for (float v : {above[j], below[j], at[j - 1], at[j + 1]}) {
+                const bool use = double(v) > emptyValue;
+                nS += use;
+                sumS += use ? double(v) : 0.0;
+            }
+            for (float v : {above[j - 1], above[j + 1], below[j - 1], below[j + 1]}) {
+                const bool use = double(v) > emptyValue;
+                nD += use;
+                sumD += use ? double(v) : 0.0;
+            }
+            out[j - 1] =
+                float(((4 - nS) * 0.13 + (4 - nD) * 0.05 + 0.28) * c + 0.13 * sumS + 0.05 * sumD);
         }
-    for (int i = i1; i <= i2; ++i)
-        std::copy_n(&out[std::size_t(i - i1) * nj], nj, &G(i, j1));
+        float* const done = above;
+        above = at;
+        at = below;
+        below = done;
+    }
 }
 
 } // namespace quorlen

@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* FieldsFilter = "Fields|*.fld;*.ufld;*.nc|All files|*.*";
 constexpr const char* NetCdfFilter = "netCDF|*.nc|All files|*.*";
 constexpr const char* FieldFilter = "Field|*.fld|All files|*.*";
 constexpr const char* RegionsFilter = "Regions|*.rgn|All files|*.*";
@@ -162,7 +161,7 @@ void MainFormLogic::showFileInCaption(const std::string& path) {
 }
 
 void MainFormLogic::FileOpen() {
-    auto path = dialogs_.openFile("Read field", FieldsFilter, ws_.WorkDir);
+    auto path = dialogs_.openFile("Read field", FieldFilesFilter, ws_.WorkDir);
     if (!path) return;
     progress_.step();
     const bool read = reportingErrors([&] { readFieldFile(*path); });

@@ -20,6 +20,9 @@ namespace quorlen {
 
 class StationSession;
 
+// The file filter of the dialogs that read field files: File > Open and the batch drawing.
+inline constexpr const char* FieldFilesFilter = "Fields|*.fld;*.ufld;*.nc|All files|*.*";
+
 // What the program does after the command line has been handled.
 struct StartOutcome {
     bool exit = false; // leave now instead of running the event loop

@@ -4,7 +4,9 @@
 
 #include "analysis/TukeyFilter.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 namespace quorlen {
@@ -137,6 +139,48 @@ TEST(TukeyFilter, KeepsAConstantLayer) {
     for (int i = 1; i <= 6; ++i)
         for (int j = 1; j <= 6; ++j)
             EXPECT_NEAR(g(i, j), 12.5f, 1e-5);
+}
+
+// The smoothing written out cell by cell with every bounds check, for comparing bits.
+Field2D plainTukey(Field2D G, int i1, int i2, int j1, int j2, double e) {
+    Field2D out = G;
+    auto usable = [&](int i, int j) {
+        return i >= i1 && i <= i2 && j >= j1 && j <= j2 && double(G(i, j)) > e;
+    };
+    for (int i = i1; i <= i2; ++i)
+        for (int j = j1; j <= j2; ++j) {
+            if (double(G(i, j)) <= e) continue;
+            int nS = 0, nD = 0;
+            double sumS = 0, sumD = 0;
+            for (auto [di, dj] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+                if (usable(i + di, j + dj)) ++nS, sumS += double(G(i + di, j + dj));
+            for (auto [di, dj] : {std::pair{-1, -1}, {-1, 1}, {1, -1}, {1, 1}})
+                if (usable(i + di, j + dj)) ++nD, sumD += double(G(i + di, j + dj));
+            out(i, j) = float(((4 - nS) * 0.13 + (4 - nD) * 0.05 + 0.28) * double(G(i, j)) +
+                              0.13 * sumS + 0.05 * sumD);
+        }
+    return out;
+}
+
+TEST(TukeyFilter, SameBitsAsThePlainCellByCellSmoothing) {
+    std::mt19937 rng(7);
+    Field2D g = layer(30, 22, E);
+    for (int i = 0; i <= 30; ++i)
+        for (int j = 0; j <= 22; ++j)
+            if (rng() % 4 != 0) g(i, j) = float(int(rng() % 40000) - 20000) / 997.0f;
+    g(5, 5) = -0.0f;
+    struct Box {
+        int i1, i2, j1, j2;
+    };
+    // The whole array, an inner rectangle, one row, one column, a single cell.
+    for (Box b : {Box{0, 30, 0, 22}, Box{3, 17, 4, 20}, Box{8, 8, 0, 22}, Box{0, 30, 9, 9},
+                  Box{12, 12, 12, 12}}) {
+        Field2D got = g;
+        TukeyFilter(got, b.i1, b.i2, b.j1, b.j2, -999.0);
+        Field2D want = plainTukey(g, b.i1, b.i2, b.j1, b.j2, -999.0);
+        EXPECT_EQ(std::memcmp(got.data(), want.data(), 31 * 23 * sizeof(float)), 0)
+            << b.i1 << ".." << b.i2 << " x " << b.j1 << ".." << b.j2;
+    }
 }
 
 } // namespace

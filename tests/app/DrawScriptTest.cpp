@@ -252,18 +252,20 @@ TEST_F(DrawScriptTest, RenderToEpsAndSurferFilesOfTheLastDrawing) {
 }
 
 TEST_F(DrawScriptTest, BatchDrawingDrawsEveryFileLikeTheLastDrawing) {
-    ASSERT_TRUE(run("open a.fld\nrender colour 160 120 first.png\n").ok);
-    dialogs.manyChoices.push_back({dir.file("a.fld"), dir.file("b.fld")});
+    ASSERT_TRUE(run("open b.fld\nsavenc c.nc\nopen a.fld\nrender colour 160 120 first.png\n").ok);
+    dialogs.manyChoices.push_back({dir.file("a.fld"), dir.file("b.fld"), dir.file("c.nc")});
     BatchDrawing(logic);
     EXPECT_TRUE(msg.log.empty()) << msg.log.at(0).text;
     EXPECT_FALSE(ws.BatchDrawing);
     EXPECT_EQ(dialogs.calls.back().title, "Read field");
-    EXPECT_EQ(dialogs.calls.back().filter, "Fields|*.fld;*.ufld|All files|*.*");
-    for (const char* png : {"a.png", "b.png"})
+    EXPECT_EQ(dialogs.calls.back().filter, "Fields|*.fld;*.ufld;*.nc|All files|*.*");
+    for (const char* png : {"a.png", "b.png", "c.png"})
         EXPECT_EQ(saved(png).size(), QSize(160, 120)) << png;
+    // The netCDF copy of b.fld draws as b.fld does.
+    EXPECT_EQ(saved("c.png"), saved("b.png"));
     EXPECT_EQ(drawing().DrawWorkList.works, (std::vector<int>{4, 2}));
-    EXPECT_EQ(ws.FieldFileName, dir.file("b.fld"));
-    EXPECT_EQ(view.caption, "Quorlen (b.fld) ");
+    EXPECT_EQ(ws.FieldFileName, dir.file("c.nc"));
+    EXPECT_EQ(view.caption, "Quorlen (c.nc) ");
 
     // Cancelling the dialog does nothing; a bad file is reported and ends the run.
     BatchDrawing(logic);
