@@ -139,11 +139,11 @@ void MainFormLogic::loadRegionFile(const std::string& path) {
     view_.setCaption(ApplicationTitle);
 }
 
-void MainFormLogic::readFieldFile(const std::string& path) {
+void MainFormLogic::readFieldFile(const std::string& path, Messages* messages) {
     view_.closeAllChildren();
     try {
         BusyScope busy(progress_);
-        readFields(ws_, path, msg_, progress_);
+        readFields(ws_, path, messages ? *messages : msg_, progress_);
     } catch (...) {
         // The previous region and fields are still there, and so is the station session
         // that belongs to them.

@@ -52,7 +52,9 @@ class MainFormLogic {
     // Loading. Both close every child window first, rebuild the menus on success and
     // leave the menus disabled when the load fails; failures throw (FileError).
     void loadRegionFile(const std::string& path);
-    void readFieldFile(const std::string& path);
+    // `messages` receives the reader's messages instead of the window's (a script counts
+    // them); null for the window's.
+    void readFieldFile(const std::string& path, Messages* messages = nullptr);
 
     // File menu.
     void FileOpen();

@@ -152,6 +152,35 @@ TEST_F(DrawScriptTest, BadDrawAndRenderLinesStopWithAClearMessage) {
     EXPECT_NE(msg.log.back().text.find("Region is not defined!"), std::string::npos);
 }
 
+// A field file read only in part (it ends early, or a layer line holds a word) keeps the
+// reader's own messages, and an unattended script stops there instead of drawing or
+// saving the partial fields with a status that says all went well.
+TEST_F(DrawScriptTest, ADamagedFieldFileStopsTheScript) {
+    const std::string whole = fieldFile(0);
+    std::string word = whole;
+    word.replace(word.find("  8.00", word.find("55.200000")), 6, "  x.00");
+    struct Case {
+        std::string content, says;
+    } cases[] = {
+        {whole.substr(0, whole.size() / 2), "This fields' file is corrupted"},
+        {word, "Error reading the column [1,1]"},
+    };
+    for (const Case& c : cases) {
+        msg.log.clear();
+        test::writeFile(dir.file("damaged.fld"), c.content);
+        ScriptResult r = run("open damaged.fld\nmessage never\n");
+        EXPECT_FALSE(r.ok) << c.says;
+        EXPECT_EQ(r.failedLine, 1) << c.says;
+        EXPECT_TRUE(msg.has("error", c.says));
+        ASSERT_FALSE(msg.log.empty());
+        EXPECT_NE(msg.log.back().text.find(dir.file("damaged.fld") + " was read only in part"),
+                  std::string::npos)
+            << msg.log.back().text;
+        EXPECT_FALSE(msg.has("information", "never"));
+    }
+    EXPECT_TRUE(run("open a.fld\nmessage done\n").ok);
+}
+
 // A slot without data does not stop an unattended script: its picture shows land and
 // coast, one warning names the slot, and the lines after it run.
 TEST_F(DrawScriptTest, DrawingASlotWithoutDataWarnsOnceAndGoesOn) {
