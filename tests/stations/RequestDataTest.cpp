@@ -6,6 +6,7 @@
 #include "core/FileError.h"
 #include "stations/HttpClient.h"
 #include "stations/HydroChemLoader.h"
+#include "stations/Servers.h"
 #include "stations/StationStore.h"
 #include "tests/stations/StationFixture.h"
 #include "tests/support/TestSupport.h"
@@ -99,6 +100,25 @@ TEST(RequestData, LocalFileSelectionCountsAndLog) {
     EXPECT_EQ(f.log.back(), "Locally removed 0 stations");
 }
 
+// A station file holding several databases is listed once per database; checking more
+// than one of them must not read it twice (every sample would be stored twice).
+TEST(RequestData, CheckedSourcesTakeEachStationFileOnce) {
+    TempDir dir;
+    const std::string file = dir.file("two.sqlite");
+    AccountsLogic accounts;
+    accounts.addIcesDatabases(file, {1, 2});
+    accounts.addIcesDatabases((dir.path() / "." / "two.sqlite").string(),
+                              {3}); // the same file, spelt apart
+    accounts.addIcesDatabases(dir.file("other.sqlite"), {4});
+    for (std::size_t i = 0; i < accounts.listOfServers.size(); ++i)
+        accounts.setItemChecked(i, true);
+    RequestSources s = checkedSources(accounts);
+    ASSERT_EQ(s.localFiles.size(), 2u);
+    EXPECT_EQ(s.localFiles[0].id, 1);
+    EXPECT_EQ(s.localFiles[0].path, file);
+    EXPECT_EQ(s.localFiles[1].id, 4);
+}
+
 TEST(RequestData, PortalAloneAndMergedWithLocalFiles) {
     Fixture f;
     f.answer = portalAnswer;
@@ -163,6 +183,11 @@ TEST(RequestData, FailuresKeepOrEmptyTheStoreAsTheyShould) {
              f.in.sources.localFiles = {{1, path}};
          },
          -1, "view.sqlite is not a station file: its HydroChem is a view"},
+        {"station file missing",
+         [](Fixture& f) {
+             f.in.sources.localFiles = {{1, f.dir.file("gone.sqlite")}};
+         },
+         -1, "gone.sqlite: unable to open database file"},
         {"29 February after a common year",
          [](Fixture& f) {
              f.in.sources.localFiles = {{1, f.local}};
