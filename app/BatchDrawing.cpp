@@ -29,7 +29,7 @@ void saveSectionOf(MainFormLogic& main, const std::string& png) {
 void BatchDrawing(MainFormLogic& main) {
     Workspace& ws = main.workspace();
     std::vector<std::string> files =
-        main.dialogs().openFiles("Read field", "Fields|*.fld;*.ufld|All files|*.*", ws.WorkDir);
+        main.dialogs().openFiles("Read field", FieldFilesFilter, ws.WorkDir);
     if (files.empty()) return;
 
     // Reading a file closes the child windows, and a new one starts without works: the works

@@ -9,6 +9,7 @@
 #include "stations/Servers.h"
 #include "stations/StationSession.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace quorlen {
@@ -28,6 +29,18 @@ class FirstError final : public Messages {
 };
 
 using Reader = IcesDataset (*)(ScriptContext& ctx, const std::string& path, int id);
+
+// What an unattended import did, as "saveodv" tells what it wrote.
+std::string importReport(const IcesDataset& d, bool takenAsItIs, const std::vector<int>& fresh) {
+    std::string s = takenAsItIs
+                        ? d.db_filename + " taken as it is"
+                        : std::to_string(d.rows) + " samples converted into " + d.db_filename;
+    if (fresh.empty()) return s + "; its databases are registered already";
+    s += fresh.size() == 1 ? "; registered as database " : "; registered as databases ";
+    for (std::size_t i = 0; i < fresh.size(); ++i)
+        s += (i ? ", " : "") + std::to_string(fresh[i]);
+    return s;
+}
 
 void importStationFile(ScriptContext& ctx, const ScriptLine& line, Reader read) {
     const std::string path = line.path(1);
@@ -50,9 +63,14 @@ void importStationFile(ScriptContext& ctx, const ScriptLine& line, Reader read) 
 
     BusyScope busy(ctx.progress);
     const IcesDataset d = read(ctx, path, int(id));
+    std::vector<int> fresh; // the numbers registered now, in the order they are added
+    for (int n : d.server_id)
+        if (!accounts.server(n) && std::find(fresh.begin(), fresh.end(), n) == fresh.end())
+            fresh.push_back(n);
     if (registerIcesDataset(accounts, d) > 0) accounts.writeServersFile(serversPath);
     // An open station session reads the servers file only once.
     if (StationSession* s = ctx.main.openStationSession()) registerIcesDataset(s->accounts, d);
+    ctx.msg.information(importReport(d, isStationFileName(path), fresh));
 }
 
 IcesProgress stepping(ScriptContext& ctx) {

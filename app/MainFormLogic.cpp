@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* FieldsFilter = "Fields|*.fld;*.ufld;*.nc|All files|*.*";
 constexpr const char* NetCdfFilter = "netCDF|*.nc|All files|*.*";
 constexpr const char* FieldFilter = "Field|*.fld|All files|*.*";
 constexpr const char* RegionsFilter = "Regions|*.rgn|All files|*.*";
@@ -140,11 +139,11 @@ void MainFormLogic::loadRegionFile(const std::string& path) {
     view_.setCaption(ApplicationTitle);
 }
 
-void MainFormLogic::readFieldFile(const std::string& path) {
+void MainFormLogic::readFieldFile(const std::string& path, Messages* messages) {
     view_.closeAllChildren();
     try {
         BusyScope busy(progress_);
-        readFields(ws_, path, msg_, progress_);
+        readFields(ws_, path, messages ? *messages : msg_, progress_);
     } catch (...) {
         // The previous region and fields are still there, and so is the station session
         // that belongs to them.
@@ -162,7 +161,7 @@ void MainFormLogic::showFileInCaption(const std::string& path) {
 }
 
 void MainFormLogic::FileOpen() {
-    auto path = dialogs_.openFile("Read field", FieldsFilter, ws_.WorkDir);
+    auto path = dialogs_.openFile("Read field", FieldFilesFilter, ws_.WorkDir);
     if (!path) return;
     progress_.step();
     const bool read = reportingErrors([&] { readFieldFile(*path); });

@@ -20,6 +20,9 @@ namespace quorlen {
 
 class StationSession;
 
+// The file filter of the dialogs that read field files: File > Open and the batch drawing.
+inline constexpr const char* FieldFilesFilter = "Fields|*.fld;*.ufld;*.nc|All files|*.*";
+
 // What the program does after the command line has been handled.
 struct StartOutcome {
     bool exit = false; // leave now instead of running the event loop
@@ -49,7 +52,9 @@ class MainFormLogic {
     // Loading. Both close every child window first, rebuild the menus on success and
     // leave the menus disabled when the load fails; failures throw (FileError).
     void loadRegionFile(const std::string& path);
-    void readFieldFile(const std::string& path);
+    // `messages` receives the reader's messages instead of the window's (a script counts
+    // them); null for the window's.
+    void readFieldFile(const std::string& path, Messages* messages = nullptr);
 
     // File menu.
     void FileOpen();

@@ -7,6 +7,29 @@
 
 namespace quorlen {
 
+namespace {
+
+// Passes every message on and counts the errors.
+class CountingErrors final : public Messages {
+  public:
+    explicit CountingErrors(Messages& to) : to_(to) {}
+    void warning(const std::string& t) override { to_.warning(t); }
+    void error(const std::string& t) override {
+        ++errors;
+        to_.error(t);
+    }
+    void information(const std::string& t) override { to_.information(t); }
+    Answer confirm(const std::string& t, Answer unattended) override {
+        return to_.confirm(t, unattended);
+    }
+    int errors = 0;
+
+  private:
+    Messages& to_;
+};
+
+} // namespace
+
 void requireRegion(const ScriptContext& ctx, const ScriptLine& line) {
     if (!ctx.ws.model.RegionLoaded)
         line.fail("\"" + line.command() + "\": Region is not defined! Use File Change Area item");
@@ -30,8 +53,14 @@ void addShellScriptCommands(ScriptCommands& t) {
     t.add({"open", "FILE", "Read a field file, text (.fld), binary (.ufld) or netCDF-CF (.nc).", 1,
            [](ScriptContext& ctx, const ScriptLine& line) {
                std::string path = line.path(1);
-               ctx.main.readFieldFile(path);
+               CountingErrors counted(ctx.msg);
+               ctx.main.readFieldFile(path, &counted);
                ctx.main.showFileInCaption(path);
+               // The reader goes on after a damaged cell or an early end, as a person at the
+               // window wants; a script must not draw or save what is left as if all was well.
+               if (counted.errors > 0)
+                   line.fail("\"open\": " + path +
+                             " was read only in part (see the errors above); the script stops");
            }});
     t.add({"savemodel", "FILE",
            "Write temperature and salinity as input for the Orvane ocean model.", 1,

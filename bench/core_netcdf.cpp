@@ -10,10 +10,22 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <sys/resource.h>
 
 using namespace quorlen;
 
 namespace {
+
+// Processor seconds of this process and of the children it waited for: the reader reads a
+// file's header in a child process first.
+double cpuWithChildren() {
+    rusage r{};
+    getrusage(RUSAGE_CHILDREN, &r);
+    const auto seconds = [](const timeval& t) {
+        return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
+    };
+    return bench::cpuNow() + seconds(r.ru_utime) + seconds(r.ru_stime);
+}
 
 int usage() {
     std::fputs("usage: bench_core_netcdf make REGION OUT.nc\n"
@@ -60,16 +72,16 @@ int main(int argc, char** argv) {
         bench::StderrMessages msg;
         NoProgress progress;
         if (cmd == "read" && argc == 3) {
-            const double t0 = bench::cpuNow();
+            const double t0 = cpuWithChildren();
             readFields(ws, argv[2], msg, progress);
-            std::printf("seconds=%.4f\n", bench::cpuNow() - t0);
+            std::printf("seconds=%.4f\n", cpuWithChildren() - t0);
             return 0;
         }
         if (cmd == "write" && argc == 4) {
             readFields(ws, argv[2], msg, progress);
-            const double t0 = bench::cpuNow();
+            const double t0 = cpuWithChildren();
             writeNetCdf(ws, argv[3], "Quorlen bench");
-            std::printf("seconds=%.4f\n", bench::cpuNow() - t0);
+            std::printf("seconds=%.4f\n", cpuWithChildren() - t0);
             return 0;
         }
     } catch (const std::exception& e) {

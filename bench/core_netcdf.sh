@@ -3,7 +3,8 @@
 # and salinity): Quorlen's writer and reader against xarray's to_netcdf and
 # open_dataset(...).load() (netCDF4 engine) on the same file content (every variable of the
 # file, deflate level 4 with shuffle, one chunk per layer), in alternating rounds; processor
-# seconds of the operation alone, median of the per-round ratios.
+# seconds of the operation alone (with the child process in which Quorlen's reader reads the
+# header first), median of the per-round ratios.
 set -euo pipefail
 bin="${QUORLEN_BENCH_BIN:?run me through bench/run}"
 root="${QUORLEN_ROOT:?run me through bench/run}"

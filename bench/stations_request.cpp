@@ -107,8 +107,9 @@ int main(int argc, char** argv) {
     std::printf("rows=%lld\nrequest_seconds=%.3f\nrequest_cpu_seconds=%.3f\n",
                 (long long)q.getColumn(0).getInt64(), t, cpu);
     // Where the time goes: the indexes and the duplicate removal once more on the result
-    // (no duplicates are left, so the removal's own scan is measured), and the station list
-    // the window makes at the end of a request.
+    // (no duplicates are left, so the removal's own scan of the stations is measured; the
+    // request makes it once for the counts and the removal), the rest being the copy and
+    // the deletions; and the station list the window makes at the end of a request.
     q.reset();
     SQLite::Database& db = store.embedConnection();
     for (const char* index : {"server_id", "id", "Latitude", "Longitude", "ObsDate"})
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
     t1 = std::chrono::steady_clock::now();
     refreshStationList(db);
     std::printf("split_indexes_seconds=%.3f\nsplit_duplicate_scan_seconds=%.3f\n"
-                "split_copy_and_counts_seconds=%.3f\nstation_list_seconds=%.3f\n",
+                "split_copy_and_deletions_seconds=%.3f\nstation_list_seconds=%.3f\n",
                 indexes, duplicates, t - indexes - duplicates, since(t1));
     return 0;
 }

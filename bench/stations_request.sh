@@ -47,7 +47,7 @@ SQL
   q="$(get "$ours" request_seconds)" qc="$(get "$ours" request_cpu_seconds)"
   qs+=("$q") qcs+=("$qc") ss+=("$s") scs+=("$(awk -v a="$su" -v b="$ssy" 'BEGIN { printf "%.3f", a + b }')")
   ix+=("$(get "$ours" split_indexes_seconds)") dp+=("$(get "$ours" split_duplicate_scan_seconds)")
-  cc+=("$(get "$ours" split_copy_and_counts_seconds)")
+  cc+=("$(get "$ours" split_copy_and_deletions_seconds)")
   ratios+=("$(awk -v q="$q" -v s="$s" 'BEGIN { printf "%.3f", q / s }')")
   echo "round $r:              quorlen $q s (processor $qc s), shell $s s (processor ${scs[-1]} s), ratio ${ratios[-1]}"
 done
@@ -57,6 +57,6 @@ echo "sqlite3 shell:        median $(median "${ss[@]}") s, processor $(median "$
 echo "ratio:                median of $rounds rounds: quorlen takes $(median "${ratios[@]}")x the shell's time (target: at most 1.2x)"
 awk -v q="$(median "${qcs[@]}")" -v s="$(median "${scs[@]}")" 'BEGIN { printf "processor time:       %.2fx the shell'"'"'s\n", q / s }'
 echo "  of which indexes:   $(median "${ix[@]}") s"
-echo "  duplicate scan:     $(median "${dp[@]}") s"
-echo "  copy and counts:    $(median "${cc[@]}") s"
+echo "  station scan:       $(median "${dp[@]}") s"
+echo "  copy and deletions: $(median "${cc[@]}") s"
 echo "station list (window, at the end of a request): $(get "$ours" station_list_seconds) s"

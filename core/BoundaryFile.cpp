@@ -3,6 +3,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/FileError.h"
+#include "core/FileExcerpt.h"
 #include "core/Format.h"
 #include "core/TextScanner.h"
 
@@ -29,7 +30,7 @@ BoundaryTexts readBoundaryFile(const std::string& path, int needed) {
         }
         texts[n] = trimmed(t.readLine());
         if (n < needed && !parseReal(texts[n]))
-            throw FileError(path, n + 1, "\"" + texts[n] + "\" is not a number");
+            throw FileError(path, n + 1, quotedExcerpt(texts[n]) + " is not a number");
     }
     return texts;
 }

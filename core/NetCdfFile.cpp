@@ -138,6 +138,7 @@ class Writer {
         defineFields();
         defineGlobals(program);
         check(nc_enddef(nc_), path_, "cannot finish the file's header");
+        noChunkCache();
         writeGrid();
         writeFields();
         const int status = nc_close(nc_);
@@ -171,8 +172,16 @@ class Writer {
         check(nc_def_var_chunking(nc_, var, NC_CHUNKED, threeD ? chunks : chunks + 1), path_,
               "cannot set the chunking");
         check(nc_def_var_deflate(nc_, var, 1, 1, 4), path_, "cannot set the compression");
-        // Chunks are written whole and once: keeping them in a cache only copies them.
-        check(nc_set_var_chunk_cache(nc_, var, 0, 0, 0.0f), path_, "cannot set the chunk cache");
+    }
+    // Chunks are written whole and once: a cache would only keep a copy of each, in fresh
+    // memory, until the file is closed. Set once the header is finished: the library opens
+    // the variables anew then, with its default cache.
+    void noChunkCache() {
+        int n = 0;
+        check(nc_inq_nvars(nc_, &n), path_, "cannot list the variables");
+        for (int var = 0; var < n; ++var)
+            check(nc_set_var_chunk_cache(nc_, var, 0, 0, 0.0f), path_,
+                  "cannot set the chunk cache");
     }
 
     void defineDimensions() {

@@ -2,6 +2,7 @@
 // layout (layer x y x x variables over a grid this program can hold).
 #include "core/Coordinates.h"
 #include "core/FieldReaders.h"
+#include "core/NetCdfProbe.h"
 #include "core/NetCdfVariables.h"
 
 #include <cmath>
@@ -20,6 +21,7 @@ constexpr std::size_t MaxCells = 50'000'000;
 class NcFile {
   public:
     explicit NcFile(const std::string& path) : path_(path) {
+        if (auto fault = headerFault(path)) throw FileError(path, 0, *fault);
         const int status = nc_open(path.c_str(), NC_NOWRITE, &nc_);
         if (status != NC_NOERR) {
             nc_ = -1;
@@ -125,17 +127,19 @@ class Values {
         scale_ = f.number(var, "scale_factor").value_or(1);
         offset_ = f.number(var, "add_offset").value_or(0);
         check(nc_inq_vartype(f.id(), var, &type_), f.path(), "cannot read " + f.varName(var));
+        // Every chunk is read once, whole: a cache would only hold (and fault in) a copy of
+        // each. Files without chunks refuse the call, which changes nothing for them.
+        nc_set_var_chunk_cache(f.id(), var, 0, 0, 0.0f);
         if (!fill_) {
             // netCDF's default fill value of the variable's type stands for "never written".
             if (type_ == NC_FLOAT) fill_ = NC_FILL_FLOAT;
             if (type_ == NC_DOUBLE) fill_ = NC_FILL_DOUBLE;
         }
     }
-    // Layer `layer` of a 3D variable, or the whole of a 2D one (layer < 0), ny x nx values
-    // as singles; "no value" is MissingValue.
-    void read(long layer, std::size_t ny, std::size_t nx, std::vector<float>& out) const {
+    // Layer `layer` of a 3D variable, or the whole of a 2D one (layer < 0): ny x nx values
+    // as singles into `out`; "no value" is MissingValue.
+    void read(long layer, std::size_t ny, std::size_t nx, float* out) const {
         const std::size_t count = ny * nx;
-        out.resize(count);
         const std::size_t start[3] = {std::size_t(std::max(layer, 0L)), 0, 0};
         const std::size_t counts[3] = {1, ny, nx};
         const std::size_t* st = layer >= 0 ? start : start + 1;
@@ -144,11 +148,14 @@ class Values {
             "cannot read " + f_.varName(var_) + " (is the file damaged or cut short?)";
         if (type_ == NC_FLOAT && scale_ == 1 && offset_ == 0) {
             // The usual case, the program's own files: no conversion at all.
-            check(nc_get_vara_float(f_.id(), var_, st, cn, out.data()), f_.path(), doing);
+            check(nc_get_vara_float(f_.id(), var_, st, cn, out), f_.path(), doing);
             const float fill = fill_ ? float(*fill_) : std::nanf("");
             const float missing = missing_ ? float(*missing_) : std::nanf("");
-            for (float& v : out)
-                if (std::isnan(v) || v == fill || v == missing) v = MissingValue;
+            // Without branches, so that it runs on whole vectors.
+            for (std::size_t n = 0; n < count; ++n) {
+                const float v = out[n];
+                out[n] = (v != v) | (v == fill) | (v == missing) ? MissingValue : v;
+            }
             return;
         }
         std::vector<double> raw(count);
@@ -252,6 +259,21 @@ void gridFromCf(const NcFile& f, const Grid& g, Model& m) {
     m.CellSize = cell;
     m.LatOrigin = lats[0];
     m.LonOrigin = lons[0];
+}
+
+// Layer k of the file (the cells in rows) into the model's cells that reach that deep, or
+// the 2D field of the file (k == 1) into the cells of the sea.
+void scatter(Model& m, const Grid& g, const float* layer, int k, Field3D* a3, Field2D* a2) {
+    for (int i = m.iBegin; i <= m.iEnd; ++i) {
+        const float* src = layer + std::size_t(i - m.iBegin);
+        for (int j = m.jBegin; j <= m.jEnd; ++j, src += g.nx) {
+            if (m.LayerCount(i, j) < k) continue;
+            if (a2)
+                (*a2)(i, j) = *src;
+            else
+                a3->column(i, j)[k] = *src;
+        }
+    }
 }
 
 } // namespace
@@ -388,9 +410,9 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
 
     // Depth first: it makes the layers of every cell.
     const std::size_t plane = g.nx * g.ny;
-    std::vector<float> buf;
+    std::vector<float> buf(plane);
     m.allocateDepth();
-    Values(f, g.depthVar).read(-1, g.ny, g.nx, buf);
+    Values(f, g.depthVar).read(-1, g.ny, g.nx, buf.data());
     for (int i = m.iBegin; i <= m.iEnd; ++i)
         for (int j = m.jBegin; j <= m.jEnd; ++j) {
             const float d = buf[std::size_t(j - m.jBegin) * g.nx + std::size_t(i - m.iBegin)];
@@ -403,24 +425,15 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
         const SlotVariable& s = *x.slot;
         if (s.field == fDepth) continue;
         const Values values(f, x.var);
+        const std::size_t layers = s.threeD ? g.nl : 1;
         const auto [a3, a2] = slotArrays(m, s);
-        // One layer at a time (a chunk of the file), the cells in the model's order.
-        for (std::size_t k = 1; k <= (s.threeD ? g.nl : 1); ++k) {
-            values.read(s.threeD ? long(k - 1) : -1, g.ny, g.nx, buf);
-            for (int i = m.iBegin; i <= m.iEnd && (a2 || a3); ++i)
-                for (int j = m.jBegin; j <= m.jEnd; ++j) {
-                    const int n = m.LayerCount(i, j);
-                    if (n < int(k)) continue;
-                    const float v =
-                        buf[std::size_t(j - m.jBegin) * g.nx + std::size_t(i - m.iBegin)];
-                    if (a2)
-                        (*a2)(i, j) = v;
-                    else
-                        a3->column(i, j)[k] = v;
-                }
+        // Layer by layer, as the file keeps them (one chunk each).
+        for (std::size_t k = 0; k < layers; ++k) {
+            values.read(s.threeD ? long(k) : -1, g.ny, g.nx, buf.data());
+            if (a3 || a2) scatter(m, g, buf.data(), int(k + 1), a3, a2);
             progress.step();
         }
-        if (s.field == fWind) wind2.insert(wind2.end(), buf.begin(), buf.end());
+        if (s.field == fWind) wind2.insert(wind2.end(), buf.data(), buf.data() + plane);
     }
     if (has(fWind)) {
         // Back to direction (where the wind comes from) in whole degrees + speed / 100.

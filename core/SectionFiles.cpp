@@ -3,6 +3,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/FileError.h"
+#include "core/FileExcerpt.h"
 #include "core/Format.h"
 #include "core/InputFile.h"
 #include "core/Workspace.h"
@@ -44,7 +45,7 @@ template <class F> void forEachLine(std::string_view text, F each) {
 // The numbers of a line's tokens.
 double numberOf(std::string_view token, const std::string& path, int line) {
     auto r = parseReal(token);
-    if (!r) throw FileError(path, line, "\"" + std::string(token) + "\" is not a number");
+    if (!r) throw FileError(path, line, quotedExcerpt(token) + " is not a number");
     return *r;
 }
 } // namespace

@@ -1,6 +1,7 @@
 // Free-format text reading over a chunked file buffer.
 #include "core/TextScanner.h"
 
+#include "core/FileExcerpt.h"
 #include "core/Format.h"
 
 #include <cerrno>
@@ -93,29 +94,43 @@ std::string_view TextScanner::nextToken() {
 }
 
 double TextScanner::readReal() {
-    std::string_view t = nextToken();
-    if (t.empty()) return 0;
-    auto v = parseReal(t);
-    if (!v) fail("\"" + std::string(t.substr(0, 40)) + "\" is not a valid number");
-    return *v;
+    return readReal(nullptr);
 }
 
 long long TextScanner::readInt() {
+    return readInt(nullptr);
+}
+
+double TextScanner::readReal(const char* what) {
+    std::string_view t = nextToken();
+    if (t.empty()) return 0;
+    auto v = parseReal(t);
+    if (!v) notA(t, "number", what);
+    return *v;
+}
+
+long long TextScanner::readInt(const char* what) {
     std::string_view t = nextToken();
     if (t.empty()) return 0;
     auto v = parseInt(t);
-    if (!v) fail("\"" + std::string(t.substr(0, 40)) + "\" is not a valid integer");
+    if (!v) notA(t, "integer", what);
     return *v;
+}
+
+void TextScanner::notA(std::string_view token, const char* kind, const char* what) const {
+    std::string s = quotedExcerpt(token) + " is not a valid " + kind;
+    if (what) s += std::string(" (") + what + " was expected)";
+    fail(s);
 }
 
 double TextScanner::requireReal(const char* what) {
     if (atEof()) fail(std::string("the file ends where ") + what + " was expected");
-    return readReal();
+    return readReal(what);
 }
 
 long long TextScanner::requireInt(const char* what) {
     if (atEof()) fail(std::string("the file ends where ") + what + " was expected");
-    return readInt();
+    return readInt(what);
 }
 
 void TextScanner::skipLine() {

@@ -49,6 +49,11 @@ class TextScanner {
   private:
     TextScanner(InputFile file, std::string path);
 
+    // `what` names the value expected, for the message; null when the caller has no name.
+    double readReal(const char* what);
+    long long readInt(const char* what);
+    [[noreturn]] void notA(std::string_view token, const char* kind, const char* what) const;
+
     // Appends the next chunk of the file after dropping what was consumed; false when the
     // file has nothing more. Offsets counted from pos_ stay valid across a refill.
     bool refill();

@@ -1,8 +1,12 @@
-// One scratch folder per fuzzing process, in memory when the system offers it.
+// Helpers of the fuzz targets: one scratch folder per fuzzing process (in memory when the
+// system offers it), and field files read from the input.
 #include "fuzz/FuzzSupport.h"
+
+#include "core/FieldFile.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <unistd.h>
 
@@ -35,6 +39,16 @@ std::string inputFile(const std::uint8_t* data, std::size_t size, const std::str
     if (size && std::fwrite(data, 1, size, f) != size) std::abort();
     std::fclose(f);
     return path;
+}
+
+void readFieldFile(const std::uint8_t* data, std::size_t size, const std::string& ext) {
+    Workspace ws;
+    SilentMessages msg;
+    NoProgress progress;
+    try {
+        readFields(ws, inputFile(data, size, ext), msg, progress);
+    } catch (const std::exception&) {
+    }
 }
 
 } // namespace quorlen::fuzz

@@ -1,17 +1,7 @@
 // Field files, binary form (".ufld").
-#include "core/FieldFile.h"
 #include "fuzz/FuzzSupport.h"
 
-#include <exception>
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace quorlen;
-    Workspace ws;
-    fuzz::SilentMessages msg;
-    NoProgress progress;
-    try {
-        readFields(ws, fuzz::inputFile(data, size, ".ufld"), msg, progress);
-    } catch (const std::exception&) {
-    }
+    quorlen::fuzz::readFieldFile(data, size, ".ufld");
     return 0;
 }

@@ -1,17 +1,7 @@
 // Field files, text form (".fld").
-#include "core/FieldFile.h"
 #include "fuzz/FuzzSupport.h"
 
-#include <exception>
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace quorlen;
-    Workspace ws;
-    fuzz::SilentMessages msg;
-    NoProgress progress;
-    try {
-        readFields(ws, fuzz::inputFile(data, size, ".fld"), msg, progress);
-    } catch (const std::exception&) {
-    }
+    quorlen::fuzz::readFieldFile(data, size, ".fld");
     return 0;
 }

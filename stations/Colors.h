@@ -14,6 +14,10 @@ inline constexpr TColor rgbColor(int r, int g, int b) {
     return r | (g << 8) | (b << 16);
 }
 
+// Stations of a database that the list of databases does not hold are drawn in this mid
+// grey: black would make them look like the selected station.
+inline constexpr TColor UnknownDatabaseColor = rgbColor(128, 128, 128);
+
 // "RRGGBB", upper-case.
 std::string TColorToHex(TColor c);
 // Characters 1-2, 3-4 and 5-6 as red, green and blue; black when they are not hexadecimal.

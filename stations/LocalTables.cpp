@@ -7,7 +7,9 @@
 #include "core/InputFile.h"
 #include "stations/HydroChemLoader.h"
 #include "stations/OdvExport.h"
+#include "stations/OdvImport.h"
 #include "stations/Parameters.h"
+#include "stations/StationStore.h"
 #include "stations/TextSplit.h"
 
 #include <SQLiteCpp/Backup.h>
@@ -15,9 +17,11 @@
 #include <SQLiteCpp/Transaction.h>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fmt/format.h>
+#include <unistd.h>
 
 namespace quorlen {
 
@@ -31,23 +35,31 @@ long long count(SQLite::Database& db, const char* sql) {
     return q.getColumn(0).getInt64();
 }
 
-void readSqliteTable(SQLite::Database& store, const std::string& path) {
-    if (!fs::is_regular_file(path)) throw FileError(path, 0, "the file does not exist");
-    {
-        SQLite::Statement attach(store, "attach database ? as ext");
+// A station file attached to the store as "ext", and detached again whatever happens, so
+// that the file is free once the read is over.
+class Attached {
+  public:
+    Attached(SQLite::Database& db, const std::string& path) : db_(db) {
+        SQLite::Statement attach(db, "attach database ? as ext");
         attach.bind(1, path);
         attach.exec();
     }
-    // Detached again whatever happens, so the file is free once the read is over.
-    struct Detach {
-        SQLite::Database& db;
-        ~Detach() {
-            try {
-                db.exec("detach database ext");
-            } catch (...) {
-            }
+    ~Attached() {
+        try {
+            db_.exec("detach database ext");
+        } catch (...) {
         }
-    } detach{store};
+    }
+    Attached(const Attached&) = delete;
+    Attached& operator=(const Attached&) = delete;
+
+  private:
+    SQLite::Database& db_;
+};
+
+void readSqliteTable(SQLite::Database& store, const std::string& path) {
+    if (!fs::is_regular_file(path)) throw FileError(path, 0, "the file does not exist");
+    const Attached ext(store, path);
     {
         SQLite::Statement has(store,
                               "select 1 from ext.sqlite_master where type = 'table' and name = "
@@ -60,6 +72,38 @@ void readSqliteTable(SQLite::Database& store, const std::string& path) {
     store.exec("delete from HydroChem;");
     store.exec("insert into HydroChem select * from ext.HydroChem");
     t.commit();
+}
+
+// An ODV spreadsheet is converted as "ODV import" does it, into a station file of its own,
+// and only a complete conversion reaches the store, in one transaction. Its rows take a
+// server number the store does not use yet, so that its stations never merge with those
+// already there.
+void readOdvTable(SQLite::Database& store, const std::string& path, std::vector<std::string>& log) {
+    const long long serverId =
+        count(store, "select coalesce(max(server_id), 0) + 1 from HydroChem");
+    const fs::path converted =
+        fs::temp_directory_path() /
+        fmt::format("quorlen-odv-{}-{}.sqlite", ::getpid(),
+                    std::chrono::steady_clock::now().time_since_epoch().count());
+    struct Remove {
+        const fs::path& file;
+        ~Remove() {
+            std::error_code ec;
+            fs::remove(file, ec);
+        }
+    } remove{converted};
+    std::vector<std::string> notes;
+    const long rows = convertOdvFile(path, converted.string(), int(serverId),
+                                     [&](const std::string& s) { notes.push_back(s); });
+    const Attached ext(store, converted.string());
+    SQLite::Transaction t(store);
+    store.exec("insert into HydroChem select * from ext.HydroChem");
+    createStationIndexes(store);
+    t.commit();
+    log.clear();
+    log.push_back(fmt::format("{:10d} samples from {} (server {})", rows, path, serverId));
+    for (const std::string& n : notes)
+        log.push_back(path + ": " + n);
 }
 
 std::vector<std::string> readLines(const std::string& path) {
@@ -85,6 +129,10 @@ void readLocalTable(SQLite::Database& store, const std::string& path,
         long long nRows = count(store, "select count(*) as nRows from HydroChem");
         log.clear();
         log.push_back(fmt::format("{:10d}/{} from {}", nStations, nRows, path));
+        return;
+    }
+    if (isOdvTableName(path) && isOdvSpreadsheet(path)) {
+        readOdvTable(store, path, log);
         return;
     }
     std::vector<std::string> lines = readLines(path);

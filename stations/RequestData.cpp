@@ -13,9 +13,11 @@
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <filesystem>
 #include <fmt/format.h>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string_view>
@@ -77,8 +79,7 @@ class LocalSource {
   public:
     LocalSource(const std::string& path, const StationFilter& filter)
         // One thread uses the connection, so SQLite need not lock it for every call.
-        : path_(path), filter_(filter),
-          db_(openStationFile(path, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX)) {
+        : path_(path), filter_(filter), db_(openNamed(path)) {
         requireStationTable();
         registerTimeStamp(db_);
         q_ = std::make_unique<SQLite::Statement>(db_, selectRowsSql("Hydrochem"));
@@ -126,6 +127,15 @@ class LocalSource {
     }
 
   private:
+    // SQLite's own message ("unable to open database file") does not say which file.
+    static SQLite::Database openNamed(const std::string& path) {
+        try {
+            return openStationFile(path, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
+        } catch (const SQLite::Exception& e) {
+            throw std::runtime_error("Cannot open the station file " + path + ": " + e.what());
+        }
+    }
+
     // Only a table is copied: a view could compute rows without end (a recursive one fills
     // the disk) and a virtual table could run anything.
     void requireStationTable() {
@@ -298,13 +308,18 @@ PortalStream streamOf(PortalFetch fetch) {
 
 RequestSources checkedSources(const AccountsLogic& a) {
     RequestSources r;
+    // A file listed under two checked IDs (one per database it holds) is read once: its rows
+    // keep their own database IDs, and reading it twice would store every sample twice.
+    std::set<std::string> files;
     for (const ServerItem& item : a.listOfServers) {
         if (!item.checked) continue;
         const TServer* s = a.server(item.id);
         if (!s) continue;
-        if (isLocalStationFile(*s))
-            r.localFiles.push_back({item.id, s->name});
-        else
+        if (isLocalStationFile(*s)) {
+            std::error_code ec;
+            const std::string key = std::filesystem::weakly_canonical(s->name, ec).string();
+            if (files.insert(ec ? s->name : key).second) r.localFiles.push_back({item.id, s->name});
+        } else
             r.remote.push_back({item.id, s->username, s->password});
     }
     return r;
@@ -334,7 +349,6 @@ void RequestData(SQLite::Database& store, const RequestInput& in, const PortalSt
         store.exec("delete from HydroChem");
         for (auto& l : locals)
             l->copyInto(store);
-        createStationIndexes(store);
     } else {
         StationRequest r;
         r.LatBegin = in.LatBegin;
@@ -356,21 +370,29 @@ void RequestData(SQLite::Database& store, const RequestInput& in, const PortalSt
         fetch(stationRequestUrl(in.options.dataPortal, r),
               [&](std::string_view piece) { return answer.feed(piece); });
         answer.finish();
-        createStationIndexes(store);
     }
 
-    for (const LocalStationFile& f : in.sources.localFiles) {
-        // Stations and rows in one pass over the file's rows.
-        SQLite::Statement counts(store, "select count(distinct id) as nStations, count(*) as "
-                                        "nRows from HydroChem where server_id=?");
-        counts.bind(1, f.id);
-        counts.executeStep();
-        log.push_back(fmt::format("{:10d}/{} from {}", counts.getColumn(0).getInt64(),
-                                  counts.getColumn(1).getInt64(), f.path));
+    // One pass over the rows finds the stations for the counts and the duplicate removal;
+    // the indexes come last, built once over the rows that stay, so the deletions need not
+    // keep five of them up to date. The store gets them when the removal fails too.
+    try {
+        StoreStations found(store);
+        for (const LocalStationFile& f : in.sources.localFiles) {
+            auto [stations, rows] = found.countOf(f.id);
+            log.push_back(fmt::format("{:10d}/{} from {}", stations, rows, f.path));
+        }
+        int removed = removeDupicates(store, found, in.options.diffTime,
+                                      in.options.diffCoordinates * 1852.0, stationsLeft);
+        log.push_back(fmt::format("Locally removed {} stations", removed));
+    } catch (...) {
+        try {
+            createStationIndexes(store);
+        } catch (const SQLite::Exception&) {
+            // a cancel stops this as well; the first failure is the one to tell
+        }
+        throw;
     }
-    int removed = removeDupicates(store, in.options.diffTime, in.options.diffCoordinates * 1852.0,
-                                  stationsLeft);
-    log.push_back(fmt::format("Locally removed {} stations", removed));
+    createStationIndexes(store);
 }
 
 } // namespace quorlen

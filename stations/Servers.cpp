@@ -67,7 +67,7 @@ const TServer* AccountsLogic::server(int id) const {
 
 TColor AccountsLogic::colorOf(int id) const {
     const TServer* s = server(id);
-    return s ? HexToTColor(s->color) : 0;
+    return s ? HexToTColor(s->color) : UnknownDatabaseColor;
 }
 
 bool AccountsLogic::readServersParameters(const std::string& path, Messages& m) {

@@ -91,7 +91,7 @@ class AccountsLogic {
 
     // The record of a database number, or null when it is not known.
     const TServer* server(int id) const;
-    // Display colour of a database; black when it is not known.
+    // Display colour of a database; UnknownDatabaseColor when it is not known.
     TColor colorOf(int id) const;
 
   private:

@@ -151,12 +151,18 @@ EmbeddedStore::EmbeddedStore(const std::string& path)
         registerStationFunctions(*db_);
         // A working set that is deleted at close needs no flush to the disk per statement,
         // nor a journal on the disk: the journal in memory still undoes a failed statement
-        // or a request that breaks off. Temporary sorts stay in memory too. (A larger page
-        // cache made the duplicate scan slower: filling it costs more than the system's
-        // file cache it duplicates.)
+        // or a request that breaks off. Sorts keep SQLite's default temporary store: with
+        // it an index is sorted in runs the size of the page cache and merged, which took
+        // a third less time than one sort of all rows in memory. (A larger page cache made
+        // the sorts slower: filling it costs more than the system's file cache it
+        // duplicates.) Reads map the file instead of copying every page out of the
+        // system's cache: the station scan and each of the five index builds read all rows.
+        // Pages of 8 KiB halve the pages a bulk copy and an index build go through (16 KiB
+        // made deletions dearer for no further gain).
+        db_->exec("PRAGMA page_size = 8192");
         db_->exec("PRAGMA synchronous = OFF");
         db_->exec("PRAGMA journal_mode = MEMORY");
-        db_->exec("PRAGMA temp_store = MEMORY");
+        db_->exec("PRAGMA mmap_size = 1073741824");
         createStationTables(*db_);
     } catch (...) {
         db_.reset();

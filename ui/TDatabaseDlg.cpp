@@ -788,7 +788,8 @@ void TDatabaseDlg::AccountsClick() {
 
 void TDatabaseDlg::btReadTablesClick() {
     auto path = main_.dialogs().openFile(
-        "Read local tables", "Local tables|*.sqlite|CSV files|*.csv", main_.workspace().WorkDir);
+        "Read local tables", "Local tables|*.sqlite|CSV files|*.csv|ODV spreadsheets|*.txt",
+        main_.workspace().WorkDir);
     if (!path) return;
     iDrawWork = DrawNothing;
     DrawMap();

@@ -152,6 +152,35 @@ TEST_F(DrawScriptTest, BadDrawAndRenderLinesStopWithAClearMessage) {
     EXPECT_NE(msg.log.back().text.find("Region is not defined!"), std::string::npos);
 }
 
+// A field file read only in part (it ends early, or a layer line holds a word) keeps the
+// reader's own messages, and an unattended script stops there instead of drawing or
+// saving the partial fields with a status that says all went well.
+TEST_F(DrawScriptTest, ADamagedFieldFileStopsTheScript) {
+    const std::string whole = fieldFile(0);
+    std::string word = whole;
+    word.replace(word.find("  8.00", word.find("55.200000")), 6, "  x.00");
+    struct Case {
+        std::string content, says;
+    } cases[] = {
+        {whole.substr(0, whole.size() / 2), "This fields' file is corrupted"},
+        {word, "Error reading the column [1,1]"},
+    };
+    for (const Case& c : cases) {
+        msg.log.clear();
+        test::writeFile(dir.file("damaged.fld"), c.content);
+        ScriptResult r = run("open damaged.fld\nmessage never\n");
+        EXPECT_FALSE(r.ok) << c.says;
+        EXPECT_EQ(r.failedLine, 1) << c.says;
+        EXPECT_TRUE(msg.has("error", c.says));
+        ASSERT_FALSE(msg.log.empty());
+        EXPECT_NE(msg.log.back().text.find(dir.file("damaged.fld") + " was read only in part"),
+                  std::string::npos)
+            << msg.log.back().text;
+        EXPECT_FALSE(msg.has("information", "never"));
+    }
+    EXPECT_TRUE(run("open a.fld\nmessage done\n").ok);
+}
+
 // A slot without data does not stop an unattended script: its picture shows land and
 // coast, one warning names the slot, and the lines after it run.
 TEST_F(DrawScriptTest, DrawingASlotWithoutDataWarnsOnceAndGoesOn) {
@@ -223,18 +252,20 @@ TEST_F(DrawScriptTest, RenderToEpsAndSurferFilesOfTheLastDrawing) {
 }
 
 TEST_F(DrawScriptTest, BatchDrawingDrawsEveryFileLikeTheLastDrawing) {
-    ASSERT_TRUE(run("open a.fld\nrender colour 160 120 first.png\n").ok);
-    dialogs.manyChoices.push_back({dir.file("a.fld"), dir.file("b.fld")});
+    ASSERT_TRUE(run("open b.fld\nsavenc c.nc\nopen a.fld\nrender colour 160 120 first.png\n").ok);
+    dialogs.manyChoices.push_back({dir.file("a.fld"), dir.file("b.fld"), dir.file("c.nc")});
     BatchDrawing(logic);
     EXPECT_TRUE(msg.log.empty()) << msg.log.at(0).text;
     EXPECT_FALSE(ws.BatchDrawing);
     EXPECT_EQ(dialogs.calls.back().title, "Read field");
-    EXPECT_EQ(dialogs.calls.back().filter, "Fields|*.fld;*.ufld|All files|*.*");
-    for (const char* png : {"a.png", "b.png"})
+    EXPECT_EQ(dialogs.calls.back().filter, "Fields|*.fld;*.ufld;*.nc|All files|*.*");
+    for (const char* png : {"a.png", "b.png", "c.png"})
         EXPECT_EQ(saved(png).size(), QSize(160, 120)) << png;
+    // The netCDF copy of b.fld draws as b.fld does.
+    EXPECT_EQ(saved("c.png"), saved("b.png"));
     EXPECT_EQ(drawing().DrawWorkList.works, (std::vector<int>{4, 2}));
-    EXPECT_EQ(ws.FieldFileName, dir.file("b.fld"));
-    EXPECT_EQ(view.caption, "Quorlen (b.fld) ");
+    EXPECT_EQ(ws.FieldFileName, dir.file("c.nc"));
+    EXPECT_EQ(view.caption, "Quorlen (c.nc) ");
 
     // Cancelling the dialog does nothing; a bad file is reported and ends the run.
     BatchDrawing(logic);

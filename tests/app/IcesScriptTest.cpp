@@ -9,6 +9,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -30,11 +31,13 @@ class IcesScriptTest : public ::testing::Test, protected test::ScriptedShell {
         ScriptContext ctx{ws, msg, progress, logic};
         return runScript(path, table, ctx, dir.path().string());
     }
-    std::string lastError() const {
+    std::string lastMessage(const char* kind) const {
         for (auto it = msg.log.rbegin(); it != msg.log.rend(); ++it)
-            if (it->kind == "error") return it->text;
+            if (it->kind == kind) return it->text;
         return {};
     }
+    std::string lastError() const { return lastMessage("error"); }
+    std::string lastInformation() const { return lastMessage("information"); }
     test::TempDir dir;
     ScriptCommands table;
 };
@@ -54,11 +57,26 @@ TEST_F(IcesScriptTest, ConvertsRegistersAndBuildsFromTheStationFile) {
               "7,\"FFA500\",\"true\",\"" +
                   dir.file("ices.sqlite") + "\",\"\",\"\"\r\n");
     EXPECT_TRUE(ws.model.holdsData(fTemperature));
+    SQLite::Database db = openStationFile(dir.file("ices.sqlite"));
+    const std::string samples =
+        std::to_string(db.execAndGet("select count(*) from HydroChem").getInt());
+    const std::string report = samples + " samples converted into " + dir.file("ices.sqlite") +
+                               "; registered as database 7";
+    EXPECT_TRUE(std::any_of(msg.log.begin(), msg.log.end(),
+                            [&](const auto& m) { return m.text == report; }));
 
     // Running it again reconverts the file and registers nothing twice.
     const std::string before = test::readFile(dir.file("quorlen.servers"));
     ASSERT_TRUE(run("ices ices.txt 7\n").ok) << lastError();
     EXPECT_EQ(test::readFile(dir.file("quorlen.servers")), before);
+    EXPECT_EQ(lastInformation(), samples + " samples converted into " + dir.file("ices.sqlite") +
+                                     "; its databases are registered already");
+
+    // A station file is taken as it is, with the numbers it holds after the one given.
+    fs::copy_file(test::bundledData("stations.sqlite"), dir.file("bundled.sqlite"));
+    ASSERT_TRUE(run("ices bundled.sqlite 9\n").ok) << lastError();
+    EXPECT_EQ(lastInformation(),
+              dir.file("bundled.sqlite") + " taken as it is; registered as databases 9, 2");
 }
 
 TEST_F(IcesScriptTest, RefusesBeforeWriting) {

@@ -287,6 +287,12 @@ TEST(NetCdf, FilesThatCannotBeReadSayWhyAndLoadNothing) {
     struct Case {
         std::string file, why;
     } cases[] = {
+        // A header on which the library damages its own memory (found by fuzzing): refused
+        // before the library opens it in this process, which goes on reading the files
+        // below.
+        {test::testData("damaged-header.nc"), "netCDF"},
+        // A classic header whose counts keep the library busy for many seconds: given up.
+        {test::testData("slow-header.nc"), "did not finish reading its header in 5 seconds"},
         {dir.file("text.nc"), "not a readable netCDF file"},
         {dir.file("cut.nc"), "netCDF"},
         {dir.file("missing.nc"), "not a readable netCDF file"},
@@ -355,6 +361,8 @@ TEST(NetCdf, FilesThatCannotBeReadSayWhyAndLoadNothing) {
         expectSameFields(copy, ws.model);
         EXPECT_EQ(ws.FieldFileName, test::testData("small.fld"));
     }
+    readFields(good.ws, nc, good.msg, good.progress);
+    EXPECT_EQ(good.ws.FieldFileName, nc);
 }
 
 TEST(NetCdf, FailedWriteKeepsThePreviousFile) {

@@ -84,3 +84,22 @@ TEST(Palette, ReverseTwiceAndFileRoundTrip) {
     EXPECT_THROW(readPaletteFile(f, r), FileError);
     EXPECT_EQ(r.MyShortPalette[0].r, 1);
 }
+
+// A file that is not a palette at all (here the start of a PNG image) is named with its
+// line, and the message says what was expected in readable text, not the file's bytes.
+TEST(Palette, ANonPaletteFileGivesAReadableMessage) {
+    test::TempDir dir;
+    const std::string f = dir.file("picture.pal");
+    test::writeFile(f, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x02\x80", 20));
+    Palette r;
+    try {
+        readPaletteFile(f, r);
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(e.line(), 1);
+        EXPECT_EQ(what, f + ", line 1: \"?PNG\" is not a valid integer (a red value was expected)");
+        for (unsigned char c : what)
+            EXPECT_TRUE(c >= 0x20 && c < 0x7F) << int(c);
+    }
+}

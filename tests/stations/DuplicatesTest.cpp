@@ -86,6 +86,25 @@ TEST(Duplicates, CloseStationsKeepTheOneWithMoreDepths) {
          {"B"},
          2},
         {"same cast in two databases", {{1, "A", 0, 0, 4}, {2, "A", 0, 0, 4}}, {"A"}, 1},
+        // At the same time the station whose first row comes first in the store is the
+        // reference, whatever its name.
+        {"same time, a tie keeps the first stored",
+         {{1, "B", 0, 0, 10}, {1, "A", 1000, 0, 10}},
+         {"B"},
+         1},
+        {"same time, three in a row",
+         {{1, "C", 0, 0, 5}, {1, "B", 500, 0, 7}, {1, "A", 900, 0, 7}},
+         {"B"},
+         2},
+        // A station's rows need not follow one another: all of them count and go.
+        {"rows apart, fewer in all",
+         {{1, "A", 0, 0, 3}, {1, "B", 1000, 0, 10}, {1, "A", 0, 0, 3}},
+         {"B"},
+         1},
+        {"rows apart, more in all",
+         {{1, "A", 0, 0, 6}, {1, "B", 1000, 0, 10}, {1, "A", 0, 0, 6}},
+         {"A"},
+         1},
     };
     for (const auto& c : cases) {
         auto [left, n] = removeFrom(c.casts);

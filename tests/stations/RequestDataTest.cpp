@@ -6,6 +6,7 @@
 #include "core/FileError.h"
 #include "stations/HttpClient.h"
 #include "stations/HydroChemLoader.h"
+#include "stations/Servers.h"
 #include "stations/StationStore.h"
 #include "tests/stations/StationFixture.h"
 #include "tests/support/TestSupport.h"
@@ -82,6 +83,7 @@ TEST(RequestData, LocalFileSelectionCountsAndLog) {
     // Server 7's row is loaded but counted under no entry.
     EXPECT_EQ(f.log, (std::vector<std::string>{"         3/3 from " + f.local,
                                                "Locally removed 0 stations"}));
+    EXPECT_EQ(scalar(f.db(), "select count(*) from sqlite_master where type = 'index'"), 5);
 
     // The same file under two entries: every row twice, one station each, nothing removed.
     // The statement above is still reading the store, so the rows come over one by one
@@ -96,6 +98,25 @@ TEST(RequestData, LocalFileSelectionCountsAndLog) {
                              "HydroChem)"),
               4);
     EXPECT_EQ(f.log.back(), "Locally removed 0 stations");
+}
+
+// A station file holding several databases is listed once per database; checking more
+// than one of them must not read it twice (every sample would be stored twice).
+TEST(RequestData, CheckedSourcesTakeEachStationFileOnce) {
+    TempDir dir;
+    const std::string file = dir.file("two.sqlite");
+    AccountsLogic accounts;
+    accounts.addIcesDatabases(file, {1, 2});
+    accounts.addIcesDatabases((dir.path() / "." / "two.sqlite").string(),
+                              {3}); // the same file, spelt apart
+    accounts.addIcesDatabases(dir.file("other.sqlite"), {4});
+    for (std::size_t i = 0; i < accounts.listOfServers.size(); ++i)
+        accounts.setItemChecked(i, true);
+    RequestSources s = checkedSources(accounts);
+    ASSERT_EQ(s.localFiles.size(), 2u);
+    EXPECT_EQ(s.localFiles[0].id, 1);
+    EXPECT_EQ(s.localFiles[0].path, file);
+    EXPECT_EQ(s.localFiles[1].id, 4);
 }
 
 TEST(RequestData, PortalAloneAndMergedWithLocalFiles) {
@@ -162,6 +183,11 @@ TEST(RequestData, FailuresKeepOrEmptyTheStoreAsTheyShould) {
              f.in.sources.localFiles = {{1, path}};
          },
          -1, "view.sqlite is not a station file: its HydroChem is a view"},
+        {"station file missing",
+         [](Fixture& f) {
+             f.in.sources.localFiles = {{1, f.dir.file("gone.sqlite")}};
+         },
+         -1, "gone.sqlite: unable to open database file"},
         {"29 February after a common year",
          [](Fixture& f) {
              f.in.sources.localFiles = {{1, f.local}};
@@ -202,6 +228,26 @@ TEST(RequestData, FailuresKeepOrEmptyTheStoreAsTheyShould) {
                   0)
             << c.what;
     }
+}
+
+// A time that is no date stops the duplicate removal after the counts; the store still
+// gets its indexes, which are made after the removal.
+TEST(RequestData, NoDateStopsTheRemovalWithTheIndexesMade) {
+    Fixture f;
+    f.answer = portalAnswer;
+    f.answer.replace(f.answer.find("1997-02-20 08:00:00"), 19, "sometime");
+    f.in.sources.remote = {{2, "", ""}};
+    f.in.sources.localFiles = {{1, f.local}};
+    try {
+        RequestData(f.db(), f.in, f.fetch, f.log);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Station 2, R2: the observation time \"sometime\" is not "
+                                         "a date");
+    }
+    EXPECT_EQ(f.log.back(), "         3/3 from " + f.local);
+    EXPECT_EQ(scalar(f.db(), "select count(*) from HydroChem"), 6);
+    EXPECT_EQ(scalar(f.db(), "select count(*) from sqlite_master where type = 'index'"), 5);
 }
 
 } // namespace

@@ -217,6 +217,20 @@ TEST(Servers, IcesDatasetsAreAddedOnce) {
     EXPECT_EQ(a.proposedDatabaseNumber(), 6);
 }
 
+// The selected station is marked black on the station map, so a station of a database
+// missing from the list (or in a gap of the ids) must not be black as well.
+TEST(Servers, UnknownDatabasesAreNotDrawnInTheSelectedColour) {
+    AccountsLogic a;
+    a.serverByID.resize(4);
+    a.serverByID[3] = {3, true, "Three", "000000", "", ""};
+    a.listOfServers = {{"Three", 3, true}};
+    EXPECT_EQ(a.colorOf(3), rgbColor(0, 0, 0)); // a database may choose black itself
+    for (int unknown : {-1, 0, 2, 4, 1000}) {
+        EXPECT_EQ(a.colorOf(unknown), UnknownDatabaseColor) << unknown;
+        EXPECT_NE(a.colorOf(unknown), rgbColor(0, 0, 0)) << unknown;
+    }
+}
+
 TEST(PortalOptions, SettingsKeys) {
     TempDir dir;
     Settings s;

@@ -1,6 +1,7 @@
 // Browsing the store and local tables: the station list in screenfuls and sorted, the rows
 // of a station with flag texts, the data check, deletion, the nearest station, and local
 // tables saved and read back in both forms, with bad files leaving the store as it was.
+#include "core/FileError.h"
 #include "stations/HydroChemLoader.h"
 #include "stations/LocalTables.h"
 #include "stations/StationBrowser.h"
@@ -9,7 +10,9 @@
 #include "tests/support/TestSupport.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace quorlen {
 namespace {
@@ -174,6 +177,67 @@ TEST(LocalTables, BadFilesLeaveTheStoreAsItWas) {
     saveLocalTable(s.db(), s.dir.file("good.sqlite"));
     readLocalTable(s.db(), s.dir.file("good.sqlite"), log);
     EXPECT_EQ(s.rows(), 4);
+}
+
+long long count(SQLite::Database& db, const std::string& sql) {
+    SQLite::Statement q(db, sql);
+    q.executeStep();
+    return q.getColumn(0).getInt64();
+}
+
+// Conversions left in the temporary folder by this process.
+int leftOvers() {
+    int n = 0;
+    const std::string mine = "quorlen-odv-" + std::to_string(::getpid()) + "-";
+    for (const auto& e :
+         std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+        n += e.path().filename().string().starts_with(mine);
+    return n;
+}
+
+TEST(LocalTables, OdvSpreadsheetsAddTheirSamplesUnderANewServer) {
+    Store s;
+    s.fill();
+    const std::string txt = s.dir.file("t.txt");
+    saveLocalTable(s.db(), txt);
+    std::vector<std::string> log{"kept"};
+    readLocalTable(s.db(), txt, log);
+    EXPECT_EQ(s.rows(), 8);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "         4 samples from " + txt + " (server 3)");
+    // Each sample comes back beside its original: place, time, depth, value and flag.
+    EXPECT_EQ(count(s.db(), "select count(*) from HydroChem a join HydroChem b on a.server_id "
+                            "= 3 and b.server_id < 3 and a.Latitude = b.Latitude and "
+                            "a.Longitude = b.Longitude and a.ObsDate = b.ObsDate and a.ObsDep = "
+                            "b.ObsDep and a.TEMP = b.TEMP and a.qTEMP = b.qTEMP"),
+              4);
+    EXPECT_EQ(all(s.db(), -1).size(), 6u);
+    EXPECT_EQ(leftOvers(), 0);
+
+    // A ".txt" table that is no spreadsheet is still a CSV table.
+    const std::string csvTxt = s.dir.file("csv.txt");
+    saveLocalTable(s.db(), s.dir.file("t.csv"));
+    std::filesystem::copy_file(s.dir.file("t.csv"), csvTxt);
+    readLocalTable(s.db(), csvTxt, log);
+    EXPECT_EQ(s.rows(), 16);
+
+    // A bad spreadsheet: refused naming the line, the store and the log as they were.
+    const std::string bad = s.dir.file("bad.txt");
+    test::writeFile(bad, "Cruise\tStation\tType\tyyyy-mm-ddThh:mm:ss.sss\tLongitude "
+                         "[degrees_east]\tLatitude [degrees_north]\tBot. Depth [m]\tDepth "
+                         "[m]\tTemperature [degC]\n"
+                         "X\t1\t*\t1990-06-01T00:00:00\t15\t55\t\t5\t8\n"
+                         "X\t2\t*\t1990-13-01T00:00:00\t15\t55\t\t5\t8\n");
+    log = {"kept"};
+    try {
+        readLocalTable(s.db(), bad, log);
+        ADD_FAILURE() << "a bad date was read";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.line(), 3);
+    }
+    EXPECT_EQ(s.rows(), 16);
+    EXPECT_EQ(log, std::vector<std::string>{"kept"});
+    EXPECT_EQ(leftOvers(), 0);
 }
 
 TEST(LocalTables, SqliteCopyIsConsistentWhileAStatementIsOpen) {
