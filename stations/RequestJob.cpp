@@ -16,15 +16,8 @@ namespace quorlen {
 
 namespace {
 
-// Beside the session's store, under a name no other store of the folder has.
-std::string stagingPath(const std::string& current) {
-    namespace fs = std::filesystem;
-    const std::string folder = fs::path(current).parent_path().string();
-    long ms = msSinceMidnight();
-    std::string path = storeFileName(folder, ms);
-    while (path == current || fs::exists(path))
-        path = storeFileName(folder, ++ms);
-    return path;
+std::string folderOf(const std::string& path) {
+    return std::filesystem::path(path).parent_path().string();
 }
 
 } // namespace
@@ -41,7 +34,7 @@ RequestJob::RequestJob(StationSession& s, PortalFetch fetch)
           s.accounts.options},
       area_{int(roundHalfEven(s.MapPage.xB)), int(roundHalfEven(s.MapPage.xE)),
             int(roundHalfEven(s.MapPage.yB)), int(roundHalfEven(s.MapPage.yE))},
-      fetch_(std::move(fetch)), storePath_(stagingPath(s.storePath())) {}
+      fetch_(std::move(fetch)), storeFolder_(folderOf(s.storePath())) {}
 
 RequestJob::~RequestJob() = default;
 
@@ -53,7 +46,9 @@ std::string requestProgressText(std::uint64_t bytes, long long rows, long statio
 
 void RequestJob::run() {
     try {
-        store_ = std::make_unique<EmbeddedStore>(storePath_);
+        // Beside the session's store, under a name no other store has.
+        store_ = std::make_unique<EmbeddedStore>(claimStoreFile(storeFolder_, msSinceMidnight()),
+                                                 EmbeddedStore::Claimed{});
         sqlite3* db = store_->embedConnection().getHandle();
         // Every statement asks now and then whether to go on: a cancel ends the copy of a
         // local file, the loader or the duplicate removal at once.

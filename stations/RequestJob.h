@@ -57,7 +57,7 @@ class RequestJob {
     RequestInput in_;
     RequestArea area_;
     PortalFetch fetch_;
-    std::string storePath_;
+    std::string storeFolder_;
     std::unique_ptr<EmbeddedStore> store_;
     std::vector<std::string> log_;
     std::string error_;

@@ -3,11 +3,15 @@
 
 #include "core/FileError.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace quorlen {
 
@@ -73,10 +77,16 @@ const char* const indexSql[] = {
     "create index if not exists ObsDate on HydroChem(ObsDate)",
 };
 
-void removeStoreFiles(const std::string& path) {
+void removeStoreFiles(const std::string& path, bool keepMainFile = false) {
     std::error_code ec;
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-        std::filesystem::remove(path + suffix, ec);
+        if (*suffix || !keepMainFile) std::filesystem::remove(path + suffix, ec);
+}
+
+// `path` after the files of an earlier store there are deleted.
+const std::string& withoutLeftovers(const std::string& path) {
+    removeStoreFiles(path);
+    return path;
 }
 
 } // namespace
@@ -140,11 +150,30 @@ long msSinceMidnight() {
     return ((local.tm_hour * 60L + local.tm_min) * 60L + local.tm_sec) * 1000L + ms;
 }
 
-EmbeddedStore::EmbeddedStore() : EmbeddedStore(storeFileName(storeFolder(), msSinceMidnight())) {}
+std::string claimStoreFile(const std::string& folder, long ms) {
+    for (;; ++ms) {
+        std::string path = storeFileName(folder, ms);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST && errno != EINTR)
+            throw FileError(
+                path, 0, std::string("cannot create the station store: ") + std::strerror(errno));
+    }
+}
+
+EmbeddedStore::EmbeddedStore()
+    : EmbeddedStore(claimStoreFile(storeFolder(), msSinceMidnight()), Claimed{}) {}
 
 EmbeddedStore::EmbeddedStore(const std::string& path)
+    : EmbeddedStore(withoutLeftovers(path), Claimed{}) {}
+
+EmbeddedStore::EmbeddedStore(const std::string& path, Claimed)
     : path_(path), onSignal_(path), journalOnSignal_(path + "-journal") {
-    removeStoreFiles(path_);
+    // A journal left by an earlier store of the same name would be played into this one.
+    removeStoreFiles(path_, true);
     try {
         db_ =
             std::make_unique<SQLite::Database>(path_, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);

@@ -35,6 +35,11 @@ std::string storeFolder(); // from the process environment
 // "embed" + milliseconds since midnight + ".sqlite" inside `folder`.
 std::string storeFileName(const std::string& folder, long msSinceMidnight);
 long msSinceMidnight(); // local time
+// Creates the empty file storeFileName(folder, ms) exclusively and returns its path; while
+// the name is taken (another store of this or another process, started in the same
+// millisecond or left over) the next millisecond's name is tried, so no two stores ever
+// share or delete each other's file. Throws FileError when the folder refuses the file.
+std::string claimStoreFile(const std::string& folder, long msSinceMidnight);
 
 // The embedded store of one station window: created empty (tables, no indexes) in its
 // folder, deleted with its connection when the object goes.
@@ -44,6 +49,9 @@ class EmbeddedStore {
     EmbeddedStore();
     // Store at `path`; a leftover file of that name is deleted first, never reused.
     explicit EmbeddedStore(const std::string& path);
+    // Store in the empty file claimStoreFile made at `path`, which is kept.
+    struct Claimed {};
+    EmbeddedStore(const std::string& path, Claimed);
     ~EmbeddedStore();
     EmbeddedStore(const EmbeddedStore&) = delete;
     EmbeddedStore& operator=(const EmbeddedStore&) = delete;

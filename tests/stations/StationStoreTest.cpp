@@ -1,6 +1,7 @@
 #include "stations/StationStore.h"
 
 #include "core/AtomicFile.h"
+#include "core/FileError.h"
 #include "core/RemoveOnSignal.h"
 #include "stations/TStation.h"
 #include "tests/support/TestSupport.h"
@@ -59,6 +60,28 @@ TEST(EmbeddedStore, IsCreatedEmptyWithItsTablesAndRemovedAtClose) {
     }
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_NE(storeFileName("f", 1000), storeFileName("f", 1001));
+}
+
+// Two stores started in the same millisecond, or a file left at the name, never share a
+// file nor delete another store's: each claims the next free name.
+TEST(EmbeddedStore, ClaimsAFreeNameAndKeepsWhatIsThere) {
+    TempDir dir;
+    const std::string folder = dir.path().string();
+    test::writeFile(dir.file("embed500.sqlite"), "someone else's store");
+    const std::string first = claimStoreFile(folder, 500);
+    const std::string second = claimStoreFile(folder, 500);
+    EXPECT_EQ(first, dir.file("embed501.sqlite"));
+    EXPECT_EQ(second, dir.file("embed502.sqlite"));
+    EXPECT_EQ(test::readFile(dir.file("embed500.sqlite")), "someone else's store");
+    test::writeFile(second + "-journal", "stale journal");
+    {
+        EmbeddedStore store(second, EmbeddedStore::Claimed{});
+        EXPECT_EQ(store.path(), second);
+        EXPECT_FALSE(std::filesystem::exists(second + "-journal"));
+        EXPECT_TRUE(std::filesystem::exists(first)); // still claimed by its owner
+    }
+    EXPECT_FALSE(std::filesystem::exists(second));
+    EXPECT_THROW(claimStoreFile(dir.file("no/such/folder"), 1), FileError);
 }
 
 TEST(EmbeddedStore, FolderFollowsTheEnvironment) {
