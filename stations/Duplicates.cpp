@@ -184,7 +184,7 @@ StoreStations::rowsOf(const std::vector<TStation>& which) const {
     return rows;
 }
 
-int removeDupicates(SQLite::Database& db, StoreStations& found, double diffTimeMinutes,
+int removeDupicates(SQLite::Database& db, const StoreStations& found, double diffTimeMinutes,
                     double distanceMetres, const std::function<void(long)>& stationsLeft) {
     HorizonCounts counts;
     const std::vector<TStation> stations = found.byTime(counts);

@@ -99,7 +99,7 @@ class StoreStations {
 // when given, hears the number of stations once they are read and again after each
 // deletion. Deletions go by row, so the store needs no index for them; `stations` must
 // have been read from the store as it is now.
-int removeDupicates(SQLite::Database& store, StoreStations& stations, double diffTimeMinutes,
+int removeDupicates(SQLite::Database& store, const StoreStations& stations, double diffTimeMinutes,
                     double distanceMetres,
                     const std::function<void(long stationsLeft)>& stationsLeft = {});
 int removeDupicates(SQLite::Database& store, double diffTimeMinutes, double distanceMetres,

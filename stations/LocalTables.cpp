@@ -5,6 +5,7 @@
 #include "core/FileError.h"
 #include "core/Format.h"
 #include "core/InputFile.h"
+#include "core/RemoveOnSignal.h"
 #include "stations/HydroChemLoader.h"
 #include "stations/OdvExport.h"
 #include "stations/OdvImport.h"
@@ -92,6 +93,7 @@ void readOdvTable(SQLite::Database& store, const std::string& path, std::vector<
             fs::remove(file, ec);
         }
     } remove{converted};
+    const RemoveOnSignal onSignal(converted.string());
     std::vector<std::string> notes;
     const long rows = convertOdvFile(path, converted.string(), int(serverId),
                                      [&](const std::string& s) { notes.push_back(s); });
