@@ -4,6 +4,7 @@
 #include "core/AtomicFile.h"
 #include "core/Coordinates.h"
 #include "core/NetCdfVariables.h"
+#include "core/PackedChunks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -111,11 +112,14 @@ std::string nowIso() {
     return buf;
 }
 
+constexpr int DeflateLevel = 4;
+
 class Writer {
   public:
     Writer(const Workspace& ws, const std::string& path, const std::string& temp,
            Progress* progress)
-        : ws_(ws), m_(ws.model), path_(path), progress_(progress) {
+        : ws_(ws), m_(ws.model), path_(path), temp_(temp), progress_(progress),
+          packed_(DeflateLevel) {
         check(nc_create(temp.c_str(), NC_CLOBBER | NC_NETCDF4 | NC_CLASSIC_MODEL, &nc_), path_,
               "cannot create the netCDF file");
         nx_ = std::size_t(m_.iEnd - m_.iBegin + 1);
@@ -138,12 +142,16 @@ class Writer {
         defineFields();
         defineGlobals(program);
         check(nc_enddef(nc_), path_, "cannot finish the file's header");
-        noChunkCache();
         writeGrid();
         writeFields();
         const int status = nc_close(nc_);
         nc_ = -1;
         check(status, path_, "cannot complete the netCDF file");
+        try {
+            packed_.storeInto(temp_);
+        } catch (const std::runtime_error& e) {
+            throw FileError(path_, 0, e.what());
+        }
     }
 
   private:
@@ -166,22 +174,23 @@ class Writer {
               std::string("cannot define the variable ") + name);
         return id;
     }
-    // Deflate level 4 with shuffle, one chunk per layer (or the whole 2D grid).
+    // Deflate level 4 with shuffle, one chunk per layer (or the whole 2D grid). Such
+    // variables are packed here (pack) and stored once the library has closed the file.
     void compress(int var, bool threeD) {
         std::size_t chunks[3] = {1, ny_, nx_};
         check(nc_def_var_chunking(nc_, var, NC_CHUNKED, threeD ? chunks : chunks + 1), path_,
               "cannot set the chunking");
-        check(nc_def_var_deflate(nc_, var, 1, 1, 4), path_, "cannot set the compression");
+        check(nc_def_var_deflate(nc_, var, 1, 1, DeflateLevel), path_,
+              "cannot set the compression");
     }
-    // Chunks are written whole and once: a cache would only keep a copy of each, in fresh
-    // memory, until the file is closed. Set once the header is finished: the library opens
-    // the variables anew then, with its default cache.
-    void noChunkCache() {
-        int n = 0;
-        check(nc_inq_nvars(nc_, &n), path_, "cannot list the variables");
-        for (int var = 0; var < n; ++var)
-            check(nc_set_var_chunk_cache(nc_, var, 0, 0, 0.0f), path_,
-                  "cannot set the chunk cache");
+    void pack(int var, std::initializer_list<std::size_t> corner, std::span<const float> v) {
+        char name[NC_MAX_NAME + 1] = {};
+        check(nc_inq_varname(nc_, var, name), path_, "cannot name a variable");
+        try {
+            packed_.add(name, corner, v);
+        } catch (const std::runtime_error& e) {
+            throw FileError(path_, 0, e.what());
+        }
     }
 
     void defineDimensions() {
@@ -344,8 +353,8 @@ class Writer {
         } catch (const ProjectionError& e) {
             throw FileError(path_, 0, e.what());
         }
-        check(nc_put_var_float(nc_, vLat_, lat.data()), path_, "cannot write lat");
-        check(nc_put_var_float(nc_, vLon_, lon.data()), path_, "cannot write lon");
+        pack(vLat_, {0, 0}, lat);
+        pack(vLon_, {0, 0}, lon);
     }
 
     // The value a 2D variable holds in a wet cell (i, j), or the fill value.
@@ -391,10 +400,10 @@ class Writer {
                         const float v = a3->column(i, j)[k];
                         out = isValue(v) ? v : FillValue;
                     }
-                const std::size_t start[3] = {k - 1, 0, 0}, count[3] = {1, ny_, nx_};
-                check(a3 ? nc_put_vara_float(nc_, var, start, count, slab.data())
-                         : nc_put_var_float(nc_, var, slab.data()),
-                      path_, std::string("cannot write ") + s->name);
+                if (a3)
+                    pack(var, {k - 1, 0, 0}, slab);
+                else
+                    pack(var, {0, 0}, slab);
                 if (progress_) progress_->step();
             }
         }
@@ -402,8 +411,9 @@ class Writer {
 
     const Workspace& ws_;
     const Model& m_;
-    std::string path_;
+    std::string path_, temp_;
     Progress* progress_;
+    PackedChunks packed_;
     int nc_ = -1;
     std::size_t nx_ = 0, ny_ = 0, nl_ = 0;
     int dLayer_ = -1, dY_ = -1, dX_ = -1, dBounds_ = -1;

@@ -1,0 +1,48 @@
+// Chunks of the single-precision variables of a netCDF-4 file, packed here the way the HDF5
+// library's shuffle and deflate filters pack them (the same bytes to every reader: a
+// standard zlib stream of the shuffled values) but by libdeflate, which takes about half of
+// zlib's processor time, and then stored into the finished file as they are.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quorlen {
+
+class PackedChunks {
+  public:
+    explicit PackedChunks(int level);
+    ~PackedChunks();
+    PackedChunks(const PackedChunks&) = delete;
+    PackedChunks& operator=(const PackedChunks&) = delete;
+
+    // Packs one whole chunk of `variable`; `corner` is the index of its first value along
+    // each dimension.
+    void add(const std::string& variable, std::initializer_list<std::size_t> corner,
+             std::span<const float> values);
+
+    // Stores every chunk into the netCDF-4 file at `path`, closed by the netCDF library
+    // after it defined the variables (chunked as the chunks were cut, filtered by shuffle
+    // and then deflate at this level) and wrote none of these. Throws std::runtime_error
+    // naming what failed.
+    void storeInto(const std::string& path) const;
+
+  private:
+    struct Chunk {
+        std::string variable;
+        std::vector<unsigned long long> corner;
+        std::size_t values;
+        std::vector<unsigned char> bytes;
+    };
+    int level_;
+    struct Codec;
+    std::unique_ptr<Codec> codec_;
+    std::vector<unsigned char> shuffled_;
+    std::vector<Chunk> chunks_;
+};
+
+} // namespace quorlen
