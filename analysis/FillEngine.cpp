@@ -139,7 +139,8 @@ struct SweepPlan {
             std::uint32_t first;
         };
         auto runs = [&](int lineFrom, int lineTo, int from, int to, auto colAt, auto emit,
-                        auto& lineEnd, auto count) {
+                        auto& lineEnd, auto& lineAt, auto count) {
+            lineAt.assign(std::size_t(lineTo - lineFrom + 1), -1);
             std::vector<Wet> wetCols;
             for (int L = lineFrom; L <= lineTo; ++L) {
                 wetCols.clear();
@@ -168,7 +169,10 @@ struct SweepPlan {
                     }
                     close();
                 }
-                if (count() > before) lineEnd.push_back(std::uint32_t(count()));
+                if (count() > before) {
+                    lineAt[std::size_t(L - lineFrom)] = std::int32_t(lineEnd.size());
+                    lineEnd.push_back(std::uint32_t(count()));
+                }
             }
         };
         auto cellOf = [&](const std::vector<Wet>& wc, std::size_t w, int k) {
@@ -183,7 +187,7 @@ struct SweepPlan {
                         cells.push_back(cellOf(wc, w, k));
                     runEndI.push_back(std::uint32_t(cells.size()));
                 },
-                lineEndI, [&] { return runEndI.size(); });
+                lineEndI, lineAtJ, [&] { return runEndI.size(); });
         };
         auto listJ = [&] {
             runs(
@@ -192,7 +196,7 @@ struct SweepPlan {
                     runJ.push_back(cellOf(wc, s, k));
                     runJ.push_back(cellOf(wc, s + len - 1, k) + 1);
                 },
-                lineEndJ, [&] { return runJ.size() / 2; });
+                lineEndJ, lineAtI, [&] { return runJ.size() / 2; });
         };
         // The runs along i and those along j are listed side by side when there are threads.
         sideBySide(std::min(threads, 2u), [&](unsigned t) {
@@ -210,10 +214,15 @@ struct SweepPlan {
     bool inArea(long long i, long long j) const {
         return i >= area.iB && i <= area.iE && j >= area.jB && j <= area.jE;
     }
+    // The entry of lineEndI for grid row j, and of lineEndJ for grid column i, of the area;
+    // -1 for a line without runs.
+    std::int32_t lineOfRow(int j) const { return lineAtJ[std::size_t(j - area.jB)]; }
+    std::int32_t lineOfColumn(int i) const { return lineAtI[std::size_t(i - area.iB)]; }
 
   private:
     RequestArea area;
     LargeVector<std::int32_t> colOf; // column of each cell of the area, -1 for land
+    std::vector<std::int32_t> lineAtJ, lineAtI; // see lineOfRow and lineOfColumn
     int nj() const { return area.jE - area.jB + 1; }
     std::size_t index(int i, int j) const {
         return std::size_t(i - area.iB) * std::size_t(nj()) + std::size_t(j - area.jB);
@@ -246,6 +255,10 @@ struct Sweeper {
     // Filling only ever turns empty cells into known ones, so a run or column found full
     // stays full: later sweeps of the pass skip it.
     std::vector<char> fullI, fullJ, fullK;
+    // For the same reason a column's cells stay as they are as long as its count of known
+    // cells does: settledK holds the count at which its fill last changed nothing, and
+    // while the count is still that, filling it again would change nothing either.
+    std::vector<std::uint32_t> settledK;
     long below = 0; // cells of the pass below the known threshold, kept up to date
     std::vector<float> line;
     std::vector<int> known;
@@ -254,9 +267,13 @@ struct Sweeper {
         if (progress) progress->step();
     }
 
-    void stepI() {
+    // A step given `only` visits only the lines (the columns, for K) marked in it: in the
+    // others no cell is known, and the step would leave them as they are.
+    void stepI(const std::vector<char>* only = nullptr) {
         std::size_t run = 0;
-        for (std::uint32_t lineEnd : plan.lineEndI) {
+        for (std::size_t L = 0; L < plan.lineEndI.size(); ++L) {
+            const std::uint32_t lineEnd = plan.lineEndI[L];
+            if (only && !(*only)[L]) run = lineEnd;
             for (; run < lineEnd; ++run) {
                 if (fullI[run]) continue;
                 const std::size_t c0 = run ? plan.runEndI[run - 1] : 0, c1 = plan.runEndI[run];
@@ -276,9 +293,11 @@ struct Sweeper {
             tick();
         }
     }
-    void stepJ() {
+    void stepJ(const std::vector<char>* only = nullptr) {
         std::size_t run = 0;
-        for (std::uint32_t lineEnd : plan.lineEndJ) {
+        for (std::size_t L = 0; L < plan.lineEndJ.size(); ++L) {
+            const std::uint32_t lineEnd = plan.lineEndJ[L];
+            if (only && !(*only)[L]) run = lineEnd;
             for (; run < lineEnd; ++run) {
                 if (fullJ[run]) continue;
                 std::span<float> v(V + plan.runJ[2 * run], V + plan.runJ[2 * run + 1]);
@@ -293,11 +312,11 @@ struct Sweeper {
     }
     // Also marks the columns it finds full; the sweeps of the other directions leave the
     // rest to the next time round.
-    void stepK() {
+    void stepK(const std::vector<char>* only = nullptr) {
         std::size_t c = 0;
         for (std::size_t rowEnd : plan.rowEnd) {
             for (; c < rowEnd; ++c) {
-                if (fullK[c]) continue;
+                if (fullK[c] || (only && !(*only)[c])) continue;
                 const SweepPlan::Column& col = plan.columns[c];
                 const std::uint32_t* at = plan.at.data() + col.first;
                 const auto n = std::size_t(col.n);
@@ -306,12 +325,16 @@ struct Sweeper {
                 for (std::size_t k = 0; k < n; ++k)
                     line[k + 1] = V[at[k]];
                 const Tally t = tally(line.data() + 1, n);
-                if (t.known > 0 && t.known < n) {
-                    columnFill(line.data(), col.n, mid.data(), VI, VE);
-                    for (std::size_t k = 0; k < n; ++k)
-                        V[at[k]] = line[k + 1];
-                }
+                if (t.known == n) fullK[c] = 1;
+                if (t.known == 0 || t.known == n || t.known == settledK[c]) continue;
+                columnFill(line.data(), col.n, mid.data(), VI, VE);
                 const Tally after = tally(line.data() + 1, n);
+                if (after.known == t.known) { // every fill turns an empty cell into a known one
+                    settledK[c] = t.known;
+                    continue;
+                }
+                for (std::size_t k = 0; k < n; ++k)
+                    V[at[k]] = line[k + 1];
                 below += long(after.below) - long(t.below);
                 if (after.known == n) fullK[c] = 1;
             }
@@ -349,10 +372,22 @@ namespace {
 // field. Returns the number of sweeps made.
 int runPass(const Model& m, const SweepPlan& plan, LargeVector<float>& V, const CellData& data,
             const FillDistances& dist, int p, Progress* progress) {
+    // Before the first step only the block means can be known, so that step need only
+    // visit the lines (or columns) holding one.
+    const char* const order = PassOrder[std::size_t(p - 1)];
+    std::vector<char> holding(order[0] == 'I'   ? plan.lineEndI.size()
+                              : order[0] == 'J' ? plan.lineEndJ.size()
+                                                : plan.columns.size());
     V.assign(plan.wet, MissingValue);
     for (const CellDataEntry& e : data.entries)
-        if (plan.inArea(e.i, e.j) && onRegionLayer(m, e))
-            V[plan.cellAt(int(e.i), int(e.j), int(e.k))] = e.value;
+        if (plan.inArea(e.i, e.j) && onRegionLayer(m, e)) {
+            const std::uint32_t w = plan.cellAt(int(e.i), int(e.j), int(e.k));
+            V[w] = e.value;
+            const std::int32_t at = order[0] == 'I'   ? plan.lineOfRow(int(e.j))
+                                    : order[0] == 'J' ? plan.lineOfColumn(int(e.i))
+                                                      : std::int32_t(plan.columnOf[w]);
+            if (at >= 0) holding[std::size_t(at)] = 1;
+        }
     Sweeper s{plan,
               V.data(),
               cellsOf(dist.InterpolDistance, m.CellSize),
@@ -364,6 +399,7 @@ int runPass(const Model& m, const SweepPlan& plan, LargeVector<float>& V, const 
               std::vector<char>(plan.runEndI.size()),
               std::vector<char>(plan.runJ.size() / 2),
               std::vector<char>(plan.columns.size()),
+              std::vector<std::uint32_t>(plan.columns.size(), 0),
               0,
               {},
               {}};
@@ -371,10 +407,11 @@ int runPass(const Model& m, const SweepPlan& plan, LargeVector<float>& V, const 
     long previous = 0;
     int sweeps = 0;
     for (;;) {
-        for (const char* o = PassOrder[std::size_t(p - 1)]; *o; ++o) {
-            if (*o == 'I') s.stepI();
-            if (*o == 'J') s.stepJ();
-            if (*o == 'K') s.stepK();
+        for (const char* o = order; *o; ++o) {
+            const std::vector<char>* only = sweeps == 0 && o == order ? &holding : nullptr;
+            if (*o == 'I') s.stepI(only);
+            if (*o == 'J') s.stepJ(only);
+            if (*o == 'K') s.stepK(only);
         }
         ++sweeps;
         const long count = s.below;
@@ -503,39 +540,41 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
 
     // The threads take the layers as they come free, each averaging and smoothing in a
     // scratch layer of its own; then every empty cell is offered in turn, layer by layer.
+    // The scratch layer is the area with a border of missing cells, so that every cell has
+    // its eight neighbours; the smoothing visits only the plane's cells, as the cells
+    // without a value are left as they are.
     std::atomic<int> nextLayer{1};
     const int layers = plan.deepest();
     std::vector<long> empty(std::size_t(layers) + 1, 0);
     const auto layerThreads = std::min<unsigned>(threads, unsigned(std::max(layers, 1)));
+    const long rowLength = long(a.jE - a.jB) + 3;
+    const auto scratchCell = [&](const SweepPlan::Column& col) {
+        return std::size_t(long(col.i - a.iB + 1) * rowLength + long(col.j - a.jB + 1));
+    };
     sideBySide(layerThreads, [&](unsigned) {
-        Field2D buffer;
-        buffer.allocate(m.iEnd, m.jEnd);
-        for (int i = a.iB; i <= a.iE; ++i)
-            std::fill(&buffer(i, a.jB), &buffer(i, a.jE) + 1, MissingValue);
+        LargeVector<float> scratch(std::size_t(a.iE - a.iB + 3) * std::size_t(rowLength),
+                                   MissingValue);
+        float* const f = F.column(0, 0);
         for (int k; (k = nextLayer++) <= layers;) {
-            // Only cells with a value take part in the smoothing, so it runs over the box
-            // around them: the same result, without sweeping a mostly empty deep layer.
-            RequestArea box{a.iE + 1, a.iB - 1, a.jE + 1, a.jB - 1};
             const std::uint32_t w0 = plan.planeStart[std::size_t(k)],
                                 w1 = plan.planeStart[std::size_t(k) + 1];
-            for (std::uint32_t w = w0; w < w1; ++w) {
-                if (plan.thick[w] && count[w] > 0) {
-                    const SweepPlan::Column& col = plan.columns[plan.columnOf[w]];
-                    buffer(col.i, col.j) = float(double(sum[w]) / double(count[w]));
-                    box = {std::min(box.iB, col.i), std::max(box.iE, col.i),
-                           std::min(box.jB, col.j), std::max(box.jE, col.j)};
-                }
-            }
-            if (box.iB <= box.iE)
-                TukeyFilter(buffer, box.iB, box.iE, box.jB, box.jE, KnownThreshold);
+            for (std::uint32_t w = w0; w < w1; ++w)
+                if (plan.thick[w] && count[w] > 0)
+                    scratch[scratchCell(plan.columns[plan.columnOf[w]])] =
+                        float(double(sum[w]) / double(count[w]));
             long e = 0;
             for (std::uint32_t w = w0; w < w1; ++w) {
                 const SweepPlan::Column& col = plan.columns[plan.columnOf[w]];
-                const float b = buffer(col.i, col.j);
-                buffer(col.i, col.j) = MissingValue; // empty again for the next layer
-                F.column(0, 0)[col.offset + std::size_t(k)] = b;
+                const float* at = scratch.data() + scratchCell(col);
+                const float b = double(*at) <= double(KnownThreshold)
+                                    ? *at
+                                    : tukeyValue(at - rowLength, at, at + rowLength, 0,
+                                                 KnownThreshold);
+                f[col.offset + std::size_t(k)] = b;
                 e += !isFilled(b);
             }
+            for (std::uint32_t w = w0; w < w1; ++w) // empty again for the next layer
+                scratch[scratchCell(plan.columns[plan.columnOf[w]])] = MissingValue;
             empty[std::size_t(k)] = e;
         }
     });

@@ -34,25 +34,9 @@ void TukeyFilter(Field2D& G, int i1, int i2, int j1, int j2, double emptyValue) 
     for (int i = i1; i <= i2; ++i) {
         load(below, i + 1);
         float* out = &G(i, j1);
-        for (int j = 1; j <= nj; ++j) {
-            const double c = double(at[j]);
-            if (c <= emptyValue) continue;
-            // Missing neighbours add nothing: the sums start at +0, which adding +0 keeps.
-            int nS = 0, nD = 0;
-            double sumS = 0, sumD = 0;
-            for (float v : {above[j], below[j], at[j - 1], at[j + 1]}) {
-                const bool use = double(v) > emptyValue;
-                nS += use;
-                sumS += use ? double(v) : 0.0;
-            }
-            for (float v : {above[j - 1], above[j + 1], below[j - 1], below[j + 1]}) {
-                const bool use = double(v) > emptyValue;
-                nD += use;
-                sumD += use ? double(v) : 0.0;
-            }
-            out[j - 1] =
-                float(((4 - nS) * 0.13 + (4 - nD) * 0.05 + 0.28) * c + 0.13 * sumS + 0.05 * sumD);
-        }
+        for (int j = 1; j <= nj; ++j)
+            if (!(double(at[j]) <= emptyValue))
+                out[j - 1] = tukeyValue(above, at, below, j, emptyValue);
         float* const done = above;
         above = at;
         at = below;

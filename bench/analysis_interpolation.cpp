@@ -5,6 +5,7 @@
 #include "analysis/Interpolation.h"
 #include "bench/BenchSupport.h"
 #include "core/Format.h"
+#include "core/MemoryPolicy.h"
 #include "core/RegionFile.h"
 #include "core/Workspace.h"
 #include "stations/StationStore.h"
@@ -112,6 +113,7 @@ double copyBandwidth() {
 } // namespace
 
 int main(int argc, char** argv) {
+    keepFreedMemoryForReuse(); // as the program's main() does
     if (argc < 4) {
         std::fprintf(stderr, "usage: %s REGION STATIONS OUTDIR\n", argv[0]);
         return 2;

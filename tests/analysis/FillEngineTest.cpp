@@ -4,6 +4,7 @@
 #include "analysis/FillEngine.h"
 
 #include "analysis/DirectionalFill.h"
+#include "analysis/TukeyFilter.h"
 #include "core/FileError.h"
 #include "core/Format.h"
 #include "core/Model.h"
@@ -313,6 +314,66 @@ TEST(FillField, ParallelPassesEqualTheSerialRun) {
                               (serial.size() - m.layout->offset(3, 2)) * sizeof(float)),
                   0)
             << threads << " threads";
+    }
+}
+
+// The field the engine must give, made the plain way on whole fields: the six passes, the
+// mean of what they put in each cell that is not thin, and each layer smoothed over the area.
+Field3D plainField(const Model& m, const CellData& d, const FillDistances& dist) {
+    std::vector<Field3D> passes(6);
+    for (int p = 1; p <= 6; ++p)
+        FillPass(m, passes[std::size_t(p) - 1], d, dist, p);
+    Field3D F;
+    ReadCellData(m, F, d);
+    const RequestArea a = clipToRegion(m, d.area);
+    for (int k = 1; k <= m.nLayers; ++k) {
+        Field2D g;
+        g.allocate(m.iEnd, m.jEnd);
+        for (int i = 0; i <= m.iEnd; ++i)
+            for (int j = 0; j <= m.jEnd; ++j)
+                g(i, j) = MissingValue;
+        for (int i = a.iB; i <= a.iE; ++i)
+            for (int j = a.jB; j <= a.jE; ++j) {
+                if (m.LayerCount(i, j) < k || !(double(m.Thickness(i, j, k)) > 1e-6)) continue;
+                float sum = 0;
+                int n = 0;
+                for (const Field3D& P : passes)
+                    if (isKnown(P(i, j, k))) {
+                        sum = float(double(sum) + double(P(i, j, k)));
+                        ++n;
+                    }
+                if (n > 0) g(i, j) = float(double(sum) / double(n));
+            }
+        TukeyFilter(g, a.iB, a.iE, a.jB, a.jE, KnownThreshold);
+        for (int i = a.iB; i <= a.iE; ++i)
+            for (int j = a.jB; j <= a.jE; ++j)
+                if (m.LayerCount(i, j) >= k) F(i, j, k) = g(i, j);
+    }
+    return F;
+}
+
+TEST(FillField, EqualsThePassesAveragedAndSmoothedThePlainWay) {
+    Model m;
+    CellData d;
+    raggedGrid(m, d);
+    NoProgress progress;
+    for (const FillDistances& dist :
+         {FillDistances{15000, 9000, 30, 12}, FillDistances{4000, 2000, 8, 3}}) {
+        const Field3D plain = plainField(m, d, dist);
+        for (unsigned threads : {1u, 2u}) {
+            Field3D F;
+            ScriptedMessages msg;
+            FillField(m, F, d, dist, msg, progress, {.BatchMode = true, .threads = threads});
+            int differ = 0, smoothed = 0;
+            for (int i = 1; i <= m.iEnd; ++i)
+                for (int j = 1; j <= m.jEnd; ++j)
+                    for (int k = 1; k <= m.LayerCount(i, j); ++k) {
+                        differ += std::memcmp(&F(i, j, k), &plain(i, j, k), sizeof(float)) != 0;
+                        smoothed += isKnown(plain(i, j, k));
+                    }
+            EXPECT_EQ(differ, 0) << threads << " threads, Ri " << dist.InterpolDistance;
+            EXPECT_GT(smoothed, 1000); // the comparison means something only over filled cells
+        }
     }
 }
 
