@@ -154,7 +154,7 @@ class Values {
             // Without branches, so that it runs on whole vectors.
             for (std::size_t n = 0; n < count; ++n) {
                 const float v = out[n];
-                out[n] = (v != v) | (v == fill) | (v == missing) ? MissingValue : v;
+                out[n] = ((v != v) | (v == fill) | (v == missing)) ? MissingValue : v;
             }
             return;
         }
