@@ -5,7 +5,7 @@
 #include "analysis/FillEngine.h"
 
 #include "analysis/DirectionalFill.h"
-#include "analysis/LargeBuffer.h"
+#include "core/LargeBuffer.h"
 #include "analysis/TukeyFilter.h"
 #include "core/Format.h"
 #include "core/Model.h"

@@ -3,6 +3,8 @@
 // LayerLayout, so only the layers a cell has take memory and a lookup is one addition.
 #pragma once
 
+#include "core/LargeBuffer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -34,7 +36,7 @@ template <class T> class Array2D {
 
   private:
     int ni_ = 0, nj_ = 0;
-    std::vector<T> v_;
+    LargeVector<T> v_;
 };
 
 using Field2D = Array2D<float>;
@@ -95,7 +97,7 @@ template <class T> class Array3D {
 
   private:
     std::shared_ptr<const LayerLayout> layout_;
-    std::vector<T> v_;
+    LargeVector<T> v_;
     T marker_ = T(NoDataMarker);
 };
 

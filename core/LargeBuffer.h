@@ -1,7 +1,8 @@
-// An allocator for the engine's large scratch arrays. On a virtual machine every fresh page
-// costs a trap into the host, and a run of the engine touches thousands of them; arrays of
-// a megabyte or more are therefore laid on 2 MB pages where the system offers them, which
-// turns those traps into a handful.
+// An allocator for large arrays: the grids of the model and the interpolation's scratch
+// arrays. On a virtual machine every fresh page costs a trap into the host, and allocating
+// the fields of a fine grid touches thousands of them; arrays of a megabyte or more are
+// therefore laid on 2 MB pages where the system offers them, which turns those traps into
+// a handful.
 #pragma once
 
 #include <cstddef>
