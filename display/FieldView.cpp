@@ -245,4 +245,20 @@ void FieldView::ExecDrawWork() {
                           ws.display.palette(CurPage.Field));
 }
 
+void FieldView::redrawLast() {
+    Model& m = ws.model;
+    const int field = m.CurField, layer = m.CurLayer;
+    struct Restore {
+        Model& m;
+        int field, layer;
+        ~Restore() {
+            m.CurField = field;
+            m.CurLayer = layer;
+        }
+    } restore{m, field, layer};
+    m.CurField = CurPage.Field;
+    m.CurLayer = CurPage.Layer;
+    ExecDrawWork();
+}
+
 } // namespace quorlen

@@ -73,6 +73,10 @@ class FieldView {
     void AddDrawWork(int idNameWork);
     // Runs the queued works into a new picture.
     void ExecDrawWork();
+    // Runs the last drawing again (at a new size, or over changed values): the same works
+    // over the same field and layer, whatever the Fields and Layers menus select now, so
+    // that the picture still shows what the window's caption names.
+    void redrawLast();
 
     // Once per outer loop step of a drawing: lets pending events run; false once Stop was
     // pressed (StopDrawing is then set).

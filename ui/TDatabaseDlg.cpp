@@ -932,7 +932,7 @@ void TDatabaseDlg::redrawChildren() {
     main_.UpdateMenuItems();
     if (auto* w = qobject_cast<MainWindow*>(window()))
         for (TMDIChild* c : w->children())
-            if (!c->drawing() && !c->view().DrawWorkList.works.empty()) c->view().ExecDrawWork();
+            if (!c->drawing() && !c->view().DrawWorkList.works.empty()) c->view().redrawLast();
 }
 
 void TDatabaseDlg::InterpolButtonClick(int position) {

@@ -64,8 +64,7 @@ TMDIChild::TMDIChild(MainFormLogic& main, QWidget* parent)
     resizeSettled_.setSingleShot(true);
     resizeSettled_.setInterval(ResizeSettleMs);
     connect(&resizeSettled_, &QTimer::timeout, this, [this] {
-        if (!drawing_ && view_.redrawWantedAt(pbox_->width(), pbox_->height()))
-            view_.ExecDrawWork();
+        if (!drawing_ && view_.redrawWantedAt(pbox_->width(), pbox_->height())) view_.redrawLast();
     });
 }
 

@@ -208,3 +208,27 @@ TEST(ValueLookup, BandMiddles) {
     EXPECT_DOUBLE_EQ(bandMiddle(-2.3, 1), -2.5);
     EXPECT_DOUBLE_EQ(bandMiddle(7.25, 0), 7.25); // no step, no bands
 }
+
+// Running the last drawing again (a resized window, new values in its field) keeps the
+// drawing's own field and layer, whatever the menus have selected since, and leaves that
+// selection as it was.
+TEST(ColourDrawing, RedrawingTheLastDrawingKeepsItsFieldAndLayer) {
+    auto ws = coast();
+    test::fillField(*ws, fSalinity, [](int i, int j, int k) { return 30 - i - j - k; });
+    test::resetPalettes(*ws);
+    ws->model.CurLayer = 2;
+    NoProgress np;
+    FieldView v(*ws, np);
+    test::openView(v, 320, 280);
+    draw(v, "fastcolour");
+    const QRgb before = cellPixel(v, 3, 3);
+
+    ws->model.CurField = fSalinity;
+    ws->model.CurLayer = 1;
+    v.redrawLast();
+    EXPECT_EQ(v.CurPage.Field, fTemperature);
+    EXPECT_EQ(v.CurPage.Layer, 2);
+    EXPECT_EQ(cellPixel(v, 3, 3), before);
+    EXPECT_EQ(ws->model.CurField, fSalinity);
+    EXPECT_EQ(ws->model.CurLayer, 1);
+}

@@ -199,6 +199,12 @@ TEST_F(MainWindowTest, AResizedChildRedrawsItsLastDrawingOnceSettled) {
     const QSize before = child->PBox1()->graphicPage().size();
     ASSERT_EQ(before, child->PBox1()->size());
     const int pageBefore = child->view().CurPage.iPixelMax;
+    // Choosing another field or layer only prepares the next drawing command: the resized
+    // picture still shows what its caption names.
+    const QString title = child->windowTitle();
+    const int field = child->view().CurPage.Field, layer = child->view().CurPage.Layer;
+    w.logic().FieldItemClick(fSalinity);
+    w.logic().LayerItemClick(0);
     QElapsedTimer sinceResize;
     sinceResize.start();
     child->resize(600, 500);
@@ -212,6 +218,10 @@ TEST_F(MainWindowTest, AResizedChildRedrawsItsLastDrawingOnceSettled) {
         [&] { return child->PBox1()->graphicPage().size() == child->PBox1()->size(); }, 20000));
     EXPECT_GT(child->view().CurPage.iPixelMax, pageBefore);
     EXPECT_EQ(child->view().DrawWorkList.works, (std::vector<int>{10, 2})); // the same drawing
+    EXPECT_EQ(child->view().CurPage.Field, field);
+    EXPECT_EQ(child->view().CurPage.Layer, layer);
+    EXPECT_EQ(child->windowTitle(), title);
+    EXPECT_EQ(ws.model.CurField, fSalinity);
 }
 
 // With a region and both fields loaded, and every command plugged in as the program does,
