@@ -22,6 +22,9 @@ PaintBox::PaintBox(QWidget* parent) : QWidget(parent) {
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
     setMouseTracking(true);
+    // Every drawing command lives in the window's popup menu: Tab must reach the picture so
+    // that the menu key can open it.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void PaintBox::setGraphicPage(QImage image) {
@@ -113,7 +116,10 @@ void TMDIChild::popupAboutToShow() {
 
 void TMDIChild::contextMenuEvent(QContextMenuEvent* e) {
     if (drawing_) return; // the popup does not open while a drawing runs
-    popup_->exec(e->globalPos());
+    // The menu key gives no pointer position: the menu opens over the middle of the picture.
+    popup_->popup(e->reason() == QContextMenuEvent::Keyboard
+                      ? pbox_->mapToGlobal(pbox_->rect().center())
+                      : e->globalPos());
 }
 
 void TMDIChild::closeEvent(QCloseEvent* e) {

@@ -16,8 +16,10 @@
 #include "ui/TProfileDlg.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -222,6 +224,28 @@ TEST_F(MainWindowTest, AResizedChildRedrawsItsLastDrawingOnceSettled) {
     EXPECT_EQ(child->view().CurPage.Layer, layer);
     EXPECT_EQ(child->windowTitle(), title);
     EXPECT_EQ(ws.model.CurField, fSalinity);
+}
+
+// Every drawing, the sections, profiles, calculations and exports sit in the child's popup
+// menu: without a mouse, Tab reaches the picture and the menu key opens the menu over it.
+TEST_F(MainWindowTest, ChildMenuIsReachableFromTheKeyboard) {
+    start(true);
+    TMDIChild* child = w.activeChild();
+    ASSERT_NE(child, nullptr);
+    QWidget* box = child->PBox1();
+    EXPECT_TRUE(box->focusPolicy() & Qt::TabFocus);
+    box->setFocus();
+    // What the platform sends for the menu key: a keyboard context menu event for the
+    // focus widget, at its top left corner.
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                          box->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(box, &key);
+    QMenu* menu = child->PopupMenu1();
+    ASSERT_TRUE(menu->isVisible());
+    const QPoint at = box->mapFromGlobal(menu->geometry().topLeft());
+    EXPECT_TRUE(box->rect().contains(at));
+    EXPECT_NE(at, QPoint(0, 0));
+    menu->close();
 }
 
 // With a region and both fields loaded, and every command plugged in as the program does,
