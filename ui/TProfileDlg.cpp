@@ -18,6 +18,9 @@ namespace {
 class GraphBox : public QWidget {
   public:
     GraphBox(TProfileDlg& dlg) : dlg_(dlg) {
+        setObjectName(QStringLiteral("paintBox"));
+        // Tab reaches the graph, so that the menu key can open its menu.
+        setFocusPolicy(Qt::StrongFocus);
         setAutoFillBackground(true);
         QPalette p = palette();
         p.setColor(QPalette::Window, Qt::white);
@@ -33,7 +36,11 @@ class GraphBox : public QWidget {
         QPainter p(this);
         p.drawImage(0, 0, map.image());
     }
-    void contextMenuEvent(QContextMenuEvent* e) override { menu_->exec(e->globalPos()); }
+    void contextMenuEvent(QContextMenuEvent* e) override {
+        // The menu key gives no pointer position: the menu opens over the middle of the graph.
+        menu_->popup(e->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center())
+                                                                : e->globalPos());
+    }
 
   private:
     TProfileDlg& dlg_;

@@ -550,6 +550,18 @@ TEST_F(MainWindowTest, ProfileWindowShowsThePickedCellAndClosesWithTheNextDrawin
     ASSERT_GT(layers, 0);
     EXPECT_EQ(profile->grid()->rowCount(), layers);
     EXPECT_EQ(profile->grid()->item(0, 1)->text(), "11.00");
+    // Its one command, saving the graph, is reachable without a mouse as well.
+    auto* graph = profile->findChild<QWidget*>(QStringLiteral("paintBox"));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_TRUE(graph->focusPolicy() & Qt::TabFocus);
+    graph->setFocus();
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                          graph->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(graph, &key);
+    auto* menu = graph->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    menu->close();
     child->drawCommand(*findDrawCommand("fastcolour"));
     QApplication::processEvents();
     EXPECT_EQ(child->mouse().profileWindow(), nullptr);
