@@ -5,9 +5,9 @@
 #include "analysis/FillEngine.h"
 
 #include "analysis/DirectionalFill.h"
-#include "core/LargeBuffer.h"
 #include "analysis/TukeyFilter.h"
 #include "core/Format.h"
+#include "core/LargeBuffer.h"
 #include "core/Model.h"
 
 #include <algorithm>
@@ -223,7 +223,7 @@ struct SweepPlan {
 
   private:
     RequestArea area;
-    LargeVector<std::int32_t> colOf; // column of each cell of the area, -1 for land
+    LargeVector<std::int32_t> colOf;            // column of each cell of the area, -1 for land
     std::vector<std::int32_t> lineAtJ, lineAtI; // see lineOfRow and lineOfColumn
     int nj() const { return area.jE - area.jB + 1; }
     std::size_t index(int i, int j) const {
@@ -377,8 +377,8 @@ int runPass(const Model& m, const SweepPlan& plan, LargeVector<float>& V, const 
     V.assign(plan.wet, MissingValue);
     const RequestArea& a = plan.bounds();
     // The grid rows, grid columns and water columns that hold a block mean.
-    std::vector<char> rowHolds(std::size_t(a.jE - a.jB + 1)), columnHolds(std::size_t(a.iE - a.iB + 1)),
-        waterHolds(plan.columns.size());
+    std::vector<char> rowHolds(std::size_t(a.jE - a.jB + 1)),
+        columnHolds(std::size_t(a.iE - a.iB + 1)), waterHolds(plan.columns.size());
     for (const CellDataEntry& e : data.entries)
         if (plan.inArea(e.i, e.j) && onRegionLayer(m, e)) {
             const std::uint32_t w = plan.cellAt(int(e.i), int(e.j), int(e.k));
@@ -394,8 +394,8 @@ int runPass(const Model& m, const SweepPlan& plan, LargeVector<float>& V, const 
     const auto lines = [&](char step, const std::vector<char>& holds) {
         std::vector<char> only(step == 'I' ? plan.lineEndI.size() : plan.lineEndJ.size());
         for (std::size_t x = 0; x < holds.size(); ++x) {
-            const std::int32_t L = step == 'I' ? plan.lineOfRow(a.jB + int(x))
-                                               : plan.lineOfColumn(a.iB + int(x));
+            const std::int32_t L =
+                step == 'I' ? plan.lineOfRow(a.jB + int(x)) : plan.lineOfColumn(a.iB + int(x));
             if (holds[x] && L >= 0) only[std::size_t(L)] = 1;
         }
         return only;
@@ -602,10 +602,10 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
             for (std::uint32_t w = w0; w < w1; ++w) {
                 const SweepPlan::Column& col = plan.columns[plan.columnOf[w]];
                 const float* at = scratch.data() + scratchCell(col);
-                const float b = double(*at) <= double(KnownThreshold)
-                                    ? *at
-                                    : tukeyValue(at - rowLength, at, at + rowLength, 0,
-                                                 KnownThreshold);
+                const float b =
+                    double(*at) <= double(KnownThreshold)
+                        ? *at
+                        : tukeyValue(at - rowLength, at, at + rowLength, 0, KnownThreshold);
                 f[col.offset + std::size_t(k)] = b;
                 e += !isFilled(b);
             }

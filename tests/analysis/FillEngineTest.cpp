@@ -276,10 +276,9 @@ TEST(FillPass, EveryPassEqualsThePlainSweepsBitForBit) {
     // Few block means leave most lines and columns without one, which the first steps of a
     // pass skip.
     CellData sparse{dense.area, {dense.entries.begin(), dense.entries.begin() + 8}};
-    for (const auto& [d, dist] :
-         {std::pair{dense, FillDistances{15000, 9000, 30, 12}},
-          std::pair{dense, FillDistances{4000, 2000, 8, 3}},
-          std::pair{sparse, FillDistances{15000, 9000, 30, 12}}}) {
+    for (const auto& [d, dist] : {std::pair{dense, FillDistances{15000, 9000, 30, 12}},
+                                  std::pair{dense, FillDistances{4000, 2000, 8, 3}},
+                                  std::pair{sparse, FillDistances{15000, 9000, 30, 12}}}) {
         for (int p = 1; p <= 6; ++p) {
             Field3D fast, plain;
             const int sweeps = FillPass(m, fast, d, dist, p);
