@@ -185,12 +185,7 @@ TEST_F(DatabaseDlgTest, MapMenuIsReachableFromTheKeyboard) {
     QWidget* map = d->findChild<QWidget*>(QStringLiteral("MapBox"));
     ASSERT_NE(map, nullptr);
     EXPECT_TRUE(map->focusPolicy() & Qt::TabFocus);
-    // What the platform sends for the menu key: a keyboard context menu event for the
-    // focus widget, at its top left corner.
-    map->setFocus();
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0),
-                          map->mapToGlobal(QPoint(0, 0)));
-    QApplication::sendEvent(map, &key);
+    test::pressMenuKey(map);
     ASSERT_TRUE(d->mapMenu()->isVisible());
     EXPECT_TRUE(map->rect().contains(map->mapFromGlobal(d->mapMenu()->geometry().topLeft())));
     EXPECT_NE(map->mapFromGlobal(d->mapMenu()->geometry().topLeft()), QPoint(0, 0));

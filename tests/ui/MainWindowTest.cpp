@@ -234,12 +234,7 @@ TEST_F(MainWindowTest, ChildMenuIsReachableFromTheKeyboard) {
     ASSERT_NE(child, nullptr);
     QWidget* box = child->PBox1();
     EXPECT_TRUE(box->focusPolicy() & Qt::TabFocus);
-    box->setFocus();
-    // What the platform sends for the menu key: a keyboard context menu event for the
-    // focus widget, at its top left corner.
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0),
-                          box->mapToGlobal(QPoint(0, 0)));
-    QApplication::sendEvent(box, &key);
+    test::pressMenuKey(box);
     QMenu* menu = child->PopupMenu1();
     ASSERT_TRUE(menu->isVisible());
     const QPoint at = box->mapFromGlobal(menu->geometry().topLeft());
@@ -554,10 +549,7 @@ TEST_F(MainWindowTest, ProfileWindowShowsThePickedCellAndClosesWithTheNextDrawin
     auto* graph = profile->findChild<QWidget*>(QStringLiteral("paintBox"));
     ASSERT_NE(graph, nullptr);
     EXPECT_TRUE(graph->focusPolicy() & Qt::TabFocus);
-    graph->setFocus();
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0),
-                          graph->mapToGlobal(QPoint(0, 0)));
-    QApplication::sendEvent(graph, &key);
+    test::pressMenuKey(graph);
     auto* menu = graph->findChild<QMenu*>();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());

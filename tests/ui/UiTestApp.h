@@ -1,12 +1,13 @@
 // The one QApplication of the widget tests, shared by every test file and never destroyed:
-// tearing it down at exit would race Qt's own global objects; and finding menu items by
-// their captions.
+// tearing it down at exit would race Qt's own global objects; finding menu items by their
+// captions; and the menu key.
 #pragma once
 
 #include "ui/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -34,6 +35,14 @@ inline QAction* top(MainWindow& w, const QString& text) {
     for (QAction* a : w.menuBar()->actions())
         if (a->text() == text) return a;
     return nullptr;
+}
+
+// What the platform sends for the menu key: focus on `w`, then a keyboard context menu
+// event for it at its top left corner.
+inline void pressMenuKey(QWidget* w) {
+    w->setFocus();
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), w->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(w, &key);
 }
 
 } // namespace quorlen::test
