@@ -10,7 +10,9 @@ namespace quorlen {
 
 void SaveAsPostscript(FieldView& v, const std::string& FileName) {
     v.eps.open(FileName, v.ws.display.eps, v.ws.FieldFileName);
-    v.ExecDrawWork(); // closes the output at its end, or drops it when the run fails
+    // The picture shown, drawn again into the output, which it closes at its end or drops
+    // when the run fails.
+    v.redrawLast();
 }
 
 void completeEpsPage(const FieldView& v, EpsPageRequest& page) {

@@ -9,7 +9,8 @@ namespace quorlen {
 struct EpsPageRequest;
 class FieldView;
 
-// Opens the output (prolog written), runs the view's queued works and closes the output.
+// Opens the output (prolog written), runs the view's last drawing again (its own field and
+// layer) and closes the output.
 // The header is the field file's path, the footer the window caption, unless the page
 // parameters say otherwise. Throws FileError; a failed save leaves no file behind and an
 // earlier file with that name as it was.

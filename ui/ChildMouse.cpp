@@ -109,7 +109,7 @@ void ChildMouse::redraw() {
     if (riverEditing_)
         ShowRivers();
     else
-        child_.runWorks(child_.view().DrawWorkList);
+        child_.redrawLast();
 }
 
 void ChildMouse::SetNewPosition() {

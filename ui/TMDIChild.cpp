@@ -207,6 +207,10 @@ void TMDIChild::SaveasASCIIforSurfer1Click() {
     });
 }
 
+void TMDIChild::redrawLast() {
+    if (!drawing_) view_.redrawLast();
+}
+
 void TMDIChild::runWorks(const TDrawWorkList& works) {
     if (drawing_) return;
     view_.DrawWorkList = works;

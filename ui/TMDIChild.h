@@ -62,9 +62,11 @@ class TMDIChild : public QMdiSubWindow {
     void setPaintBoxSize(int width, int height);
     // How long the size must stay unchanged before the last drawing is fitted to it.
     static constexpr int ResizeSettleMs = 300;
-    // Runs these works with the window's caption as it stands (zoom, section position,
-    // river points).
+    // Runs these works with the window's caption as it stands (section position, river
+    // points).
     void runWorks(const TDrawWorkList& works);
+    // The last drawing again, over its own field and layer (after a zoom, for example).
+    void redrawLast();
     ChildMouse& mouse() { return *mouse_; }
 
   protected:

@@ -2,8 +2,10 @@
 #include "display/DrawCommands.h"
 #include "display/FacetDrawing.h"
 #include "display/FieldView.h"
+#include "display/PostscriptSaving.h"
 #include "display/ValueLookup.h"
 #include "tests/display/DisplayTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -231,4 +233,11 @@ TEST(ColourDrawing, RedrawingTheLastDrawingKeepsItsFieldAndLayer) {
     EXPECT_EQ(cellPixel(v, 3, 3), before);
     EXPECT_EQ(ws->model.CurField, fSalinity);
     EXPECT_EQ(ws->model.CurLayer, 1);
+
+    // Saving the picture as PostScript draws it again: the same drawing, not the selection.
+    test::TempDir dir;
+    SaveAsPostscript(v, dir.file("t.eps"));
+    EXPECT_EQ(v.CurPage.Field, fTemperature);
+    EXPECT_EQ(v.CurPage.Layer, 2);
+    EXPECT_EQ(ws->model.CurField, fSalinity);
 }

@@ -515,6 +515,10 @@ TEST_F(MainWindowTest, ZoomRectangleAndUnzoom) {
     ASSERT_NE(child, nullptr);
     child->resize(500, 400);
     drawTemperature(w, ws, *child);
+    // Another field and layer chosen in the menus wait for the next drawing command: the
+    // zoomed picture is the same drawing, as its caption says.
+    w.logic().FieldItemClick(fDepth);
+    w.logic().LayerItemClick(0);
     child->mouse().Zoom();
     QWidget* box = child->PBox1();
     QTest::mousePress(box, Qt::LeftButton, {}, pixelOf(*child, 3, 2));
@@ -525,9 +529,14 @@ TEST_F(MainWindowTest, ZoomRectangleAndUnzoom) {
     EXPECT_EQ(p.xE, 8);
     EXPECT_EQ(p.yB, 3);
     EXPECT_EQ(p.yE, 7);
+    EXPECT_EQ(p.Field, fTemperature);
+    EXPECT_EQ(p.Layer, 1);
     child->mouse().Unzoom();
     EXPECT_EQ(child->view().CurPage.xB, ws.model.iBegin);
     EXPECT_EQ(child->view().CurPage.xE, ws.model.iEnd);
+    EXPECT_EQ(child->view().CurPage.Field, fTemperature);
+    EXPECT_EQ(ws.model.CurField, fDepth);
+    EXPECT_EQ(ws.model.CurLayer, 0);
 }
 
 TEST_F(MainWindowTest, ProfileWindowShowsThePickedCellAndClosesWithTheNextDrawing) {
