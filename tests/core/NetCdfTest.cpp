@@ -274,6 +274,60 @@ TEST(NetCdf, ReadsAForeignCfFileOnTheProgramsGrid) {
     EXPECT_FLOAT_EQ(m.Temperature(3, 2, 2), 10.2f);
 }
 
+// The same fields in the forms other tools write them: the reader takes each to the model
+// the plain file gives.
+TEST(NetCdf, ReadsTheFormsOtherToolsWrite) {
+    test::TempDir dir;
+    Loaded plain(makeNc(dir, "plain", foreignCdl()));
+    auto edited = [](std::initializer_list<std::pair<std::string, std::string>> edits) {
+        std::string c = foreignCdl();
+        for (const auto& [from, to] : edits) {
+            EXPECT_NE(c.find(from), std::string::npos) << from;
+            c.replace(c.find(from), from.size(), to);
+        }
+        return c;
+    };
+    const std::pair<const char*, std::string> forms[] = {
+        // CF's own unit for sea water temperature.
+        {"kelvin", edited({{"t:add_offset = 10.", "t:units = \"K\" ; t:add_offset = 283.15"}})},
+        // A time of one step in front, as models and xarray write it.
+        {"time", edited({{"bnds = 2 ;", "bnds = 2 ; time = UNLIMITED ;"},
+                         {"short t(z, lat, lon)", "short t(time, z, lat, lon)"},
+                         {"float h(lat, lon)", "float h(time, lat, lon)"}})},
+        // x before y.
+        {"xy", edited({{"float h(lat, lon)", "float h(lon, lat)"},
+                       {"short t(z, lat, lon)", "short t(z, lon, lat)"},
+                       {"h = 25, 15, -1, 8, -1, 40", "h = 25, 8, 15, -1, -1, 40"},
+                       {"t = 125, 150, _, 50, _, 0, -100, _, _, _, _, 20",
+                        "t = 125, 50, 150, _, _, 0, -100, _, _, _, _, 20"}})},
+        // Rows from north to south.
+        {"south", edited({{"lat = 54, 54.0166667", "lat = 54.0166667, 54"},
+                          {"h = 25, 15, -1, 8, -1, 40", "h = 8, -1, 40, 25, 15, -1"},
+                          {"t = 125, 150, _, 50, _, 0, -100, _, _, _, _, 20",
+                           "t = 50, _, 0, 125, 150, _, _, _, 20, -100, _, _"}})},
+        // Latitude and longitude known by their units only.
+        {"units", edited({{"lat:standard_name = \"latitude\"", "lat:units = \"degrees_north\""},
+                          {"lon:standard_name = \"longitude\"", "lon:units = \"degrees_east\""}})},
+    };
+    for (const auto& [name, cdl] : forms) {
+        SCOPED_TRACE(name);
+        Loaded form(makeNc(dir, name, cdl));
+        EXPECT_TRUE(form.msg.log.empty());
+        expectSameFields(plain.ws.model, form.ws.model);
+    }
+    // Coordinates stored as singles are each a little off: the cell size is taken over the
+    // whole run, not from the first step.
+    Loaded singles(
+        makeNc(dir, "singles",
+               edited({{"lat = 2", "lat = 3"},
+                       {"lat = 54, 54.0166667", "lat = 54, 54.016668, 54.0333333"},
+                       {"h = 25, 15, -1, 8, -1, 40", "h = 25, 15, -1, 8, -1, 40, 1, 1, 1"},
+                       {"t = 125, 150, _, 50, _, 0, -100, _, _, _, _, 20",
+                        "t = 125, 150, _, 50, _, 0, 1, 1, 1, -100, _, _, _, _, 20, 1, "
+                        "1, 1"}})));
+    EXPECT_NEAR(singles.ws.model.CellSize, 1852, 0.01);
+}
+
 TEST(NetCdf, FilesThatCannotBeReadSayWhyAndLoadNothing) {
     test::TempDir dir;
     Loaded good(test::testData("model.fld"));
@@ -341,10 +395,12 @@ TEST(NetCdf, FilesThatCannotBeReadSayWhyAndLoadNothing) {
         {makeNc(dir, "shape",
                 [&] {
                     std::string c = noDepth;
-                    c.replace(c.find("short t(z, lat, lon)"), 20, "short t(z, lon, lat)");
+                    c.replace(c.find("short t(z, lat, lon)"), 20, "short t(lat, z, lon)");
                     return c;
                 }()),
-         "the variable t is not on the grid of the sea depth"},
+         "the variable t is not on the grid of the sea depth (z, lat, lon)"},
+        {makeNc(dir, "furlongs", foreignCdl("  t:units = \"furlongs\" ;\n")),
+         "its variable t is in \"furlongs\", which this program cannot convert to \"degC\""},
     };
     for (const Case& c : cases) {
         Loaded before(test::testData("small.fld"));
