@@ -187,6 +187,9 @@ struct OdvColumns {
     int cruise = -1, station = -1, dateUs = -1, iso = -1, time = -1, lon = -1, lat = -1, depth = -1;
     std::array<int, nParams> value, quality, exact;
     std::array<Scale, nParams> scale;
+    // Numbers the file's header declares as standing for "no value" (SeaDataNet and other
+    // exporters write -999 or 1e10 rather than leaving the field empty).
+    std::vector<double> missingMarks;
 
     OdvColumns(const std::string& path, long lineNo, const std::string& titleLine,
                const OdvLog& log)
@@ -381,7 +384,7 @@ class OdvRowBinder {
                             "the first sample has no station (Cruise, Station, date and "
                             "position are empty)");
         }
-        const auto depth = number(c_.depth);
+        const auto depth = data(c_.depth);
         if (!depth) fail(c_.depth, "the sample has no depth");
 
         insert_.bind(1, serverId_);
@@ -394,7 +397,7 @@ class OdvRowBinder {
         insert_.bind(8, *depth);
         for (int p = 0; p < nParams; ++p) {
             int flag = 0;
-            auto v = number(c_.value[std::size_t(p)]);
+            auto v = data(c_.value[std::size_t(p)]);
             if (v) {
                 flag = odvFlag(p);
                 const std::string_view own = field(c_.exact[std::size_t(p)]);
@@ -456,6 +459,15 @@ class OdvRowBinder {
             v = parseReal(s);
         }
         if (!v) fail(pos, "\"" + std::string(s) + "\" is not a number");
+        return v;
+    }
+
+    // A number of a data column; the file's missing-value marks are no value.
+    std::optional<double> data(int pos) {
+        auto v = number(pos);
+        if (v &&
+            std::find(c_.missingMarks.begin(), c_.missingMarks.end(), *v) != c_.missingMarks.end())
+            return std::nullopt;
         return v;
     }
 
@@ -549,6 +561,23 @@ bool isComment(std::string_view line) {
     return line.starts_with("//");
 }
 
+// The numbers of a "//<MissingValueIndicators>-999 1e10</MissingValueIndicators>" comment.
+void readMissingMarks(std::string_view line, std::vector<double>& marks) {
+    constexpr std::string_view open = "<MissingValueIndicators>";
+    const std::size_t at = line.find(open);
+    if (at == std::string_view::npos) return;
+    line.remove_prefix(at + open.size());
+    line = line.substr(0, line.find('<'));
+    while (!line.empty()) {
+        const std::size_t start = line.find_first_not_of(" \t,;");
+        if (start == std::string_view::npos) break;
+        line.remove_prefix(start);
+        const std::size_t end = std::min(line.find_first_of(" \t,;"), line.size());
+        if (auto v = parseReal(line.substr(0, end))) marks.push_back(*v);
+        line.remove_prefix(end);
+    }
+}
+
 } // namespace
 
 bool isOdvSpreadsheet(const std::string& path) {
@@ -577,16 +606,19 @@ long convertOdvFile(const std::string& textPath, const std::string& dbPath, int 
     std::string_view line;
     long lineNo = 0;
     std::string titleLine;
+    std::vector<double> missingMarks;
     while (in.next(line)) {
         ++lineNo;
         if (lineNo == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+        if (isComment(line)) readMissingMarks(line, missingMarks);
         if (isComment(line) || trim(line).empty()) continue;
         titleLine = line;
         break;
     }
     if (titleLine.empty()) throw FileError(textPath, lineNo, "the file has no column titles");
     toUtf8(titleLine);
-    const OdvColumns columns(textPath, lineNo, titleLine, log);
+    OdvColumns columns(textPath, lineNo, titleLine, log);
+    columns.missingMarks = std::move(missingMarks);
 
     return convertSampleLines(
         in, lineNo, dbPath, [](std::string_view l) { return trim(l).empty() || isComment(l); },
