@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <netcdf.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -23,12 +24,26 @@ std::string failure(const char* doing, int status) {
     return std::string(doing) + " (" + nc_strerror(status) + ")";
 }
 
+// Whether the file starts with a netCDF signature: classic ("CDF" and a version byte) or
+// HDF5, which netCDF-4 files are.
+bool signedAsNetCdf(const std::string& path) {
+    char head[8] = {};
+    std::ifstream in(path, std::ios::binary);
+    in.read(head, sizeof head);
+    const std::string_view h(head, std::size_t(in.gcount()));
+    return (h.size() >= 4 && h.starts_with("CDF") && (h[3] == 1 || h[3] == 2 || h[3] == 5)) ||
+           h == std::string_view("\x89HDF\r\n\x1a\n", 8);
+}
+
 // Every dimension, variable and attribute of the file, as the reader asks for them; the
 // empty text when all of it reads.
 std::string walkHeader(const std::string& path) {
     int nc = -1;
     int status = nc_open(path.c_str(), NC_NOWRITE, &nc);
-    if (status != NC_NOERR) return failure("not a readable netCDF file", status);
+    if (status != NC_NOERR)
+        return failure(signedAsNetCdf(path) ? "a netCDF file that is damaged or cut short"
+                                            : "not a readable netCDF file",
+                       status);
     int nDims = 0, nVars = 0, nAtts = 0, unlimited = -1;
     status = nc_inq(nc, &nDims, &nVars, &nAtts, &unlimited);
     for (int d = 0; d < nDims && status == NC_NOERR; ++d) {

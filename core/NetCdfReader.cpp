@@ -511,6 +511,11 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
         if (!var && *s.standardName) var = f.varWithStandardName(s.standardName);
         if (!var) continue;
         const auto layout = layoutOf(f, g, *var, s.threeD);
+        const auto d = f.dims(*var);
+        for (std::size_t k = 0; !layout && k + (s.threeD ? 3 : 2) < d.size(); ++k)
+            if (const std::size_t n = f.dimLength(d[k]); n > 1)
+                f.fail("the variable " + f.varName(*var) + " holds " + std::to_string(n) +
+                       " steps of \"" + f.dimName(d[k]) + "\"; this program reads one");
         if (!layout)
             f.fail("the variable " + f.varName(*var) + " is not on the grid of the sea depth (" +
                    std::string(s.threeD ? f.dimName(g.layerDim) + ", " : "") + f.dimName(g.yDim) +

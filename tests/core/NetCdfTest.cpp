@@ -348,7 +348,7 @@ TEST(NetCdf, FilesThatCannotBeReadSayWhyAndLoadNothing) {
         // A classic header whose counts keep the library busy for many seconds: given up.
         {test::testData("slow-header.nc"), "did not finish reading its header in 5 seconds"},
         {dir.file("text.nc"), "not a readable netCDF file"},
-        {dir.file("cut.nc"), "netCDF"},
+        {dir.file("cut.nc"), "a netCDF file that is damaged or cut short"},
         {dir.file("missing.nc"), "not a readable netCDF file"},
         {makeNc(dir, "nodepth",
                 [&] {
@@ -399,6 +399,16 @@ TEST(NetCdf, FilesThatCannotBeReadSayWhyAndLoadNothing) {
                     return c;
                 }()),
          "the variable t is not on the grid of the sea depth (z, lat, lon)"},
+        {makeNc(dir, "steps",
+                [&] {
+                    std::string c = noDepth;
+                    c.replace(c.find("bnds = 2 ;"), 10, "bnds = 2 ; time = 2 ;");
+                    c.replace(c.find("short t(z, lat, lon)"), 20, "short t(time, z, lat, lon)");
+                    c.replace(c.find("t = 125,"), 8,
+                              "t = 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 125,");
+                    return c;
+                }()),
+         "the variable t holds 2 steps of \"time\"; this program reads one"},
         {makeNc(dir, "furlongs", foreignCdl("  t:units = \"furlongs\" ;\n")),
          "its variable t is in \"furlongs\", which this program cannot convert to \"degC\""},
     };
