@@ -1,9 +1,12 @@
 // The header of a netCDF file read in a child process, its verdict sent back through a pipe.
 #include "core/NetCdfProbe.h"
 
+#include "core/NetCdfClassicExtent.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <netcdf.h>
 #include <poll.h>
@@ -79,6 +82,15 @@ std::string walkHeader(const std::string& path) {
     }
     const int closed = nc_close(nc);
     if (status == NC_NOERR) status = closed;
+    if (status == NC_NOERR)
+        if (const auto end = classicDataEnd(path)) {
+            std::error_code error;
+            const auto size = std::filesystem::file_size(path, error);
+            if (!error && size < *end)
+                return "a netCDF file that is damaged or cut short (it has " +
+                       std::to_string(size) + " bytes where its header places data up to byte " +
+                       std::to_string(*end) + ")";
+        }
     return status == NC_NOERR ? std::string() : failure("cannot read its header", status);
 }
 

@@ -245,10 +245,12 @@ std::string foreignCdl(const std::string& extra = "") {
            "}\n";
 }
 
-std::string makeNc(const test::TempDir& dir, const std::string& name, const std::string& cdl) {
+std::string makeNc(const test::TempDir& dir, const std::string& name, const std::string& cdl,
+                   const std::string& kind = "nc4") {
     test::writeFile(dir.file(name + ".cdl"), cdl);
     const std::string nc = dir.file(name + ".nc");
-    const std::string out = run("ncgen -k nc4 -o '" + nc + "' '" + dir.file(name + ".cdl") + "'");
+    const std::string out =
+        run("ncgen -k " + kind + " -o '" + nc + "' '" + dir.file(name + ".cdl") + "'");
     EXPECT_TRUE(out.empty()) << out;
     return nc;
 }
@@ -315,6 +317,12 @@ TEST(NetCdf, ReadsTheFormsOtherToolsWrite) {
         EXPECT_TRUE(form.msg.log.empty());
         expectSameFields(plain.ws.model, form.ws.model);
     }
+    // The classic formats, the time as their record dimension.
+    for (const char* kind : {"classic", "nc6", "cdf5"}) {
+        SCOPED_TRACE(kind);
+        Loaded form(makeNc(dir, "classic", forms[1].second, kind));
+        expectSameFields(plain.ws.model, form.ws.model);
+    }
     // Coordinates stored as singles are each a little off: the cell size is taken over the
     // whole run, not from the first step.
     Loaded singles(
@@ -335,6 +343,9 @@ TEST(NetCdf, FilesThatCannotBeReadSayWhyAndLoadNothing) {
     writeNetCdf(good.ws, nc, "Quorlen 5.0");
     const std::string whole = test::readFile(nc);
     test::writeFile(dir.file("cut.nc"), whole.substr(0, whole.size() / 2));
+    // The library reads what is missing of a cut classic file as fill values, silently.
+    const std::string classic = test::readFile(makeNc(dir, "classic", foreignCdl(), "classic"));
+    test::writeFile(dir.file("classic-cut.nc"), classic.substr(0, classic.size() - 8));
     test::writeFile(dir.file("text.nc"), "Temperature 10.5\n");
 
     const std::string noDepth = foreignCdl();
@@ -349,6 +360,7 @@ TEST(NetCdf, FilesThatCannotBeReadSayWhyAndLoadNothing) {
         {test::testData("slow-header.nc"), "did not finish reading its header in 5 seconds"},
         {dir.file("text.nc"), "not a readable netCDF file"},
         {dir.file("cut.nc"), "a netCDF file that is damaged or cut short"},
+        {dir.file("classic-cut.nc"), "a netCDF file that is damaged or cut short (it has"},
         {dir.file("missing.nc"), "not a readable netCDF file"},
         {makeNc(dir, "nodepth",
                 [&] {
