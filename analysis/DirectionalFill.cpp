@@ -75,6 +75,10 @@ void columnFill(float* c, int n, const double* d, double VI, double VE) {
 
     while (m < L) {
         int u = m + 1;
+        if (isKnown(c[u])) { // nothing lies between adjacent known layers
+            m = u;
+            continue;
+        }
         while (!isKnown(c[u]))
             ++u;
         const double D = d[u] - d[m];

@@ -5,9 +5,9 @@
 #include "analysis/FillEngine.h"
 
 #include "analysis/DirectionalFill.h"
-#include "core/LargeBuffer.h"
 #include "analysis/TukeyFilter.h"
 #include "core/Format.h"
+#include "core/LargeBuffer.h"
 #include "core/Model.h"
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <thread>
@@ -218,10 +219,11 @@ struct SweepPlan {
     // -1 for a line without runs.
     std::int32_t lineOfRow(int j) const { return lineAtJ[std::size_t(j - area.jB)]; }
     std::int32_t lineOfColumn(int i) const { return lineAtI[std::size_t(i - area.iB)]; }
+    const RequestArea& bounds() const { return area; }
 
   private:
     RequestArea area;
-    LargeVector<std::int32_t> colOf; // column of each cell of the area, -1 for land
+    LargeVector<std::int32_t> colOf;            // column of each cell of the area, -1 for land
     std::vector<std::int32_t> lineAtJ, lineAtI; // see lineOfRow and lineOfColumn
     int nj() const { return area.jE - area.jB + 1; }
     std::size_t index(int i, int j) const {
@@ -372,22 +374,53 @@ namespace {
 // field. Returns the number of sweeps made.
 int runPass(const Model& m, const SweepPlan& plan, LargeVector<float>& V, const CellData& data,
             const FillDistances& dist, int p, Progress* progress) {
-    // Before the first step only the block means can be known, so that step need only
-    // visit the lines (or columns) holding one.
-    const char* const order = PassOrder[std::size_t(p - 1)];
-    std::vector<char> holding(order[0] == 'I'   ? plan.lineEndI.size()
-                              : order[0] == 'J' ? plan.lineEndJ.size()
-                                                : plan.columns.size());
     V.assign(plan.wet, MissingValue);
+    const RequestArea& a = plan.bounds();
+    // The grid rows, grid columns and water columns that hold a block mean.
+    std::vector<char> rowHolds(std::size_t(a.jE - a.jB + 1)),
+        columnHolds(std::size_t(a.iE - a.iB + 1)), waterHolds(plan.columns.size());
     for (const CellDataEntry& e : data.entries)
         if (plan.inArea(e.i, e.j) && onRegionLayer(m, e)) {
             const std::uint32_t w = plan.cellAt(int(e.i), int(e.j), int(e.k));
             V[w] = e.value;
-            const std::int32_t at = order[0] == 'I'   ? plan.lineOfRow(int(e.j))
-                                    : order[0] == 'J' ? plan.lineOfColumn(int(e.i))
-                                                      : std::int32_t(plan.columnOf[w]);
-            if (at >= 0) holding[std::size_t(at)] = 1;
+            rowHolds[std::size_t(e.j - a.jB)] = columnHolds[std::size_t(e.i - a.iB)] = 1;
+            waterHolds[plan.columnOf[w]] = 1;
         }
+    // Before the first step only the block means can be known, so that step need only visit
+    // the lines (or water columns) holding one. After it the known cells all lie on the
+    // lines it visited, so the second step need only visit the lines or columns crossing
+    // them: where the first step went along i, the water columns of the rows holding a block
+    // mean, and so on. (Along j after along i, or the other way round, that is every line.)
+    const auto lines = [&](char step, const std::vector<char>& holds) {
+        std::vector<char> only(step == 'I' ? plan.lineEndI.size() : plan.lineEndJ.size());
+        for (std::size_t x = 0; x < holds.size(); ++x) {
+            const std::int32_t L =
+                step == 'I' ? plan.lineOfRow(a.jB + int(x)) : plan.lineOfColumn(a.iB + int(x));
+            if (holds[x] && L >= 0) only[std::size_t(L)] = 1;
+        }
+        return only;
+    };
+    const auto waterColumns = [&](auto holds) {
+        std::vector<char> only(plan.columns.size());
+        for (std::size_t c = 0; c < only.size(); ++c)
+            only[c] = holds(plan.columns[c]);
+        return only;
+    };
+    const auto onlyFor = [&](char step, char before) -> std::optional<std::vector<char>> {
+        if (step == 'I' && before != 'J') return lines('I', rowHolds);
+        if (step == 'J' && before != 'I') return lines('J', columnHolds);
+        if (step != 'K') return std::nullopt;
+        if (before == 'I')
+            return waterColumns(
+                [&](const SweepPlan::Column& c) { return rowHolds[std::size_t(c.j - a.jB)]; });
+        if (before == 'J')
+            return waterColumns(
+                [&](const SweepPlan::Column& c) { return columnHolds[std::size_t(c.i - a.iB)]; });
+        return waterHolds;
+    };
+    const char* const order = PassOrder[std::size_t(p - 1)];
+    const std::optional<std::vector<char>> firstOnly = onlyFor(order[0], 0),
+                                           secondOnly = onlyFor(order[1], order[0]);
     Sweeper s{plan,
               V.data(),
               cellsOf(dist.InterpolDistance, m.CellSize),
@@ -408,7 +441,10 @@ int runPass(const Model& m, const SweepPlan& plan, LargeVector<float>& V, const 
     int sweeps = 0;
     for (;;) {
         for (const char* o = order; *o; ++o) {
-            const std::vector<char>* only = sweeps == 0 && o == order ? &holding : nullptr;
+            const std::optional<std::vector<char>>& restricted =
+                o == order ? firstOnly : secondOnly;
+            const std::vector<char>* only =
+                sweeps == 0 && o - order < 2 && restricted ? &*restricted : nullptr;
             if (*o == 'I') s.stepI(only);
             if (*o == 'J') s.stepJ(only);
             if (*o == 'K') s.stepK(only);
@@ -566,10 +602,10 @@ FillResult FillField(const Model& m, Field3D& F, const CellData& data, const Fil
             for (std::uint32_t w = w0; w < w1; ++w) {
                 const SweepPlan::Column& col = plan.columns[plan.columnOf[w]];
                 const float* at = scratch.data() + scratchCell(col);
-                const float b = double(*at) <= double(KnownThreshold)
-                                    ? *at
-                                    : tukeyValue(at - rowLength, at, at + rowLength, 0,
-                                                 KnownThreshold);
+                const float b =
+                    double(*at) <= double(KnownThreshold)
+                        ? *at
+                        : tukeyValue(at - rowLength, at, at + rowLength, 0, KnownThreshold);
                 f[col.offset + std::size_t(k)] = b;
                 e += !isFilled(b);
             }

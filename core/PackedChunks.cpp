@@ -1,9 +1,8 @@
 #include "core/PackedChunks.h"
 
+#include <cstring>
 #include <hdf5.h>
 #include <libdeflate.h>
-
-#include <cstring>
 #include <stdexcept>
 
 namespace quorlen {
@@ -37,9 +36,8 @@ void PackedChunks::add(const std::string& variable, std::initializer_list<std::s
     }
     Chunk c{variable, {corner.begin(), corner.end()}, n, {}};
     c.bytes.resize(libdeflate_zlib_compress_bound(codec_->compressor, shuffled_.size()));
-    const std::size_t used = libdeflate_zlib_compress(codec_->compressor, shuffled_.data(),
-                                                      shuffled_.size(), c.bytes.data(),
-                                                      c.bytes.size());
+    const std::size_t used = libdeflate_zlib_compress(
+        codec_->compressor, shuffled_.data(), shuffled_.size(), c.bytes.data(), c.bytes.size());
     if (used == 0) throw std::runtime_error("cannot compress " + variable);
     c.bytes.resize(used);
     c.bytes.shrink_to_fit();
@@ -82,7 +80,8 @@ void checkLayout(hid_t dataset, const std::string& name, std::size_t rank, std::
     hsize_t dims[8] = {};
     if (std::size_t(H5Pget_chunk(plist.get(), 8, dims)) != rank) fail("it is not chunked so");
     hsize_t cells = 1;
-    for (std::size_t d = 0; d < rank; ++d) cells *= dims[d];
+    for (std::size_t d = 0; d < rank; ++d)
+        cells *= dims[d];
     if (cells != values) fail("its chunks have another size");
     if (H5Pget_nfilters(plist.get()) != 2) fail("it has other filters");
     const H5Z_filter_t expected[2] = {H5Z_FILTER_SHUFFLE, H5Z_FILTER_DEFLATE};
@@ -112,8 +111,8 @@ void PackedChunks::storeInto(const std::string& path) const {
             const Chunk& k = chunks_[c];
             static_assert(sizeof(hsize_t) == sizeof(unsigned long long));
             if (H5Dwrite_chunk(dataset.get(), H5P_DEFAULT, 0,
-                               reinterpret_cast<const hsize_t*>(k.corner.data()),
-                               k.bytes.size(), k.bytes.data()) < 0)
+                               reinterpret_cast<const hsize_t*>(k.corner.data()), k.bytes.size(),
+                               k.bytes.data()) < 0)
                 throw std::runtime_error("cannot write " + name);
         }
     }

@@ -271,10 +271,14 @@ int plainPass(const Model& m, Field3D& F, const CellData& d, const FillDistances
 
 TEST(FillPass, EveryPassEqualsThePlainSweepsBitForBit) {
     Model m;
-    CellData d;
-    raggedGrid(m, d);
-    for (const FillDistances& dist :
-         {FillDistances{15000, 9000, 30, 12}, FillDistances{4000, 2000, 8, 3}}) {
+    CellData dense;
+    raggedGrid(m, dense);
+    // Few block means leave most lines and columns without one, which the first steps of a
+    // pass skip.
+    CellData sparse{dense.area, {dense.entries.begin(), dense.entries.begin() + 8}};
+    for (const auto& [d, dist] : {std::pair{dense, FillDistances{15000, 9000, 30, 12}},
+                                  std::pair{dense, FillDistances{4000, 2000, 8, 3}},
+                                  std::pair{sparse, FillDistances{15000, 9000, 30, 12}}}) {
         for (int p = 1; p <= 6; ++p) {
             Field3D fast, plain;
             const int sweeps = FillPass(m, fast, d, dist, p);
