@@ -44,7 +44,16 @@ class NcFile {
     std::optional<std::string> text(int var, const char* name) const {
         nc_type type;
         std::size_t len = 0;
-        if (nc_inq_att(nc_, var, name, &type, &len) != NC_NOERR || type != NC_CHAR) return {};
+        if (nc_inq_att(nc_, var, name, &type, &len) != NC_NOERR) return {};
+        if (type == NC_STRING && len == 1) {
+            // netCDF-4's own string type, as h5netcdf and others write text attributes.
+            char* value = nullptr;
+            if (nc_get_att_string(nc_, var, name, &value) != NC_NOERR) return {};
+            std::string s = value ? value : "";
+            nc_free_string(1, &value);
+            return s;
+        }
+        if (type != NC_CHAR) return {};
         std::string s(len, '\0');
         if (len > 0 && nc_get_att_text(nc_, var, name, s.data()) != NC_NOERR) return {};
         while (!s.empty() && s.back() == '\0')

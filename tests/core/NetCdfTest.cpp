@@ -307,6 +307,10 @@ TEST(NetCdf, ReadsTheFormsOtherToolsWrite) {
                           {"h = 25, 15, -1, 8, -1, 40", "h = 8, -1, 40, 25, 15, -1"},
                           {"t = 125, 150, _, 50, _, 0, -100, _, _, _, _, 20",
                            "t = 50, _, 0, 125, 150, _, _, _, 20, -100, _, _"}})},
+        // Text attributes of netCDF-4's string type, as h5netcdf writes them.
+        {"strings", edited({{"; h:standard_name", "; string h:standard_name"},
+                            {"; t:standard_name", "; string t:standard_name"},
+                            {"; z:bounds", "; string z:bounds"}})},
         // Latitude and longitude known by their units only.
         {"units", edited({{"lat:standard_name = \"latitude\"", "lat:units = \"degrees_north\""},
                           {"lon:standard_name = \"longitude\"", "lon:units = \"degrees_east\""}})},
