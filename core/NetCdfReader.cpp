@@ -525,10 +525,19 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
             if (const std::size_t n = f.dimLength(d[k]); n > 1)
                 f.fail("the variable " + f.varName(*var) + " holds " + std::to_string(n) +
                        " steps of \"" + f.dimName(d[k]) + "\"; this program reads one");
-        if (!layout)
-            f.fail("the variable " + f.varName(*var) + " is not on the grid of the sea depth (" +
-                   std::string(s.threeD ? f.dimName(g.layerDim) + ", " : "") + f.dimName(g.yDim) +
-                   ", " + f.dimName(g.xDim) + ")");
+        if (!layout) {
+            auto listed = [&](const std::vector<int>& dims) {
+                std::string t;
+                for (int dim : dims)
+                    t += (t.empty() ? "" : ", ") + f.dimName(dim) + " " +
+                         std::to_string(f.dimLength(dim));
+                return "(" + t + ")";
+            };
+            std::vector<int> grid{g.yDim, g.xDim};
+            if (s.threeD) grid.insert(grid.begin(), g.layerDim);
+            f.fail("the variable " + f.varName(*var) + " lies on " + listed(d) +
+                   ", not on the grid of the sea depth " + listed(grid));
+        }
         found.push_back({&s, *var, *layout});
     }
     auto has = [&](int field) {

@@ -414,7 +414,8 @@ TEST(NetCdf, FilesThatCannotBeReadSayWhyAndLoadNothing) {
                     c.replace(c.find("short t(z, lat, lon)"), 20, "short t(lat, z, lon)");
                     return c;
                 }()),
-         "the variable t is not on the grid of the sea depth (z, lat, lon)"},
+         "the variable t lies on (lat 2, z 2, lon 3), not on the grid of the sea depth (z 2, "
+         "lat 2, lon 3)"},
         {makeNc(dir, "steps",
                 [&] {
                     std::string c = noDepth;
