@@ -407,6 +407,37 @@ void gridFromCf(const NcFile& f, Grid& g, Model& m) {
     m.LonOrigin = lons[0];
 }
 
+// Whether the program's grid attributes still describe the file: the latitude and longitude
+// it holds at its first and last cells are where the attributes put them. A file without
+// them is taken as the attributes say.
+bool ownGridFits(const NcFile& f, const Grid& g, const Model& m) {
+    const auto lat = geographic(f, true), lon = geographic(f, false);
+    if (!lat || !lon) return true;
+    const Projection projection;
+    for (const std::size_t corner : {std::size_t(0), std::size_t(1)}) {
+        const std::size_t r = corner * (g.ny - 1), c = corner * (g.nx - 1);
+        std::pair<double, double> want;
+        try {
+            want =
+                latLonOf(m, projection, double(m.iBegin) + double(c), double(m.jBegin) + double(r));
+        } catch (const ProjectionError& e) {
+            f.fail(e.what());
+        }
+        const std::pair<int, double> checks[] = {{*lat, want.first}, {*lon, want.second}};
+        for (const auto& [var, degrees] : checks) {
+            const auto d = f.dims(var);
+            std::vector<std::size_t> at;
+            for (int dim : d)
+                at.push_back(dim == g.yDim ? r : dim == g.xDim ? c : 0);
+            double v = 0;
+            if (nc_get_var1_double(f.id(), var, at.data(), &v) != NC_NOERR ||
+                !(std::abs(v - degrees) < 1e-3))
+                return false;
+        }
+    }
+    return true;
+}
+
 // Layer k of the file (the cells in rows) into the model's cells that reach that deep, or
 // the 2D field of the file (k == 1) into the cells of the sea.
 void scatter(Model& m, const Grid& g, const float* layer, int k, Field3D* a3, Field2D* a2) {
@@ -496,6 +527,12 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
         m.HasOffsets = num(AttHasOffsets) != 0;
         if (auto d = f.number(NC_GLOBAL, AttMinDel); d && *d > 0 && *d < 99) m.minDel = *d;
         m.TimeStamp = num(AttTimeStamp);
+        if (!ownGridFits(f, g, m)) {
+            // Cut or turned over by another tool, which kept the attributes: the file's
+            // coordinates place it.
+            m.XOffset = m.YOffset = 0;
+            gridFromCf(f, g, m);
+        }
     } else {
         gridFromCf(f, g, m);
     }

@@ -6,6 +6,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
@@ -205,6 +206,45 @@ TEST(NetCdf, XarrayDecodesTheTemperatureAtADepthAndPosition) {
             nc + "' " + std::to_string(lat) + " " + std::to_string(lon));
     EXPECT_DOUBLE_EQ(want, 10.5);
     EXPECT_EQ(out, "10.5 degC float32\nTrue\n") << out;
+}
+
+// A file of this program cut or turned over in xarray keeps the program's grid attributes,
+// which then no longer describe it: its latitudes and longitudes place it.
+TEST(NetCdf, OwnFilesEditedByOtherToolsArePlacedByTheirCoordinates) {
+    test::TempDir dir;
+    Loaded a(test::testData("small.fld"));
+    const std::string own = dir.file("own.nc");
+    writeNetCdf(a.ws, own, "Quorlen 5.0");
+    const std::string out =
+        run("/usr/bin/python3 -c '\n"
+            "import sys, xarray as xr\n"
+            "ds = xr.open_dataset(sys.argv[1])\n"
+            "ds.isel(x=slice(1, None)).to_netcdf(sys.argv[2])\n"
+            "ds.isel(y=slice(None, None, -1)).to_netcdf(sys.argv[3])\n"
+            "' '" +
+            own + "' '" + dir.file("cut.nc") + "' '" + dir.file("north.nc") + "'");
+    ASSERT_TRUE(out.empty()) << out;
+    const Model& m = a.ws.model;
+    for (const char* name : {"cut.nc", "north.nc"}) {
+        SCOPED_TRACE(name);
+        Loaded b(dir.file(name));
+        const Model& e = b.ws.model;
+        EXPECT_EQ(e.iEnd - e.iBegin + 1, std::string(name) == "cut.nc" ? 2 : 3);
+        int wet = 0;
+        for (int i = e.iBegin; i <= e.iEnd; ++i)
+            for (int j = e.jBegin; j <= e.jEnd; ++j) {
+                auto [lat, lon] = latLonOf(e, b.ws.projection, i, j);
+                const int oi = int(std::lround(gridColumn(m, a.ws.projection, lat, lon)));
+                const int oj = int(std::lround(gridRow(m, a.ws.projection, lat, lon)));
+                ASSERT_TRUE(oi >= m.iBegin && oi <= m.iEnd && oj >= m.jBegin && oj <= m.jEnd);
+                EXPECT_EQ(e.Depth(i, j), m.Depth(oi, oj)) << i << "," << j;
+                ASSERT_EQ(e.LayerCount(i, j), m.LayerCount(oi, oj));
+                for (int k = 1; k <= e.LayerCount(i, j); ++k, ++wet)
+                    EXPECT_EQ(e.cellValue(fTemperature, i, j, k),
+                              m.cellValue(fTemperature, oi, oj, k));
+            }
+        EXPECT_GT(wet, 2);
+    }
 }
 
 TEST(NetCdf, GdalReadsTheVariableAsARasterOfTheGrid) {
