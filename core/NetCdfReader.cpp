@@ -411,6 +411,18 @@ void gridFromCf(const NcFile& f, Grid& g, Model& m) {
 // it holds at its first and last cells are where the attributes put them. A file without
 // them is taken as the attributes say.
 bool ownGridFits(const NcFile& f, const Grid& g, const Model& m) {
+    // The program writes x and y as column and row numbers, or as metres in projected grids:
+    // small variables, cheaper to look at than the compressed latitudes and longitudes.
+    if (auto xv = f.coordinateOf(g.xDim), yv = f.coordinateOf(g.yDim); xv && yv) {
+        const auto xs = f.doubles(*xv, g.nx), ys = f.doubles(*yv, g.ny);
+        const double unit = m.Projected ? m.CellSize : 1;
+        auto fits = [&](const std::vector<double>& v, double first) {
+            return std::abs(v.front() - first) < 0.01 * unit &&
+                   std::abs(v.back() - (first + double(v.size() - 1) * unit)) < 0.01 * unit;
+        };
+        return fits(xs, m.Projected ? m.XOffset : m.iBegin) &&
+               fits(ys, m.Projected ? m.YOffset : m.jBegin);
+    }
     const auto lat = geographic(f, true), lon = geographic(f, false);
     if (!lat || !lon) return true;
     const Projection projection;

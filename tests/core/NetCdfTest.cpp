@@ -215,17 +215,20 @@ TEST(NetCdf, OwnFilesEditedByOtherToolsArePlacedByTheirCoordinates) {
     Loaded a(test::testData("small.fld"));
     const std::string own = dir.file("own.nc");
     writeNetCdf(a.ws, own, "Quorlen 5.0");
-    const std::string out =
-        run("/usr/bin/python3 -c '\n"
-            "import sys, xarray as xr\n"
-            "ds = xr.open_dataset(sys.argv[1])\n"
-            "ds.isel(x=slice(1, None)).to_netcdf(sys.argv[2])\n"
-            "ds.isel(y=slice(None, None, -1)).to_netcdf(sys.argv[3])\n"
-            "' '" +
-            own + "' '" + dir.file("cut.nc") + "' '" + dir.file("north.nc") + "'");
+    const std::string out = run("/usr/bin/python3 -c '\n"
+                                "import sys, xarray as xr\n"
+                                "ds = xr.open_dataset(sys.argv[1])\n"
+                                "ds.isel(x=slice(1, None)).to_netcdf(sys.argv[2])\n"
+                                "north = ds.isel(y=slice(None, None, -1))\n"
+                                "north.to_netcdf(sys.argv[3])\n"
+                                "north.drop_vars([\"x\", \"y\"]).to_netcdf(sys.argv[4])\n"
+                                "' '" +
+                                own + "' '" + dir.file("cut.nc") + "' '" + dir.file("north.nc") +
+                                "' '" + dir.file("north-latlon.nc") + "'");
     ASSERT_TRUE(out.empty()) << out;
     const Model& m = a.ws.model;
-    for (const char* name : {"cut.nc", "north.nc"}) {
+    // Without x and y the latitudes and longitudes tell.
+    for (const char* name : {"cut.nc", "north.nc", "north-latlon.nc"}) {
         SCOPED_TRACE(name);
         Loaded b(dir.file(name));
         const Model& e = b.ws.model;
