@@ -185,6 +185,7 @@ std::string columnText(int index, std::string_view title) {
 struct OdvColumns {
     std::vector<std::string> titles;
     int cruise = -1, station = -1, dateUs = -1, iso = -1, time = -1, lon = -1, lat = -1, depth = -1;
+    int depthQuality = -1; // the ODV flags of the depth, which ODV writes after it
     std::array<int, nParams> value, quality, exact;
     std::array<Scale, nParams> scale;
     // Numbers the file's header declares as standing for "no value" (SeaDataNet and other
@@ -207,6 +208,7 @@ struct OdvColumns {
             titles[std::size_t(i)] = t;
             const int before = lastParam;
             const bool beforeIgnored = lastIgnored;
+            const bool afterDepth = i > 0 && i - 1 == depth;
             lastParam = -1;
             lastIgnored = false;
             auto take = [&](int& slot) {
@@ -231,12 +233,16 @@ struct OdvColumns {
             } else if (parsed.name == "depth" && (parsed.unit == "m" || parsed.unit.empty())) {
                 take(depth);
             } else if (t == "QV" || t.starts_with("QV:")) {
+                const std::string scheme = t.size() > 3 ? t.substr(3, t.find(':', 3) - 3) : "";
+                if (afterDepth && (scheme.empty() || lower(scheme) == "odv")) {
+                    if (depthQuality < 0) depthQuality = i;
+                    continue;
+                }
                 if (before < 0) {
                     if (!beforeIgnored && i > 0 && t != "QV")
                         note(columnText(i, t) + ": no station parameter before it; ignored");
                     continue;
                 }
-                const std::string scheme = t.size() > 3 ? t.substr(3, t.find(':', 3) - 3) : "";
                 if (scheme.empty() || lower(scheme) == "odv") {
                     if (quality[std::size_t(before)] < 0) quality[std::size_t(before)] = i;
                 } else {
@@ -386,6 +392,9 @@ class OdvRowBinder {
         }
         const auto depth = data(c_.depth);
         if (!depth) fail(c_.depth, "the sample has no depth");
+        // Values at a depth flagged bad are not stored; at a questionable one they are
+        // questionable.
+        const int depthFlag = c_.depthQuality < 0 ? 1 : odvFlagAt(c_.depthQuality);
 
         insert_.bind(1, serverId_);
         insert_.bindNoCopy(2, id_);
@@ -408,6 +417,7 @@ class OdvRowBinder {
                              "\"" + std::string(own) + "\" is not a station flag (0 to 9)");
                     flag = int(*q);
                 }
+                if (flag > 0 && depthFlag != 1) flag = depthFlag;
             }
             if (flag > 0) {
                 const Scale& k = c_.scale[std::size_t(p)];
@@ -473,8 +483,8 @@ class OdvRowBinder {
 
     // The station flag of parameter p's present value from its ODV quality column; 0 for a
     // value flagged bad, which is not stored.
-    int odvFlag(int p) {
-        const int pos = c_.quality[std::size_t(p)];
+    int odvFlag(int p) { return odvFlagAt(c_.quality[std::size_t(p)]); }
+    int odvFlagAt(int pos) {
         const std::string_view q = field(pos);
         if (q.empty()) return 1;
         const auto odv = parseInt(q);
