@@ -319,6 +319,20 @@ bool isNorthward(const NcFile& f, int dim) {
     return false;
 }
 
+// Whether dimension b rather than a runs north-south, by a 2D latitude over (a, b) when no 1D
+// coordinate tells: the latitude changes more along b than along a.
+bool secondIsNorthward(const NcFile& f, int a, int b) {
+    if (isNorthward(f, a) || isNorthward(f, b)) return isNorthward(f, b);
+    const auto lat = geographic(f, true);
+    if (!lat || f.dims(*lat) != std::vector<int>{a, b} || f.dimLength(a) < 2 || f.dimLength(b) < 2)
+        return false;
+    double at[3] = {};
+    const std::size_t index[3][2] = {{0, 0}, {1, 0}, {0, 1}};
+    for (int k = 0; k < 3; ++k)
+        if (nc_get_var1_double(f.id(), *lat, index[k], &at[k]) != NC_NOERR) return false;
+    return std::abs(at[2] - at[0]) > std::abs(at[1] - at[0]);
+}
+
 // Spacing of equally spaced values; fails when they are not.
 double spacing(const NcFile& f, const std::vector<double>& v, const std::string& what) {
     if (v.size() < 2) return 0;
@@ -482,7 +496,7 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
         while (d.size() > 2 && f.dimLength(d.front()) == 1)
             d.erase(d.begin());
         if (d.size() != 2) f.fail("its sea depth is not a 2D variable over y and x");
-        const bool xFirst = isNorthward(f, d[1]) && !isNorthward(f, d[0]);
+        const bool xFirst = secondIsNorthward(f, d[0], d[1]);
         g.yDim = d[xFirst ? 1 : 0];
         g.xDim = d[xFirst ? 0 : 1];
         g.ny = f.dimLength(g.yDim);

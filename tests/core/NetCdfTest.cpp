@@ -345,6 +345,18 @@ TEST(NetCdf, ReadsTheFormsOtherToolsWrite) {
                        {"h = 25, 15, -1, 8, -1, 40", "h = 25, 8, 15, -1, -1, 40"},
                        {"t = 125, 150, _, 50, _, 0, -100, _, _, _, _, 20",
                         "t = 125, 50, 150, _, _, 0, -100, _, _, _, _, 20"}})},
+        // x before y with 2D latitudes and longitudes only.
+        {"xy2d",
+         edited({{"double lat(lat) ;", "double lat(lon, lat) ;"},
+                 {"double lon(lon) ;", "double lon(lon, lat) ;"},
+                 {"float h(lat, lon)", "float h(lon, lat)"},
+                 {"short t(z, lat, lon)", "short t(z, lon, lat)"},
+                 {"lat = 54, 54.0166667", "lat = 54, 54.0166667, 54, 54.0166667, 54, 54.0166667"},
+                 {"lon = 12, 12.0333336, 12.0666672",
+                  "lon = 12, 12, 12.0333336, 12.0333336, 12.0666672, 12.0666672"},
+                 {"h = 25, 15, -1, 8, -1, 40", "h = 25, 8, 15, -1, -1, 40"},
+                 {"t = 125, 150, _, 50, _, 0, -100, _, _, _, _, 20",
+                  "t = 125, 50, 150, _, _, 0, -100, _, _, _, _, 20"}})},
         // Rows from north to south.
         {"south", edited({{"lat = 54, 54.0166667", "lat = 54.0166667, 54"},
                           {"h = 25, 15, -1, 8, -1, 40", "h = 8, -1, 40, 25, 15, -1"},
