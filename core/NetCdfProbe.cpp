@@ -1,9 +1,13 @@
 // The header of a netCDF file read in a child process, its verdict sent back through a pipe.
 #include "core/NetCdfProbe.h"
 
+#include "core/NetCdfClassicExtent.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <netcdf.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -23,12 +27,26 @@ std::string failure(const char* doing, int status) {
     return std::string(doing) + " (" + nc_strerror(status) + ")";
 }
 
+// Whether the file starts with a netCDF signature: classic ("CDF" and a version byte) or
+// HDF5, which netCDF-4 files are.
+bool signedAsNetCdf(const std::string& path) {
+    char head[8] = {};
+    std::ifstream in(path, std::ios::binary);
+    in.read(head, sizeof head);
+    const std::string_view h(head, std::size_t(in.gcount()));
+    return (h.size() >= 4 && h.starts_with("CDF") && (h[3] == 1 || h[3] == 2 || h[3] == 5)) ||
+           h == std::string_view("\x89HDF\r\n\x1a\n", 8);
+}
+
 // Every dimension, variable and attribute of the file, as the reader asks for them; the
 // empty text when all of it reads.
 std::string walkHeader(const std::string& path) {
     int nc = -1;
     int status = nc_open(path.c_str(), NC_NOWRITE, &nc);
-    if (status != NC_NOERR) return failure("not a readable netCDF file", status);
+    if (status != NC_NOERR)
+        return failure(signedAsNetCdf(path) ? "a netCDF file that is damaged or cut short"
+                                            : "not a readable netCDF file",
+                       status);
     int nDims = 0, nVars = 0, nAtts = 0, unlimited = -1;
     status = nc_inq(nc, &nDims, &nVars, &nAtts, &unlimited);
     for (int d = 0; d < nDims && status == NC_NOERR; ++d) {
@@ -64,6 +82,15 @@ std::string walkHeader(const std::string& path) {
     }
     const int closed = nc_close(nc);
     if (status == NC_NOERR) status = closed;
+    if (status == NC_NOERR)
+        if (const auto end = classicDataEnd(path)) {
+            std::error_code error;
+            const auto size = std::filesystem::file_size(path, error);
+            if (!error && size < *end)
+                return "a netCDF file that is damaged or cut short (it has " +
+                       std::to_string(size) + " bytes where its header places data up to byte " +
+                       std::to_string(*end) + ")";
+        }
     return status == NC_NOERR ? std::string() : failure("cannot read its header", status);
 }
 

@@ -5,6 +5,8 @@
 #include "core/NetCdfProbe.h"
 #include "core/NetCdfVariables.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -42,7 +44,16 @@ class NcFile {
     std::optional<std::string> text(int var, const char* name) const {
         nc_type type;
         std::size_t len = 0;
-        if (nc_inq_att(nc_, var, name, &type, &len) != NC_NOERR || type != NC_CHAR) return {};
+        if (nc_inq_att(nc_, var, name, &type, &len) != NC_NOERR) return {};
+        if (type == NC_STRING && len == 1) {
+            // netCDF-4's own string type, as h5netcdf and others write text attributes.
+            char* value = nullptr;
+            if (nc_get_att_string(nc_, var, name, &value) != NC_NOERR) return {};
+            std::string s = value ? value : "";
+            nc_free_string(1, &value);
+            return s;
+        }
+        if (type != NC_CHAR) return {};
         std::string s(len, '\0');
         if (len > 0 && nc_get_att_text(nc_, var, name, s.data()) != NC_NOERR) return {};
         while (!s.empty() && s.back() == '\0')
@@ -117,15 +128,77 @@ class NcFile {
     int nc_ = -1;
 };
 
-// Reads one variable's values, unpacking scale_factor/add_offset and turning the fill and
-// missing values into "no value".
+// Where a variable's plane lies among its dimensions: after dimensions of length 1 that
+// other tools put first (a time of one step), with y before x or x before y.
+struct Layout {
+    std::size_t leading = 0; // dimensions of length 1 before the layer (or y and x)
+    bool transposed = false; // x before y
+    bool flipRows = false;   // rows run north to south (or y decreases)
+};
+
+// The factor and offset that turn values in `units` into the slot's `want` units; nullopt
+// when this program does not know the conversion.
+std::optional<std::pair<double, double>> unitConversion(std::string want, std::string units) {
+    auto norm = [](std::string u) {
+        std::string out;
+        for (unsigned char c : u)
+            if (c != ' ' && c != '*' && c != '^') out += char(std::tolower(c));
+        return out;
+    };
+    units = norm(units);
+    want = norm(want);
+    auto in = [&](std::initializer_list<const char*> list) {
+        for (const char* x : list)
+            if (units == x) return true;
+        return false;
+    };
+    using C = std::pair<double, double>;
+    if (units.empty() || units == want) return C{1, 0};
+    if (want == "degc") {
+        if (in({"degree_c", "degrees_c", "deg_c", "degreec", "degreesc", "celsius",
+                "degree_celsius", "degrees_celsius",
+                "\xC2\xB0"
+                "c"}))
+            return C{1, 0};
+        if (in({"k", "kelvin", "degk", "degree_k", "degrees_k"})) return C{1, -273.15};
+    } else if (want == "1") {
+        if (in({"psu", "pss-78", "pss78", "pss", "0.001", "1e-3", "dimensionless", "unitless"}))
+            return C{1, 0};
+    } else if (want == "cms-1") {
+        if (in({"cm/s"})) return C{1, 0};
+        if (in({"ms-1", "m/s", "m.s-1"})) return C{100, 0};
+    } else if (want == "ms-1") {
+        if (in({"m/s", "m.s-1"})) return C{1, 0};
+    } else if (want == "m") {
+        if (in({"meter", "meters", "metre", "metres"})) return C{1, 0};
+        if (in({"cm"})) return C{0.01, 0};
+    } else if (want == "hpa") {
+        if (in({"mbar", "millibar", "mb"})) return C{1, 0};
+        if (in({"pa"})) return C{0.01, 0};
+    }
+    return std::nullopt;
+}
+
+// Reads one variable's values, unpacking scale_factor/add_offset, converting its units to the
+// slot's and turning the fill and missing values into "no value".
 class Values {
   public:
-    Values(const NcFile& f, int var) : f_(f), var_(var) {
+    Values(const NcFile& f, int var, const Layout& layout, const char* slotUnits = "")
+        : f_(f), var_(var), layout_(layout) {
         fill_ = f.number(var, "_FillValue");
         missing_ = f.number(var, "missing_value");
         scale_ = f.number(var, "scale_factor").value_or(1);
         offset_ = f.number(var, "add_offset").value_or(0);
+        if (*slotUnits) {
+            const std::string units = f.text(var, "units").value_or("");
+            const auto c = unitConversion(slotUnits, units);
+            if (!c)
+                f.fail("its variable " + f.varName(var) + " is in \"" + units +
+                       "\", which this program cannot convert to \"" + slotUnits + "\"");
+            // Unpacking and conversion in one step: (v * scale + offset) * k + d.
+            scale_ *= c->first;
+            offset_ = offset_ * c->first + c->second;
+        }
         check(nc_inq_vartype(f.id(), var, &type_), f.path(), "cannot read " + f.varName(var));
         // Every chunk is read once, whole: a cache would only hold (and fault in) a copy of
         // each. Files without chunks refuse the call, which changes nothing for them.
@@ -137,18 +210,22 @@ class Values {
         }
     }
     // Layer `layer` of a 3D variable, or the whole of a 2D one (layer < 0): ny x nx values
-    // as singles into `out`; "no value" is MissingValue.
+    // as singles into `out`, rows south to north; "no value" is MissingValue.
     void read(long layer, std::size_t ny, std::size_t nx, float* out) const {
         const std::size_t count = ny * nx;
-        const std::size_t start[3] = {std::size_t(std::max(layer, 0L)), 0, 0};
-        const std::size_t counts[3] = {1, ny, nx};
-        const std::size_t* st = layer >= 0 ? start : start + 1;
-        const std::size_t* cn = layer >= 0 ? counts : counts + 1;
+        std::vector<std::size_t> st(layout_.leading, 0), cn(layout_.leading, 1);
+        if (layer >= 0) {
+            st.push_back(std::size_t(layer));
+            cn.push_back(1);
+        }
+        st.insert(st.end(), {0, 0});
+        cn.push_back(layout_.transposed ? nx : ny);
+        cn.push_back(layout_.transposed ? ny : nx);
         const std::string doing =
             "cannot read " + f_.varName(var_) + " (is the file damaged or cut short?)";
         if (type_ == NC_FLOAT && scale_ == 1 && offset_ == 0) {
             // The usual case, the program's own files: no conversion at all.
-            check(nc_get_vara_float(f_.id(), var_, st, cn, out), f_.path(), doing);
+            check(nc_get_vara_float(f_.id(), var_, st.data(), cn.data(), out), f_.path(), doing);
             const float fill = fill_ ? float(*fill_) : std::nanf("");
             const float missing = missing_ ? float(*missing_) : std::nanf("");
             // Without branches, so that it runs on whole vectors.
@@ -156,16 +233,24 @@ class Values {
                 const float v = out[n];
                 out[n] = ((v != v) | (v == fill) | (v == missing)) ? MissingValue : v;
             }
-            return;
+        } else {
+            std::vector<double> raw(count);
+            check(nc_get_vara_double(f_.id(), var_, st.data(), cn.data(), raw.data()), f_.path(),
+                  doing);
+            for (std::size_t n = 0; n < count; ++n) {
+                const double v = raw[n];
+                const bool absent = std::isnan(v) || (fill_ && sameAs(v, *fill_)) ||
+                                    (missing_ && sameAs(v, *missing_));
+                const double x = v * scale_ + offset_;
+                out[n] = absent || !(std::abs(x) < 1e38) ? MissingValue : float(x);
+            }
         }
-        std::vector<double> raw(count);
-        check(nc_get_vara_double(f_.id(), var_, st, cn, raw.data()), f_.path(), doing);
-        for (std::size_t n = 0; n < count; ++n) {
-            const double v = raw[n];
-            const bool absent =
-                std::isnan(v) || (fill_ && sameAs(v, *fill_)) || (missing_ && sameAs(v, *missing_));
-            const double x = v * scale_ + offset_;
-            out[n] = absent || !(std::abs(x) < 1e38) ? MissingValue : float(x);
+        if (!layout_.transposed && !layout_.flipRows) return;
+        const std::vector<float> file(out, out + count);
+        for (std::size_t r = 0; r < ny; ++r) {
+            const std::size_t fr = layout_.flipRows ? ny - 1 - r : r;
+            for (std::size_t c = 0; c < nx; ++c)
+                out[r * nx + c] = file[layout_.transposed ? c * ny + fr : fr * nx + c];
         }
     }
 
@@ -174,6 +259,7 @@ class Values {
     static bool sameAs(double v, double fill) { return v == fill || float(v) == float(fill); }
     const NcFile& f_;
     int var_;
+    Layout layout_;
     std::optional<double> fill_, missing_;
     double scale_ = 1, offset_ = 0;
     nc_type type_ = NC_NAT;
@@ -182,12 +268,77 @@ class Values {
 struct Grid {
     int depthVar = -1, xDim = -1, yDim = -1, layerDim = -1;
     std::size_t nx = 0, ny = 0, nl = 0;
+    bool flipRows = false; // the file's rows run north to south
 };
+
+// How a variable over (layer,) y and x lies in the file, or nothing when it is not on the
+// grid: other tools add dimensions of length 1 in front (a time of one step) and put x
+// before y.
+std::optional<Layout> layoutOf(const NcFile& f, const Grid& g, int var, bool threeD) {
+    const auto d = f.dims(var);
+    const std::size_t own = threeD ? 3 : 2;
+    if (d.size() < own) return {};
+    Layout l;
+    l.leading = d.size() - own;
+    for (std::size_t k = 0; k < l.leading; ++k)
+        if (f.dimLength(d[k]) != 1) return {};
+    const int* p = d.data() + l.leading;
+    if (threeD && *p++ != g.layerDim) return {};
+    if (p[0] == g.xDim && p[1] == g.yDim)
+        l.transposed = true;
+    else if (p[0] != g.yDim || p[1] != g.xDim)
+        return {};
+    l.flipRows = g.flipRows;
+    return l;
+}
+
+// CF names latitude and longitude by standard name or, failing that, by their units.
+std::optional<int> geographic(const NcFile& f, bool latitude) {
+    if (auto v = f.varWithStandardName(latitude ? "latitude" : "longitude")) return v;
+    const char* const north[] = {"degrees_north", "degree_north", "degree_N",
+                                 "degrees_N",     "degreeN",      "degreesN"};
+    const char* const east[] = {"degrees_east", "degree_east", "degree_E",
+                                "degrees_E",    "degreeE",     "degreesE"};
+    for (int v = 0, n = f.varCount(); v < n; ++v)
+        if (auto u = f.text(v, "units"))
+            for (const char* want : latitude ? north : east)
+                if (*u == want) return v;
+    return {};
+}
+
+// Whether a dimension runs north-south: a 1D coordinate over it says so.
+bool isNorthward(const NcFile& f, int dim) {
+    const auto lat = geographic(f, true);
+    for (int v = 0, n = f.varCount(); v < n; ++v) {
+        if (f.dims(v) != std::vector<int>{dim}) continue;
+        const std::string sn = f.text(v, "standard_name").value_or("");
+        if (v == lat || sn == "projection_y_coordinate" || sn == "grid_latitude" ||
+            f.text(v, "axis") == "Y")
+            return true;
+    }
+    return false;
+}
+
+// Whether dimension b rather than a runs north-south, by a 2D latitude over (a, b) when no 1D
+// coordinate tells: the latitude changes more along b than along a.
+bool secondIsNorthward(const NcFile& f, int a, int b) {
+    if (isNorthward(f, a) || isNorthward(f, b)) return isNorthward(f, b);
+    const auto lat = geographic(f, true);
+    if (!lat || f.dims(*lat) != std::vector<int>{a, b} || f.dimLength(a) < 2 || f.dimLength(b) < 2)
+        return false;
+    double at[3] = {};
+    const std::size_t index[3][2] = {{0, 0}, {1, 0}, {0, 1}};
+    for (int k = 0; k < 3; ++k)
+        if (nc_get_var1_double(f.id(), *lat, index[k], &at[k]) != NC_NOERR) return false;
+    return std::abs(at[2] - at[0]) > std::abs(at[1] - at[0]);
+}
 
 // Spacing of equally spaced values; fails when they are not.
 double spacing(const NcFile& f, const std::vector<double>& v, const std::string& what) {
     if (v.size() < 2) return 0;
-    const double d = v[1] - v[0];
+    // Taken over the whole run: coordinates stored as singles are each a little off, and one
+    // step's error would add up over the grid.
+    const double d = (v.back() - v.front()) / double(v.size() - 1);
     for (std::size_t k = 1; k < v.size(); ++k)
         if (std::abs((v[k] - v[k - 1]) - d) > 1e-4 * std::abs(d) + 1e-9)
             f.fail("its " + what +
@@ -198,7 +349,7 @@ double spacing(const NcFile& f, const std::vector<double>& v, const std::string&
 
 // The region grid of a CF file without the program's own grid attributes: the program's
 // transverse Mercator with x/y in metres, or its latitude/longitude grid.
-void gridFromCf(const NcFile& f, const Grid& g, Model& m) {
+void gridFromCf(const NcFile& f, Grid& g, Model& m) {
     m.iBegin = m.jBegin = 1;
     m.iEnd = int(g.nx);
     m.jEnd = int(g.ny);
@@ -222,6 +373,10 @@ void gridFromCf(const NcFile& f, const Grid& g, Model& m) {
         auto xv = f.coordinateOf(g.xDim), yv = f.coordinateOf(g.yDim);
         if (!xv || !yv) f.fail("it has no x and y coordinates for its grid mapping");
         auto xs = f.doubles(*xv, g.nx), ys = f.doubles(*yv, g.ny);
+        if (ys.size() > 1 && ys[1] < ys[0]) {
+            std::reverse(ys.begin(), ys.end());
+            g.flipRows = true;
+        }
         const double dx = spacing(f, xs, "x coordinates"), dy = spacing(f, ys, "y coordinates");
         const double cell = dx > 0 ? dx : dy;
         if (!(cell > 0) || (dx > 0 && dy > 0 && std::abs(dx - dy) > 1e-6 * dx))
@@ -233,22 +388,27 @@ void gridFromCf(const NcFile& f, const Grid& g, Model& m) {
         return;
     }
     // Latitude and longitude: 1D coordinates of the dimensions or 2D auxiliary ones.
-    std::optional<int> lat = f.varWithStandardName("latitude"),
-                       lon = f.varWithStandardName("longitude");
+    std::optional<int> lat = geographic(f, true), lon = geographic(f, false);
     if (!lat || !lon) f.fail("it has neither a grid mapping nor latitude and longitude");
     auto along = [&](int var, bool rows) {
         const auto d = f.dims(var);
-        const bool onGrid = d.size() == 2 ? d[0] == g.yDim && d[1] == g.xDim
+        const bool xy = d.size() == 2 && d[0] == g.xDim && d[1] == g.yDim;
+        const bool onGrid = d.size() == 2 ? xy || (d[0] == g.yDim && d[1] == g.xDim)
                                           : d.size() == 1 && d[0] == (rows ? g.yDim : g.xDim);
         if (!onGrid) f.fail("its " + f.varName(var) + " is not on the grid of the sea depth");
         std::vector<double> all = f.doubles(var, d.size() == 2 ? g.nx * g.ny : rows ? g.ny : g.nx);
         if (d.size() != 2) return all;
         std::vector<double> v;
         for (std::size_t k = 0; k < (rows ? g.ny : g.nx); ++k)
-            v.push_back(rows ? all[k * g.nx] : all[k]);
+            v.push_back(all[rows ? (xy ? k : k * g.nx) : (xy ? k * g.ny : k)]);
         return v;
     };
-    const auto lats = along(*lat, true), lons = along(*lon, false);
+    auto lats = along(*lat, true);
+    const auto lons = along(*lon, false);
+    if (lats.size() > 1 && lats[1] < lats[0]) {
+        std::reverse(lats.begin(), lats.end());
+        g.flipRows = true;
+    }
     const double dLat = spacing(f, lats, "latitudes"), dLon = spacing(f, lons, "longitudes");
     const double cell = dLat * MetresPerDegree;
     const double wantLon = cell / (MetresPerDegree * std::cos(ReferenceLatitude));
@@ -259,6 +419,49 @@ void gridFromCf(const NcFile& f, const Grid& g, Model& m) {
     m.CellSize = cell;
     m.LatOrigin = lats[0];
     m.LonOrigin = lons[0];
+}
+
+// Whether the program's grid attributes still describe the file: the latitude and longitude
+// it holds at its first and last cells are where the attributes put them. A file without
+// them is taken as the attributes say.
+bool ownGridFits(const NcFile& f, const Grid& g, const Model& m) {
+    // The program writes x and y as column and row numbers, or as metres in projected grids:
+    // small variables, cheaper to look at than the compressed latitudes and longitudes.
+    if (auto xv = f.coordinateOf(g.xDim), yv = f.coordinateOf(g.yDim); xv && yv) {
+        const auto xs = f.doubles(*xv, g.nx), ys = f.doubles(*yv, g.ny);
+        const double unit = m.Projected ? m.CellSize : 1;
+        auto fits = [&](const std::vector<double>& v, double first) {
+            return std::abs(v.front() - first) < 0.01 * unit &&
+                   std::abs(v.back() - (first + double(v.size() - 1) * unit)) < 0.01 * unit;
+        };
+        return fits(xs, m.Projected ? m.XOffset : m.iBegin) &&
+               fits(ys, m.Projected ? m.YOffset : m.jBegin);
+    }
+    const auto lat = geographic(f, true), lon = geographic(f, false);
+    if (!lat || !lon) return true;
+    const Projection projection;
+    for (const std::size_t corner : {std::size_t(0), std::size_t(1)}) {
+        const std::size_t r = corner * (g.ny - 1), c = corner * (g.nx - 1);
+        std::pair<double, double> want;
+        try {
+            want =
+                latLonOf(m, projection, double(m.iBegin) + double(c), double(m.jBegin) + double(r));
+        } catch (const ProjectionError& e) {
+            f.fail(e.what());
+        }
+        const std::pair<int, double> checks[] = {{*lat, want.first}, {*lon, want.second}};
+        for (const auto& [var, degrees] : checks) {
+            const auto d = f.dims(var);
+            std::vector<std::size_t> at;
+            for (int dim : d)
+                at.push_back(dim == g.yDim ? r : dim == g.xDim ? c : 0);
+            double v = 0;
+            if (nc_get_var1_double(f.id(), var, at.data(), &v) != NC_NOERR ||
+                !(std::abs(v - degrees) < 1e-3))
+                return false;
+        }
+    }
+    return true;
 }
 
 // Layer k of the file (the cells in rows) into the model's cells that reach that deep, or
@@ -289,9 +492,13 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
                    "(the sea depth that makes the region)");
         g.depthVar = *depth;
         auto d = f.dims(g.depthVar);
+        // Dimensions of length 1 in front of y and x are a time of one step.
+        while (d.size() > 2 && f.dimLength(d.front()) == 1)
+            d.erase(d.begin());
         if (d.size() != 2) f.fail("its sea depth is not a 2D variable over y and x");
-        g.yDim = d[0];
-        g.xDim = d[1];
+        const bool xFirst = secondIsNorthward(f, d[0], d[1]);
+        g.yDim = d[xFirst ? 1 : 0];
+        g.xDim = d[xFirst ? 0 : 1];
         g.ny = f.dimLength(g.yDim);
         g.nx = f.dimLength(g.xDim);
         if (g.nx == 0 || g.ny == 0 || g.nx * g.ny > MaxCells)
@@ -346,6 +553,12 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
         m.HasOffsets = num(AttHasOffsets) != 0;
         if (auto d = f.number(NC_GLOBAL, AttMinDel); d && *d > 0 && *d < 99) m.minDel = *d;
         m.TimeStamp = num(AttTimeStamp);
+        if (!ownGridFits(f, g, m)) {
+            // Cut or turned over by another tool, which kept the attributes: the file's
+            // coordinates place it.
+            m.XOffset = m.YOffset = 0;
+            gridFromCf(f, g, m);
+        }
     } else {
         gridFromCf(f, g, m);
     }
@@ -354,6 +567,7 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
     struct Found {
         const SlotVariable* slot;
         int var;
+        Layout layout;
     };
     std::vector<Found> found;
     const int nVars = f.varCount();
@@ -368,15 +582,26 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
             }
         if (!var && *s.standardName) var = f.varWithStandardName(s.standardName);
         if (!var) continue;
+        const auto layout = layoutOf(f, g, *var, s.threeD);
         const auto d = f.dims(*var);
-        const bool fits =
-            s.threeD ? d.size() == 3 && d[0] == g.layerDim && d[1] == g.yDim && d[2] == g.xDim
-                     : d.size() == 2 && d[0] == g.yDim && d[1] == g.xDim;
-        if (!fits)
-            f.fail("the variable " + f.varName(*var) + " is not on the grid of the sea depth (" +
-                   std::string(s.threeD ? "layer x " : "") + f.dimName(g.yDim) + " x " +
-                   f.dimName(g.xDim) + ")");
-        found.push_back({&s, *var});
+        for (std::size_t k = 0; !layout && k + (s.threeD ? 3 : 2) < d.size(); ++k)
+            if (const std::size_t n = f.dimLength(d[k]); n > 1)
+                f.fail("the variable " + f.varName(*var) + " holds " + std::to_string(n) +
+                       " steps of \"" + f.dimName(d[k]) + "\"; this program reads one");
+        if (!layout) {
+            auto listed = [&](const std::vector<int>& dims) {
+                std::string t;
+                for (int dim : dims)
+                    t += (t.empty() ? "" : ", ") + f.dimName(dim) + " " +
+                         std::to_string(f.dimLength(dim));
+                return "(" + t + ")";
+            };
+            std::vector<int> grid{g.yDim, g.xDim};
+            if (s.threeD) grid.insert(grid.begin(), g.layerDim);
+            f.fail("the variable " + f.varName(*var) + " lies on " + listed(d) +
+                   ", not on the grid of the sea depth " + listed(grid));
+        }
+        found.push_back({&s, *var, *layout});
     }
     auto has = [&](int field) {
         for (const Found& x : found)
@@ -412,7 +637,7 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
     const std::size_t plane = g.nx * g.ny;
     std::vector<float> buf(plane);
     m.allocateDepth();
-    Values(f, g.depthVar).read(-1, g.ny, g.nx, buf.data());
+    Values(f, g.depthVar, *layoutOf(f, g, g.depthVar, false), "m").read(-1, g.ny, g.nx, buf.data());
     for (int i = m.iBegin; i <= m.iEnd; ++i)
         for (int j = m.jBegin; j <= m.jEnd; ++j) {
             const float d = buf[std::size_t(j - m.jBegin) * g.nx + std::size_t(i - m.iBegin)];
@@ -424,7 +649,9 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
     for (const Found& x : found) {
         const SlotVariable& s = *x.slot;
         if (s.field == fDepth) continue;
-        const Values values(f, x.var);
+        // A slot holding another quantity than its own (oxygen in the temperature slot) is
+        // written without units and taken as it stands.
+        const Values values(f, x.var, x.layout, s.units);
         const std::size_t layers = s.threeD ? g.nl : 1;
         const auto [a3, a2] = slotArrays(m, s);
         // Layer by layer, as the file keeps them (one chunk each).

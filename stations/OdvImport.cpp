@@ -185,8 +185,12 @@ std::string columnText(int index, std::string_view title) {
 struct OdvColumns {
     std::vector<std::string> titles;
     int cruise = -1, station = -1, dateUs = -1, iso = -1, time = -1, lon = -1, lat = -1, depth = -1;
+    int depthQuality = -1; // the ODV flags of the depth, which ODV writes after it
     std::array<int, nParams> value, quality, exact;
     std::array<Scale, nParams> scale;
+    // Numbers the file's header declares as standing for "no value" (SeaDataNet and other
+    // exporters write -999 or 1e10 rather than leaving the field empty).
+    std::vector<double> missingMarks;
 
     OdvColumns(const std::string& path, long lineNo, const std::string& titleLine,
                const OdvLog& log)
@@ -204,6 +208,7 @@ struct OdvColumns {
             titles[std::size_t(i)] = t;
             const int before = lastParam;
             const bool beforeIgnored = lastIgnored;
+            const bool afterDepth = i > 0 && i - 1 == depth;
             lastParam = -1;
             lastIgnored = false;
             auto take = [&](int& slot) {
@@ -228,12 +233,16 @@ struct OdvColumns {
             } else if (parsed.name == "depth" && (parsed.unit == "m" || parsed.unit.empty())) {
                 take(depth);
             } else if (t == "QV" || t.starts_with("QV:")) {
+                const std::string scheme = t.size() > 3 ? t.substr(3, t.find(':', 3) - 3) : "";
+                if (afterDepth && (scheme.empty() || lower(scheme) == "odv")) {
+                    if (depthQuality < 0) depthQuality = i;
+                    continue;
+                }
                 if (before < 0) {
                     if (!beforeIgnored && i > 0 && t != "QV")
                         note(columnText(i, t) + ": no station parameter before it; ignored");
                     continue;
                 }
-                const std::string scheme = t.size() > 3 ? t.substr(3, t.find(':', 3) - 3) : "";
                 if (scheme.empty() || lower(scheme) == "odv") {
                     if (quality[std::size_t(before)] < 0) quality[std::size_t(before)] = i;
                 } else {
@@ -381,8 +390,11 @@ class OdvRowBinder {
                             "the first sample has no station (Cruise, Station, date and "
                             "position are empty)");
         }
-        const auto depth = number(c_.depth);
+        const auto depth = data(c_.depth);
         if (!depth) fail(c_.depth, "the sample has no depth");
+        // Values at a depth flagged bad are not stored; at a questionable one they are
+        // questionable.
+        const int depthFlag = c_.depthQuality < 0 ? 1 : odvFlagAt(c_.depthQuality);
 
         insert_.bind(1, serverId_);
         insert_.bindNoCopy(2, id_);
@@ -394,7 +406,7 @@ class OdvRowBinder {
         insert_.bind(8, *depth);
         for (int p = 0; p < nParams; ++p) {
             int flag = 0;
-            auto v = number(c_.value[std::size_t(p)]);
+            auto v = data(c_.value[std::size_t(p)]);
             if (v) {
                 flag = odvFlag(p);
                 const std::string_view own = field(c_.exact[std::size_t(p)]);
@@ -405,6 +417,7 @@ class OdvRowBinder {
                              "\"" + std::string(own) + "\" is not a station flag (0 to 9)");
                     flag = int(*q);
                 }
+                if (flag > 0 && depthFlag != 1) flag = depthFlag;
             }
             if (flag > 0) {
                 const Scale& k = c_.scale[std::size_t(p)];
@@ -459,10 +472,19 @@ class OdvRowBinder {
         return v;
     }
 
+    // A number of a data column; the file's missing-value marks are no value.
+    std::optional<double> data(int pos) {
+        auto v = number(pos);
+        if (v &&
+            std::find(c_.missingMarks.begin(), c_.missingMarks.end(), *v) != c_.missingMarks.end())
+            return std::nullopt;
+        return v;
+    }
+
     // The station flag of parameter p's present value from its ODV quality column; 0 for a
     // value flagged bad, which is not stored.
-    int odvFlag(int p) {
-        const int pos = c_.quality[std::size_t(p)];
+    int odvFlag(int p) { return odvFlagAt(c_.quality[std::size_t(p)]); }
+    int odvFlagAt(int pos) {
         const std::string_view q = field(pos);
         if (q.empty()) return 1;
         const auto odv = parseInt(q);
@@ -549,6 +571,23 @@ bool isComment(std::string_view line) {
     return line.starts_with("//");
 }
 
+// The numbers of a "//<MissingValueIndicators>-999 1e10</MissingValueIndicators>" comment.
+void readMissingMarks(std::string_view line, std::vector<double>& marks) {
+    constexpr std::string_view open = "<MissingValueIndicators>";
+    const std::size_t at = line.find(open);
+    if (at == std::string_view::npos) return;
+    line.remove_prefix(at + open.size());
+    line = line.substr(0, line.find('<'));
+    while (!line.empty()) {
+        const std::size_t start = line.find_first_not_of(" \t,;");
+        if (start == std::string_view::npos) break;
+        line.remove_prefix(start);
+        const std::size_t end = std::min(line.find_first_of(" \t,;"), line.size());
+        if (auto v = parseReal(line.substr(0, end))) marks.push_back(*v);
+        line.remove_prefix(end);
+    }
+}
+
 } // namespace
 
 bool isOdvSpreadsheet(const std::string& path) {
@@ -577,16 +616,19 @@ long convertOdvFile(const std::string& textPath, const std::string& dbPath, int 
     std::string_view line;
     long lineNo = 0;
     std::string titleLine;
+    std::vector<double> missingMarks;
     while (in.next(line)) {
         ++lineNo;
         if (lineNo == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+        if (isComment(line)) readMissingMarks(line, missingMarks);
         if (isComment(line) || trim(line).empty()) continue;
         titleLine = line;
         break;
     }
     if (titleLine.empty()) throw FileError(textPath, lineNo, "the file has no column titles");
     toUtf8(titleLine);
-    const OdvColumns columns(textPath, lineNo, titleLine, log);
+    OdvColumns columns(textPath, lineNo, titleLine, log);
+    columns.missingMarks = std::move(missingMarks);
 
     return convertSampleLines(
         in, lineNo, dbPath, [](std::string_view l) { return trim(l).empty() || isComment(l); },

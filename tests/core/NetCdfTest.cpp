@@ -6,6 +6,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
@@ -207,6 +208,48 @@ TEST(NetCdf, XarrayDecodesTheTemperatureAtADepthAndPosition) {
     EXPECT_EQ(out, "10.5 degC float32\nTrue\n") << out;
 }
 
+// A file of this program cut or turned over in xarray keeps the program's grid attributes,
+// which then no longer describe it: its latitudes and longitudes place it.
+TEST(NetCdf, OwnFilesEditedByOtherToolsArePlacedByTheirCoordinates) {
+    test::TempDir dir;
+    Loaded a(test::testData("small.fld"));
+    const std::string own = dir.file("own.nc");
+    writeNetCdf(a.ws, own, "Quorlen 5.0");
+    const std::string out = run("/usr/bin/python3 -c '\n"
+                                "import sys, xarray as xr\n"
+                                "ds = xr.open_dataset(sys.argv[1])\n"
+                                "ds.isel(x=slice(1, None)).to_netcdf(sys.argv[2])\n"
+                                "north = ds.isel(y=slice(None, None, -1))\n"
+                                "north.to_netcdf(sys.argv[3])\n"
+                                "north.drop_vars([\"x\", \"y\"]).to_netcdf(sys.argv[4])\n"
+                                "' '" +
+                                own + "' '" + dir.file("cut.nc") + "' '" + dir.file("north.nc") +
+                                "' '" + dir.file("north-latlon.nc") + "'");
+    ASSERT_TRUE(out.empty()) << out;
+    const Model& m = a.ws.model;
+    // Without x and y the latitudes and longitudes tell.
+    for (const char* name : {"cut.nc", "north.nc", "north-latlon.nc"}) {
+        SCOPED_TRACE(name);
+        Loaded b(dir.file(name));
+        const Model& e = b.ws.model;
+        EXPECT_EQ(e.iEnd - e.iBegin + 1, std::string(name) == "cut.nc" ? 2 : 3);
+        int wet = 0;
+        for (int i = e.iBegin; i <= e.iEnd; ++i)
+            for (int j = e.jBegin; j <= e.jEnd; ++j) {
+                auto [lat, lon] = latLonOf(e, b.ws.projection, i, j);
+                const int oi = int(std::lround(gridColumn(m, a.ws.projection, lat, lon)));
+                const int oj = int(std::lround(gridRow(m, a.ws.projection, lat, lon)));
+                ASSERT_TRUE(oi >= m.iBegin && oi <= m.iEnd && oj >= m.jBegin && oj <= m.jEnd);
+                EXPECT_EQ(e.Depth(i, j), m.Depth(oi, oj)) << i << "," << j;
+                ASSERT_EQ(e.LayerCount(i, j), m.LayerCount(oi, oj));
+                for (int k = 1; k <= e.LayerCount(i, j); ++k, ++wet)
+                    EXPECT_EQ(e.cellValue(fTemperature, i, j, k),
+                              m.cellValue(fTemperature, oi, oj, k));
+            }
+        EXPECT_GT(wet, 2);
+    }
+}
+
 TEST(NetCdf, GdalReadsTheVariableAsARasterOfTheGrid) {
     test::TempDir dir;
     test::writeFile(dir.file("p.fld"), ProjectedField);
@@ -245,10 +288,12 @@ std::string foreignCdl(const std::string& extra = "") {
            "}\n";
 }
 
-std::string makeNc(const test::TempDir& dir, const std::string& name, const std::string& cdl) {
+std::string makeNc(const test::TempDir& dir, const std::string& name, const std::string& cdl,
+                   const std::string& kind = "nc4") {
     test::writeFile(dir.file(name + ".cdl"), cdl);
     const std::string nc = dir.file(name + ".nc");
-    const std::string out = run("ncgen -k nc4 -o '" + nc + "' '" + dir.file(name + ".cdl") + "'");
+    const std::string out =
+        run("ncgen -k " + kind + " -o '" + nc + "' '" + dir.file(name + ".cdl") + "'");
     EXPECT_TRUE(out.empty()) << out;
     return nc;
 }
@@ -274,6 +319,82 @@ TEST(NetCdf, ReadsAForeignCfFileOnTheProgramsGrid) {
     EXPECT_FLOAT_EQ(m.Temperature(3, 2, 2), 10.2f);
 }
 
+// The same fields in the forms other tools write them: the reader takes each to the model
+// the plain file gives.
+TEST(NetCdf, ReadsTheFormsOtherToolsWrite) {
+    test::TempDir dir;
+    Loaded plain(makeNc(dir, "plain", foreignCdl()));
+    auto edited = [](std::initializer_list<std::pair<std::string, std::string>> edits) {
+        std::string c = foreignCdl();
+        for (const auto& [from, to] : edits) {
+            EXPECT_NE(c.find(from), std::string::npos) << from;
+            c.replace(c.find(from), from.size(), to);
+        }
+        return c;
+    };
+    const std::pair<const char*, std::string> forms[] = {
+        // CF's own unit for sea water temperature.
+        {"kelvin", edited({{"t:add_offset = 10.", "t:units = \"K\" ; t:add_offset = 283.15"}})},
+        // A time of one step in front, as models and xarray write it.
+        {"time", edited({{"bnds = 2 ;", "bnds = 2 ; time = UNLIMITED ;"},
+                         {"short t(z, lat, lon)", "short t(time, z, lat, lon)"},
+                         {"float h(lat, lon)", "float h(time, lat, lon)"}})},
+        // x before y.
+        {"xy", edited({{"float h(lat, lon)", "float h(lon, lat)"},
+                       {"short t(z, lat, lon)", "short t(z, lon, lat)"},
+                       {"h = 25, 15, -1, 8, -1, 40", "h = 25, 8, 15, -1, -1, 40"},
+                       {"t = 125, 150, _, 50, _, 0, -100, _, _, _, _, 20",
+                        "t = 125, 50, 150, _, _, 0, -100, _, _, _, _, 20"}})},
+        // x before y with 2D latitudes and longitudes only.
+        {"xy2d",
+         edited({{"double lat(lat) ;", "double lat(lon, lat) ;"},
+                 {"double lon(lon) ;", "double lon(lon, lat) ;"},
+                 {"float h(lat, lon)", "float h(lon, lat)"},
+                 {"short t(z, lat, lon)", "short t(z, lon, lat)"},
+                 {"lat = 54, 54.0166667", "lat = 54, 54.0166667, 54, 54.0166667, 54, 54.0166667"},
+                 {"lon = 12, 12.0333336, 12.0666672",
+                  "lon = 12, 12, 12.0333336, 12.0333336, 12.0666672, 12.0666672"},
+                 {"h = 25, 15, -1, 8, -1, 40", "h = 25, 8, 15, -1, -1, 40"},
+                 {"t = 125, 150, _, 50, _, 0, -100, _, _, _, _, 20",
+                  "t = 125, 50, 150, _, _, 0, -100, _, _, _, _, 20"}})},
+        // Rows from north to south.
+        {"south", edited({{"lat = 54, 54.0166667", "lat = 54.0166667, 54"},
+                          {"h = 25, 15, -1, 8, -1, 40", "h = 8, -1, 40, 25, 15, -1"},
+                          {"t = 125, 150, _, 50, _, 0, -100, _, _, _, _, 20",
+                           "t = 50, _, 0, 125, 150, _, _, _, 20, -100, _, _"}})},
+        // Text attributes of netCDF-4's string type, as h5netcdf writes them.
+        {"strings", edited({{"; h:standard_name", "; string h:standard_name"},
+                            {"; t:standard_name", "; string t:standard_name"},
+                            {"; z:bounds", "; string z:bounds"}})},
+        // Latitude and longitude known by their units only.
+        {"units", edited({{"lat:standard_name = \"latitude\"", "lat:units = \"degrees_north\""},
+                          {"lon:standard_name = \"longitude\"", "lon:units = \"degrees_east\""}})},
+    };
+    for (const auto& [name, cdl] : forms) {
+        SCOPED_TRACE(name);
+        Loaded form(makeNc(dir, name, cdl));
+        EXPECT_TRUE(form.msg.log.empty());
+        expectSameFields(plain.ws.model, form.ws.model);
+    }
+    // The classic formats, the time as their record dimension.
+    for (const char* kind : {"classic", "nc6", "cdf5"}) {
+        SCOPED_TRACE(kind);
+        Loaded form(makeNc(dir, "classic", forms[1].second, kind));
+        expectSameFields(plain.ws.model, form.ws.model);
+    }
+    // Coordinates stored as singles are each a little off: the cell size is taken over the
+    // whole run, not from the first step.
+    Loaded singles(
+        makeNc(dir, "singles",
+               edited({{"lat = 2", "lat = 3"},
+                       {"lat = 54, 54.0166667", "lat = 54, 54.016668, 54.0333333"},
+                       {"h = 25, 15, -1, 8, -1, 40", "h = 25, 15, -1, 8, -1, 40, 1, 1, 1"},
+                       {"t = 125, 150, _, 50, _, 0, -100, _, _, _, _, 20",
+                        "t = 125, 150, _, 50, _, 0, 1, 1, 1, -100, _, _, _, _, 20, 1, "
+                        "1, 1"}})));
+    EXPECT_NEAR(singles.ws.model.CellSize, 1852, 0.01);
+}
+
 TEST(NetCdf, FilesThatCannotBeReadSayWhyAndLoadNothing) {
     test::TempDir dir;
     Loaded good(test::testData("model.fld"));
@@ -281,6 +402,9 @@ TEST(NetCdf, FilesThatCannotBeReadSayWhyAndLoadNothing) {
     writeNetCdf(good.ws, nc, "Quorlen 5.0");
     const std::string whole = test::readFile(nc);
     test::writeFile(dir.file("cut.nc"), whole.substr(0, whole.size() / 2));
+    // The library reads what is missing of a cut classic file as fill values, silently.
+    const std::string classic = test::readFile(makeNc(dir, "classic", foreignCdl(), "classic"));
+    test::writeFile(dir.file("classic-cut.nc"), classic.substr(0, classic.size() - 8));
     test::writeFile(dir.file("text.nc"), "Temperature 10.5\n");
 
     const std::string noDepth = foreignCdl();
@@ -294,7 +418,8 @@ TEST(NetCdf, FilesThatCannotBeReadSayWhyAndLoadNothing) {
         // A classic header whose counts keep the library busy for many seconds: given up.
         {test::testData("slow-header.nc"), "did not finish reading its header in 5 seconds"},
         {dir.file("text.nc"), "not a readable netCDF file"},
-        {dir.file("cut.nc"), "netCDF"},
+        {dir.file("cut.nc"), "a netCDF file that is damaged or cut short"},
+        {dir.file("classic-cut.nc"), "a netCDF file that is damaged or cut short (it has"},
         {dir.file("missing.nc"), "not a readable netCDF file"},
         {makeNc(dir, "nodepth",
                 [&] {
@@ -341,10 +466,23 @@ TEST(NetCdf, FilesThatCannotBeReadSayWhyAndLoadNothing) {
         {makeNc(dir, "shape",
                 [&] {
                     std::string c = noDepth;
-                    c.replace(c.find("short t(z, lat, lon)"), 20, "short t(z, lon, lat)");
+                    c.replace(c.find("short t(z, lat, lon)"), 20, "short t(lat, z, lon)");
                     return c;
                 }()),
-         "the variable t is not on the grid of the sea depth"},
+         "the variable t lies on (lat 2, z 2, lon 3), not on the grid of the sea depth (z 2, "
+         "lat 2, lon 3)"},
+        {makeNc(dir, "steps",
+                [&] {
+                    std::string c = noDepth;
+                    c.replace(c.find("bnds = 2 ;"), 10, "bnds = 2 ; time = 2 ;");
+                    c.replace(c.find("short t(z, lat, lon)"), 20, "short t(time, z, lat, lon)");
+                    c.replace(c.find("t = 125,"), 8,
+                              "t = 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 125,");
+                    return c;
+                }()),
+         "the variable t holds 2 steps of \"time\"; this program reads one"},
+        {makeNc(dir, "furlongs", foreignCdl("  t:units = \"furlongs\" ;\n")),
+         "its variable t is in \"furlongs\", which this program cannot convert to \"degC\""},
     };
     for (const Case& c : cases) {
         Loaded before(test::testData("small.fld"));

@@ -175,6 +175,75 @@ TEST(OdvSpreadsheet, DecimalCommasAreReadWhenTheFileUsesNothingElse) {
         std::vector<std::string>{"S|55.5|15.25|10|2001-02-03 04:05:00|04:05:00|C|1:8.75" + none});
 }
 
+// Exporters that mark absent values with a number declare it in a header comment.
+TEST(OdvSpreadsheet, DeclaredMissingValueMarksAreAbsentValues) {
+    TempDir dir;
+    writeFile(dir.file("m.txt"),
+              "//<Software>Ocean Data View</Software>\n"
+              "//<MissingValueIndicators>-999 1e10</MissingValueIndicators>\n"
+              "Cruise\tStation\tyyyy-mm-ddThh:mm:ss.sss\tLongitude [degrees_east]\tLatitude "
+              "[degrees_north]\tDepth [m]\tTemperature [degC]\tSalinity [psu]\n"
+              "C\tS\t2001-02-03T04:05\t15.25\t55.5\t10\t-999\t7.25\n"
+              "\t\t\t\t\t20\t8.5\t1e10\n");
+    ASSERT_EQ(convertOdvFile(dir.file("m.txt"), dir.file("m.sqlite"), 1), 2);
+    std::string none;
+    for (int p = 2; p < nParams; ++p)
+        none += "|0:";
+    EXPECT_EQ(rowsAsRead(dir.file("m.sqlite")),
+              (std::vector<std::string>{
+                  "S|55.5|15.25|10|2001-02-03 04:05:00|04:05:00|C|0:|1:7.25" + none,
+                  "S|55.5|15.25|20|2001-02-03 04:05:00|04:05:00|C|1:8.5|0:" + none}));
+    // A sample whose depth is the mark has no depth.
+    writeFile(dir.file("d.txt"), "//<MissingValueIndicators>-999</MissingValueIndicators>\n"
+                                 "Cruise\tStation\tmon/day/yr\tLongitude [degrees_east]\tLatitude "
+                                 "[degrees_north]\tDepth [m]\n"
+                                 "C\tS\t02/03/2001\t15.25\t55.5\t-999\n");
+    EXPECT_THROW(convertOdvFile(dir.file("d.txt"), dir.file("d.sqlite"), 1), FileError);
+    EXPECT_FALSE(fs::exists(dir.file("d.sqlite")));
+}
+
+// ODV writes the flags of the depth after it: values at a bad depth are not stored, those at
+// a questionable one are questionable.
+TEST(OdvSpreadsheet, TheDepthsQualityFlagsApplyToTheSamplesValues) {
+    TempDir dir;
+    writeFile(
+        dir.file("q.txt"),
+        "Cruise\tStation\tmon/day/yr\tLongitude [degrees_east]\tLatitude "
+        "[degrees_north]\tDepth [m]\tQV:ODV:Depth [m]\tTemperature [degC]\tQV:ODV:Temperature "
+        "[degC]\n"
+        "C\tS\t02/03/2001\t15.25\t55.5\t0\t0\t8.5\t0\n"
+        "\t\t\t\t\t10\t4\t7.5\t0\n"
+        "\t\t\t\t\t20\t8\t6.5\t0\n"
+        "\t\t\t\t\t30\t1\t5.5\t4\n");
+    std::vector<std::string> notes;
+    ASSERT_EQ(convertOdvFile(dir.file("q.txt"), dir.file("q.sqlite"), 1,
+                             [&](const std::string& n) { notes.push_back(n); }),
+              4);
+    EXPECT_TRUE(notes.empty()) << notes.front();
+    std::string none;
+    for (int p = 1; p < nParams; ++p)
+        none += "|0:";
+    const std::string head = "S|55.5|15.25|";
+    const std::string when = "|2001-02-03 12:00:00|12:00:00|C|";
+    EXPECT_EQ(rowsAsRead(dir.file("q.sqlite")),
+              (std::vector<std::string>{
+                  head + "0" + when + "1:8.5" + none, head + "10" + when + "9:7.5" + none,
+                  head + "20" + when + "0:" + none, head + "30" + when + "9:5.5" + none}));
+    // A flag of another number is refused, naming it.
+    writeFile(dir.file("b.txt"), "Cruise\tStation\tmon/day/yr\tLongitude [degrees_east]\tLatitude "
+                                 "[degrees_north]\tDepth [m]\tQV:ODV:Depth [m]\n"
+                                 "C\tS\t02/03/2001\t15.25\t55.5\t0\t3\n");
+    try {
+        convertOdvFile(dir.file("b.txt"), dir.file("b.sqlite"), 1);
+        ADD_FAILURE() << "read";
+    } catch (const FileError& e) {
+        EXPECT_NE(
+            std::string(e.what()).find("column 7 (\"QV:ODV:Depth [m]\"): \"3\" is not an ODV"),
+            std::string::npos)
+            << e.what();
+    }
+}
+
 TEST(OdvSpreadsheet, BadFilesAreRefusedNamingLineAndColumnAndLeaveNothing) {
     const std::string head = "//comment\n"
                              "Cruise\tStation\tmon/day/yr\tLongitude [degrees_east]\tLatitude "
