@@ -16,7 +16,6 @@
 #include "ui/TProfileDlg.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
