@@ -4,6 +4,7 @@
 #include "stations/HttpClient.h"
 #include "ui/QtFileDialogs.h"
 #include "ui/TICES_data.h"
+#include "ui/WindowAccessKeys.h"
 
 #include <QColorDialog>
 #include <QFormLayout>
@@ -48,6 +49,7 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent) {
     l->addLayout(row);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    giveAccessKeys(this);
 }
 
 TAccountsDlg::TAccountsDlg(AccountsLogic& logic, Workspace& ws, Messages& msg, QWidget* parent)
@@ -162,6 +164,7 @@ TAccountsDlg::TAccountsDlg(AccountsLogic& logic, Workspace& ws, Messages& msg, Q
         return rgbColor(chosen.red(), chosen.green(), chosen.blue());
     };
     loadControls();
+    giveAccessKeys(this);
 }
 
 void TAccountsDlg::fillList() {

@@ -4,6 +4,7 @@
 #include "analysis/XYRatioLogic.h"
 #include "app/MainFormLogic.h"
 #include "ui/TXYRatioDlg.h"
+#include "ui/WindowAccessKeys.h"
 
 #include <QActionGroup>
 #include <QContextMenuEvent>
@@ -48,6 +49,7 @@ TCSDlg::TCSDlg(MainFormLogic& main, QWidget* parent)
     popup_->addAction(QStringLiteral("&Close"), this, &QWidget::close);
     connect(popup_, &QMenu::aboutToShow, this, [this] { file_->setEnabled(!view_.Blank); });
     resize(640, 400);
+    giveAccessKeys(this);
 }
 
 TCSDlg* TCSDlg::find(QWidget* mainWindow) {

@@ -5,6 +5,7 @@
 #include "core/Format.h"
 #include "core/Palette.h"
 #include "ui/NumberEdit.h"
+#include "ui/WindowAccessKeys.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -123,6 +124,7 @@ TCalculateDlg::TCalculateDlg(MainFormLogic& main, const CalculateArea& area, QWi
     connect(btRun, &QPushButton::clicked, this, &TCalculateDlg::OKBtnClick);
     connect(btExit, &QPushButton::clicked, this, &QDialog::accept);
     showEdits();
+    giveAccessKeys(this);
 }
 
 void TCalculateDlg::showEdits() {

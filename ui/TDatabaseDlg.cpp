@@ -20,6 +20,7 @@
 #include "ui/TAccountsDlg.h"
 #include "ui/TGrdDataDlg.h"
 #include "ui/TMDIChild.h"
+#include "ui/WindowAccessKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -971,6 +972,7 @@ TDatabaseDlg* openDatabaseWindow(MainWindow& main) {
         return nullptr;
     }
     main.mdiArea()->addSubWindow(d);
+    giveAccessKeys(d); // now under the menu bar, whose letters stay its own
     d->showMaximized();
     main.mdiArea()->setActiveSubWindow(d);
     main.logic().UpdateMenuItems();

@@ -2,6 +2,7 @@
 #include "ui/TGrdDataDlg.h"
 
 #include "core/Workspace.h"
+#include "ui/WindowAccessKeys.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -57,6 +58,7 @@ TGrdDataDlg::TGrdDataDlg(GriddedDataLogic& logic, Workspace& ws, Messages& msg, 
     connect(ok, &QPushButton::clicked, this, &TGrdDataDlg::btOKClick);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     top->addWidget(buttons);
+    giveAccessKeys(this);
 }
 
 void TGrdDataDlg::FormShow() {

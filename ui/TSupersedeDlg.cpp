@@ -5,6 +5,7 @@
 #include "core/Format.h"
 #include "core/Palette.h"
 #include "ui/NumberEdit.h"
+#include "ui/WindowAccessKeys.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -91,6 +92,7 @@ TSupersedeDlg::TSupersedeDlg(MainFormLogic& main, QWidget* parent)
     connect(btAssign, &QPushButton::clicked, this, &TSupersedeDlg::btAssignClick);
     connect(btExit, &QPushButton::clicked, this, &QDialog::accept);
     refreshCaptions();
+    giveAccessKeys(this);
 }
 
 void TSupersedeDlg::refreshCaptions() {
