@@ -2,6 +2,7 @@
 #include "ui/DateField.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaObject>
 
@@ -22,6 +23,20 @@ bool DateField::eventFilter(QObject* watched, QEvent* e) {
             },
             Qt::QueuedConnection);
     return QDateEdit::eventFilter(watched, e);
+}
+
+void DateField::keyPressEvent(QKeyEvent* e) {
+    const QString t = e->text();
+    const bool digit = t.size() == 1 && t[0].isDigit();
+    if (t == QStringLiteral("-") && movedOn_) {
+        movedOn_ = false;
+        e->accept();
+        return;
+    }
+    if (digit && lineEdit()->selectedText() == lineEdit()->text()) setSelectedSection(sectionAt(0));
+    const Section before = currentSection();
+    QDateEdit::keyPressEvent(e);
+    movedOn_ = digit && currentSection() != before;
 }
 
 } // namespace quorlen
