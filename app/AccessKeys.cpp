@@ -35,16 +35,16 @@ std::vector<std::string> withAccessKeys(const std::vector<std::string>& captions
         taken += lower(c);
     for (const std::string& c : captions)
         if (char k = accessKeyOf(c)) taken += k;
-    auto free = [&](char c) { return keyable(c) && taken.find(lower(c)) == std::string::npos; };
+    auto isFree = [&](char c) { return keyable(c) && taken.find(lower(c)) == std::string::npos; };
 
     std::vector<std::string> out = captions;
     for (std::string& c : out) {
         if (c.empty() || accessKeyOf(c) || c.find('&') != std::string::npos) continue;
         std::size_t at = std::string::npos;
         for (std::size_t i = 0; i < c.size() && at == std::string::npos; ++i)
-            if ((i == 0 || !keyable(c[i - 1])) && free(c[i])) at = i;
+            if ((i == 0 || !keyable(c[i - 1])) && isFree(c[i])) at = i;
         for (std::size_t i = 0; i < c.size() && at == std::string::npos; ++i)
-            if (free(c[i])) at = i;
+            if (isFree(c[i])) at = i;
         if (at == std::string::npos) continue;
         taken += lower(c[at]);
         c.insert(at, 1, '&');
