@@ -4,7 +4,6 @@
 #include "stations/HttpClient.h"
 #include "ui/QtFileDialogs.h"
 #include "ui/TICES_data.h"
-#include "ui/WindowAccessKeys.h"
 
 #include <QColorDialog>
 #include <QFormLayout>
@@ -49,7 +48,6 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent) {
     l->addLayout(row);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    giveAccessKeys(this);
 }
 
 TAccountsDlg::TAccountsDlg(AccountsLogic& logic, Workspace& ws, Messages& msg, QWidget* parent)
@@ -164,7 +162,6 @@ TAccountsDlg::TAccountsDlg(AccountsLogic& logic, Workspace& ws, Messages& msg, Q
         return rgbColor(chosen.red(), chosen.green(), chosen.blue());
     };
     loadControls();
-    giveAccessKeys(this);
 }
 
 void TAccountsDlg::fillList() {

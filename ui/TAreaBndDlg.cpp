@@ -3,7 +3,6 @@
 
 #include "app/MainFormLogic.h"
 #include "ui/NumberEdit.h"
-#include "ui/WindowAccessKeys.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -80,7 +79,6 @@ TAreaBndDlg::TAreaBndDlg(MainFormLogic& main, const AreaBounds& page, AreaBounds
     connect(OKBtn, &QPushButton::clicked, this, &TAreaBndDlg::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     showTexts(areaBoundaryTexts(main.workspace(), page));
-    giveAccessKeys(this);
 }
 
 void TAreaBndDlg::showTexts(const AreaBoundaryTexts& t) {

@@ -4,7 +4,6 @@
 #include "analysis/XYRatioLogic.h"
 #include "app/MainFormLogic.h"
 #include "ui/TXYRatioDlg.h"
-#include "ui/WindowAccessKeys.h"
 
 #include <QActionGroup>
 #include <QContextMenuEvent>
@@ -49,7 +48,6 @@ TCSDlg::TCSDlg(MainFormLogic& main, QWidget* parent)
     popup_->addAction(QStringLiteral("&Close"), this, &QWidget::close);
     connect(popup_, &QMenu::aboutToShow, this, [this] { file_->setEnabled(!view_.Blank); });
     resize(640, 400);
-    giveAccessKeys(this);
 }
 
 TCSDlg* TCSDlg::find(QWidget* mainWindow) {

@@ -5,7 +5,6 @@
 #include "core/Format.h"
 #include "core/Palette.h"
 #include "ui/NumberEdit.h"
-#include "ui/WindowAccessKeys.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -124,7 +123,6 @@ TCalculateDlg::TCalculateDlg(MainFormLogic& main, const CalculateArea& area, QWi
     connect(btRun, &QPushButton::clicked, this, &TCalculateDlg::OKBtnClick);
     connect(btExit, &QPushButton::clicked, this, &QDialog::accept);
     showEdits();
-    giveAccessKeys(this);
 }
 
 void TCalculateDlg::showEdits() {

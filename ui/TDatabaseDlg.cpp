@@ -20,7 +20,6 @@
 #include "ui/TAccountsDlg.h"
 #include "ui/TGrdDataDlg.h"
 #include "ui/TMDIChild.h"
-#include "ui/WindowAccessKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -972,7 +971,6 @@ TDatabaseDlg* openDatabaseWindow(MainWindow& main) {
         return nullptr;
     }
     main.mdiArea()->addSubWindow(d);
-    giveAccessKeys(d); // now under the menu bar, whose letters stay its own
     d->showMaximized();
     main.mdiArea()->setActiveSubWindow(d);
     main.logic().UpdateMenuItems();

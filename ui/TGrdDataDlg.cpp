@@ -2,7 +2,6 @@
 #include "ui/TGrdDataDlg.h"
 
 #include "core/Workspace.h"
-#include "ui/WindowAccessKeys.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -58,7 +57,6 @@ TGrdDataDlg::TGrdDataDlg(GriddedDataLogic& logic, Workspace& ws, Messages& msg, 
     connect(ok, &QPushButton::clicked, this, &TGrdDataDlg::btOKClick);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     top->addWidget(buttons);
-    giveAccessKeys(this);
 }
 
 void TGrdDataDlg::FormShow() {

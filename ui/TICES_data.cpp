@@ -6,7 +6,6 @@
 #include "core/Settings.h"
 #include "stations/OdvImport.h"
 #include "stations/Servers.h"
-#include "ui/WindowAccessKeys.h"
 
 #include <QDesktopServices>
 #include <QGridLayout>
@@ -100,7 +99,6 @@ TICES_data::TICES_data(const Settings& settings, Messages& msg, FileDialogs& dia
     connect(button_read, &QPushButton::clicked, this, &TICES_data::button_readClick);
     connect(Button_close, &QPushButton::clicked, this, &TICES_data::reject);
     connect(cancel_, &QPushButton::clicked, this, [this] { cancelled_ = true; });
-    giveAccessKeys(this);
 }
 
 TICES_data::~TICES_data() {

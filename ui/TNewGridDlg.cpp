@@ -3,7 +3,6 @@
 
 #include "app/MainFormLogic.h"
 #include "core/Format.h"
-#include "ui/WindowAccessKeys.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -106,7 +105,6 @@ TNewGridDlg::TNewGridDlg(MainFormLogic& main, const NewGridArea& area, QWidget* 
     connect(BrowseButton, &QPushButton::clicked, this, &TNewGridDlg::BrowseButtonClick);
     connect(OKBtn, &QPushButton::clicked, this, &TNewGridDlg::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    giveAccessKeys(this);
 }
 
 bool TNewGridDlg::eventFilter(QObject* o, QEvent* e) {

@@ -2,7 +2,6 @@
 #include "ui/TOptionsDlg.h"
 
 #include "ui/MainWindow.h"
-#include "ui/WindowAccessKeys.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -159,7 +158,6 @@ TOptionsDlg::TOptionsDlg(Workspace& ws, const std::vector<MenuItem>& fieldItems,
     layout->addWidget(tabs_);
     layout->addWidget(buttons);
     updateDefaults();
-    giveAccessKeys(this);
 }
 
 QLineEdit* TOptionsDlg::numberEdit(const char* name, const std::string& value) {

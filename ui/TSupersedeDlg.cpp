@@ -5,7 +5,6 @@
 #include "core/Format.h"
 #include "core/Palette.h"
 #include "ui/NumberEdit.h"
-#include "ui/WindowAccessKeys.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -92,7 +91,6 @@ TSupersedeDlg::TSupersedeDlg(MainFormLogic& main, QWidget* parent)
     connect(btAssign, &QPushButton::clicked, this, &TSupersedeDlg::btAssignClick);
     connect(btExit, &QPushButton::clicked, this, &QDialog::accept);
     refreshCaptions();
-    giveAccessKeys(this);
 }
 
 void TSupersedeDlg::refreshCaptions() {

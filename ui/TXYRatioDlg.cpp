@@ -2,7 +2,6 @@
 #include "ui/TXYRatioDlg.h"
 
 #include "core/Messages.h"
-#include "ui/WindowAccessKeys.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -63,7 +62,6 @@ TXYRatioDlg::TXYRatioDlg(SectionSettings& settings, Messages& msg, QWidget* pare
     connect(ok, &QPushButton::clicked, this, &TXYRatioDlg::btnOKClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     sync();
-    giveAccessKeys(this);
 }
 
 void TXYRatioDlg::sync() {

@@ -109,7 +109,7 @@ TEST_F(AnalysisDialogsTest, CalculateShowsResultsAndKeepsTheThickness) {
     drawDepth();
     const TFieldPage& pg = child->view().CurPage;
     TCalculateDlg dlg(w.logic(), {pg.iFirst(), pg.iLast(), pg.jFirst(), pg.jLast()});
-    EXPECT_EQ(dlg.cbFld1Iso->text(), "&Isosurfaces of Salinity"); // Alt+I checks it
+    EXPECT_EQ(dlg.cbFld1Iso->text(), "Isosurfaces of Salinity");
     EXPECT_EQ(dlg.lbFld2->text(), "Temperature");
     EXPECT_EQ(dlg.UpHorEdit->text(), "0");
     EXPECT_EQ(dlg.DownHorEdit->text(), "999");

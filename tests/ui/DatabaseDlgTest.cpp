@@ -3,7 +3,6 @@
 // the grids' texts and colours, sorting, picking and deletion, local tables, the accounts,
 // password and "Gridded data" dialogs, and interpolation from the map's menu. One test
 // goes the whole way on a real X display (Xvfb) with the portal on loopback.
-#include "app/AccessKeys.h"
 #include "core/Coordinates.h"
 #include "stations/OdvImport.h"
 #include "stations/Parameters.h"
@@ -25,9 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QScreen>
-#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -193,33 +190,6 @@ TEST_F(DatabaseDlgTest, MapMenuIsReachableFromTheKeyboard) {
     EXPECT_TRUE(map->rect().contains(map->mapFromGlobal(d->mapMenu()->geometry().topLeft())));
     EXPECT_NE(map->mapFromGlobal(d->mapMenu()->geometry().topLeft()), QPoint(0, 0));
     d->mapMenu()->close();
-}
-
-// Every button and check box of the station window answers to Alt and a letter of its own,
-// none of them one of the menu bar's (the shortcut would then do nothing at all).
-TEST_F(DatabaseDlgTest, ButtonsHaveAccessKeysOfTheirOwn) {
-    TDatabaseDlg* d = open();
-    ASSERT_NE(d, nullptr);
-    std::string menuKeys;
-    for (QAction* a : w.menuBar()->actions())
-        menuKeys += accessKeyOf(a->text().toStdString());
-    // Each page of the tabs in turn: the buttons that can be pressed then.
-    auto* tabs = d->findChild<QTabWidget*>();
-    ASSERT_NE(tabs, nullptr);
-    for (int page = 0; page < tabs->count(); ++page) {
-        tabs->setCurrentIndex(page);
-        std::string keys = menuKeys;
-        for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) {
-            if (!qobject_cast<QPushButton*>(b) && !qobject_cast<QCheckBox*>(b)) continue;
-            const char k = accessKeyOf(b->text().toStdString());
-            ASSERT_NE(k, 0) << b->text().toStdString();
-            if (!b->isVisible()) continue;
-            EXPECT_EQ(keys.find(k), std::string::npos) << b->text().toStdString();
-            keys += k;
-        }
-    }
-    tabs->setCurrentIndex(0);
-    EXPECT_EQ(d->btnRequest->text().remove('&'), "Request"); // the caption itself is unchanged
 }
 
 // The station window is one of the main window's child windows: Window > Tile and
