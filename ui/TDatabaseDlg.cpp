@@ -13,6 +13,7 @@
 #include "stations/Parameters.h"
 #include "stations/RequestJob.h"
 #include "stations/StationSession.h"
+#include "ui/ContextMenuPlace.h"
 #include "ui/DateField.h"
 #include "ui/GridCells.h"
 #include "ui/MainWindow.h"
@@ -92,9 +93,7 @@ void StationMapBox::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) dlg_.mapMouseUp(e->position().toPoint());
 }
 void StationMapBox::contextMenuEvent(QContextMenuEvent* e) {
-    // The menu key gives no pointer position: the menu opens over the middle of the map.
-    dlg_.mapPopup(e->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center())
-                                                             : e->globalPos());
+    dlg_.mapPopup(contextMenuPlace(*e, *this));
 }
 void StationMapBox::focusInEvent(QFocusEvent*) {
     update();

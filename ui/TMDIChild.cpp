@@ -7,6 +7,7 @@
 #include "display/SurferExport.h"
 #include "ui/AnalysisCommands.h"
 #include "ui/ChildMouse.h"
+#include "ui/ContextMenuPlace.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -116,10 +117,7 @@ void TMDIChild::popupAboutToShow() {
 
 void TMDIChild::contextMenuEvent(QContextMenuEvent* e) {
     if (drawing_) return; // the popup does not open while a drawing runs
-    // The menu key gives no pointer position: the menu opens over the middle of the picture.
-    popup_->popup(e->reason() == QContextMenuEvent::Keyboard
-                      ? pbox_->mapToGlobal(pbox_->rect().center())
-                      : e->globalPos());
+    popup_->popup(contextMenuPlace(*e, *pbox_));
 }
 
 void TMDIChild::closeEvent(QCloseEvent* e) {

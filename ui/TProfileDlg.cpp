@@ -2,6 +2,7 @@
 #include "ui/TProfileDlg.h"
 
 #include "app/MainFormLogic.h"
+#include "ui/ContextMenuPlace.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -37,9 +38,7 @@ class GraphBox : public QWidget {
         p.drawImage(0, 0, map.image());
     }
     void contextMenuEvent(QContextMenuEvent* e) override {
-        // The menu key gives no pointer position: the menu opens over the middle of the graph.
-        menu_->popup(e->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center())
-                                                                : e->globalPos());
+        menu_->popup(contextMenuPlace(*e, *this));
     }
 
   private:
