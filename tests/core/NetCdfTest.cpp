@@ -3,6 +3,7 @@
 #include "core/FieldFile.h"
 #include "core/FileError.h"
 #include "core/NetCdfFile.h"
+#include "core/NetCdfProbe.h"
 #include "tests/support/TestSupport.h"
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace quorlen {
 namespace {
@@ -415,8 +417,10 @@ TEST(NetCdf, FilesThatCannotBeReadSayWhyAndLoadNothing) {
         // before the library opens it in this process, which goes on reading the files
         // below.
         {test::testData("damaged-header.nc"), "netCDF"},
-        // A classic header whose counts keep the library busy for many seconds: given up.
-        {test::testData("slow-header.nc"), "did not finish reading its header in 5 seconds"},
+        // A classic header with counts of billions: the library either gives up at once or
+        // stays busy allocating for them past the time limit, as the machine's memory has it;
+        // refused either way (the limit itself is tested on a pipe below).
+        {test::testData("slow-header.nc"), "netCDF"},
         {dir.file("text.nc"), "not a readable netCDF file"},
         {dir.file("cut.nc"), "a netCDF file that is damaged or cut short"},
         {dir.file("classic-cut.nc"), "a netCDF file that is damaged or cut short (it has"},
@@ -501,6 +505,21 @@ TEST(NetCdf, FilesThatCannotBeReadSayWhyAndLoadNothing) {
     }
     readFields(good.ws, nc, good.msg, good.progress);
     EXPECT_EQ(good.ws.FieldFileName, nc);
+}
+
+TEST(NetCdf, AHeaderTheLibraryNeverFinishesIsGivenUp) {
+    test::TempDir dir;
+    // Opening a pipe nobody writes to blocks the library for good, as a header it spends
+    // minutes on would.
+    const std::string pipe = dir.file("pipe.nc");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto fault = netcdf::headerFault(pipe);
+    ASSERT_TRUE(fault.has_value());
+    EXPECT_TRUE(contains(*fault, "did not finish reading its header in 5 seconds")) << *fault;
+    // A sound file in the same directory is still read.
+    Loaded good(test::testData("model.fld"));
+    writeNetCdf(good.ws, dir.file("good.nc"), "Quorlen 5.0");
+    EXPECT_FALSE(netcdf::headerFault(dir.file("good.nc")).has_value());
 }
 
 TEST(NetCdf, FailedWriteKeepsThePreviousFile) {
