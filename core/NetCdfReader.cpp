@@ -4,6 +4,7 @@
 #include "core/FieldReaders.h"
 #include "core/NetCdfProbe.h"
 #include "core/NetCdfVariables.h"
+#include "core/PackedChunks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,8 +32,10 @@ class NcFile {
                 path, 0, std::string("not a readable netCDF file (") + nc_strerror(status) + ")");
         }
     }
-    ~NcFile() {
+    ~NcFile() { close(); }
+    void close() {
         if (nc_ >= 0) nc_close(nc_);
+        nc_ = -1;
     }
     NcFile(const NcFile&) = delete;
     NcFile& operator=(const NcFile&) = delete;
@@ -184,7 +187,7 @@ std::optional<std::pair<double, double>> unitConversion(std::string want, std::s
 class Values {
   public:
     Values(const NcFile& f, int var, const Layout& layout, const char* slotUnits = "")
-        : f_(f), var_(var), layout_(layout) {
+        : f_(f), var_(var), name_(f.varName(var)), layout_(layout) {
         fill_ = f.number(var, "_FillValue");
         missing_ = f.number(var, "missing_value");
         scale_ = f.number(var, "scale_factor").value_or(1);
@@ -209,9 +212,35 @@ class Values {
             if (type_ == NC_DOUBLE) fill_ = NC_FILL_DOUBLE;
         }
     }
+    const std::string& name() const { return name_; }
+
+    // Whether the file keeps the values as singles taken as they stand, in chunks of one
+    // layer (or of the whole of a 2D variable) filtered by at most shuffle and deflate:
+    // then a PackedChunkReader can read them once the library has closed the file.
+    bool byPlanes(std::size_t ny, std::size_t nx, bool threeD) const {
+        if (type_ != NC_FLOAT || scale_ != 1 || offset_ != 0) return false;
+        int storage = NC_CONTIGUOUS, shuffle = 0, deflate = 0, level = 0, checksum = 0;
+        std::vector<std::size_t> chunk(f_.dims(var_).size());
+        if (nc_inq_var_chunking(f_.id(), var_, &storage, chunk.data()) != NC_NOERR ||
+            storage != NC_CHUNKED ||
+            nc_inq_var_deflate(f_.id(), var_, &shuffle, &deflate, &level) != NC_NOERR || !deflate ||
+            nc_inq_var_fletcher32(f_.id(), var_, &checksum) != NC_NOERR || checksum)
+            return false;
+        const auto plane = planeChunk(ny, nx, threeD);
+        return std::equal(chunk.begin(), chunk.end(), plane.begin(), plane.end());
+    }
+    std::vector<unsigned long long> planeChunk(std::size_t ny, std::size_t nx, bool threeD) const {
+        std::vector<unsigned long long> c(layout_.leading + (threeD ? 1 : 0), 1);
+        c.push_back(layout_.transposed ? nx : ny);
+        c.push_back(layout_.transposed ? ny : nx);
+        return c;
+    }
+
     // Layer `layer` of a 3D variable, or the whole of a 2D one (layer < 0): ny x nx values
-    // as singles into `out`, rows south to north; "no value" is MissingValue.
-    void read(long layer, std::size_t ny, std::size_t nx, float* out) const {
+    // as singles into `out`, rows south to north; "no value" is MissingValue. `packed`
+    // reads it when given (byPlanes() said so and the library closed the file).
+    void read(long layer, std::size_t ny, std::size_t nx, float* out,
+              PackedChunkReader* packed = nullptr) const {
         const std::size_t count = ny * nx;
         std::vector<std::size_t> st(layout_.leading, 0), cn(layout_.leading, 1);
         if (layer >= 0) {
@@ -221,11 +250,19 @@ class Values {
         st.insert(st.end(), {0, 0});
         cn.push_back(layout_.transposed ? nx : ny);
         cn.push_back(layout_.transposed ? ny : nx);
-        const std::string doing =
-            "cannot read " + f_.varName(var_) + " (is the file damaged or cut short?)";
-        if (type_ == NC_FLOAT && scale_ == 1 && offset_ == 0) {
+        const std::string doing = "cannot read " + name_ + " (is the file damaged or cut short?)";
+        if (packed || (type_ == NC_FLOAT && scale_ == 1 && offset_ == 0)) {
             // The usual case, the program's own files: no conversion at all.
-            check(nc_get_vara_float(f_.id(), var_, st.data(), cn.data(), out), f_.path(), doing);
+            if (!packed) {
+                check(nc_get_vara_float(f_.id(), var_, st.data(), cn.data(), out), f_.path(),
+                      doing);
+            } else {
+                try {
+                    packed->read(name_, {st.begin(), st.end()}, {out, count});
+                } catch (const std::runtime_error&) {
+                    throw FileError(f_.path(), 0, doing);
+                }
+            }
             const float fill = fill_ ? float(*fill_) : std::nanf("");
             const float missing = missing_ ? float(*missing_) : std::nanf("");
             // Without branches, so that it runs on whole vectors.
@@ -259,6 +296,7 @@ class Values {
     static bool sameAs(double v, double fill) { return v == fill || float(v) == float(fill); }
     const NcFile& f_;
     int var_;
+    std::string name_;
     Layout layout_;
     std::optional<double> fill_, missing_;
     double scale_ = 1, offset_ = 0;
@@ -645,26 +683,61 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
         }
     m.setupRegion();
 
-    std::vector<float> wind2;
+    // The wind's eastward component, then its northward one.
+    std::vector<float> wind2(2 * plane);
+    int windParts = 0;
+    const auto readSlot = [&](const Found& x, const Values& values, PackedChunkReader* packed) {
+        const SlotVariable& s = *x.slot;
+        const std::size_t layers = s.threeD ? g.nl : 1;
+        const auto [a3, a2] = slotArrays(m, s);
+        // Layer by layer, as the file keeps them (one chunk each).
+        for (std::size_t k = 0; k < layers; ++k) {
+            values.read(s.threeD ? long(k) : -1, g.ny, g.nx, buf.data(), packed);
+            if (a3 || a2) scatter(m, g, buf.data(), int(k + 1), a3, a2);
+            progress.step();
+        }
+        if (s.field == fWind) {
+            std::copy(buf.begin(), buf.end(),
+                      wind2.begin() + (s.part == Part::Northward ? std::ptrdiff_t(plane) : 0));
+            ++windParts;
+        }
+    };
+    // Variables the file keeps by planes are inflated here once the library has closed the
+    // file, in about half its processor time; the others are read through the library.
+    std::vector<std::pair<const Found*, Values>> later;
     for (const Found& x : found) {
         const SlotVariable& s = *x.slot;
         if (s.field == fDepth) continue;
         // A slot holding another quantity than its own (oxygen in the temperature slot) is
         // written without units and taken as it stands.
         const Values values(f, x.var, x.layout, s.units);
-        const std::size_t layers = s.threeD ? g.nl : 1;
-        const auto [a3, a2] = slotArrays(m, s);
-        // Layer by layer, as the file keeps them (one chunk each).
-        for (std::size_t k = 0; k < layers; ++k) {
-            values.read(s.threeD ? long(k) : -1, g.ny, g.nx, buf.data());
-            if (a3 || a2) scatter(m, g, buf.data(), int(k + 1), a3, a2);
-            progress.step();
+        if (values.byPlanes(g.ny, g.nx, s.threeD))
+            later.emplace_back(&x, values);
+        else
+            readSlot(x, values, nullptr);
+    }
+    if (!later.empty()) {
+        f.close();
+        std::optional<PackedChunkReader> packed;
+        try {
+            packed.emplace(path);
+        } catch (const std::runtime_error&) {
         }
-        if (s.field == fWind) wind2.insert(wind2.end(), buf.data(), buf.data() + plane);
+        // What HDF5 sees otherwise than netCDF said goes through the library after all.
+        std::optional<NcFile> again;
+        for (const auto& [x, values] : later) {
+            if (packed &&
+                packed->takes(values.name(), values.planeChunk(g.ny, g.nx, x->slot->threeD))) {
+                readSlot(*x, values, &*packed);
+                continue;
+            }
+            if (!again) again.emplace(path);
+            readSlot(*x, Values(*again, x->var, x->layout, x->slot->units), nullptr);
+        }
     }
     if (has(fWind)) {
         // Back to direction (where the wind comes from) in whole degrees + speed / 100.
-        if (wind2.size() != 2 * plane) f.fail("it holds only one component of the wind");
+        if (windParts != 2) f.fail("it holds only one component of the wind");
         const std::size_t n = plane;
         for (std::size_t r = 0; r < g.ny; ++r)
             for (std::size_t c = 0; c < g.nx; ++c) {

@@ -1,5 +1,7 @@
 #include "core/PackedChunks.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <hdf5.h>
 #include <libdeflate.h>
@@ -117,6 +119,147 @@ void PackedChunks::storeInto(const std::string& path) const {
         }
     }
     if (file.close() < 0) throw std::runtime_error("cannot complete the file");
+}
+
+struct PackedChunkReader::File {
+    hid_t id;
+    explicit File(hid_t file) : id(file) {}
+    ~File() { H5Fclose(id); }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+};
+
+struct PackedChunkReader::Dataset {
+    hid_t id = -1;
+    bool readable = false;
+    bool shuffled = false;
+    std::size_t rank = 0, values = 0;
+    Dataset() = default;
+    ~Dataset() {
+        if (id >= 0) H5Dclose(id);
+    }
+    Dataset(const Dataset&) = delete;
+    Dataset& operator=(const Dataset&) = delete;
+};
+
+PackedChunkReader::PackedChunkReader(const std::string& path) {
+    hid_t id = -1;
+    // A file HDF5 cannot open is the caller's to read otherwise: no report on the console.
+    H5E_BEGIN_TRY {
+        id = H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
+    }
+    H5E_END_TRY;
+    if (id < 0) throw std::runtime_error("not an HDF5 file");
+    file_ = std::make_unique<File>(id);
+    hsize_t size = 0;
+    if (H5Fget_filesize(id, &size) < 0) throw std::runtime_error("not an HDF5 file");
+    fileBytes_ = size;
+}
+
+PackedChunkReader::~PackedChunkReader() {
+    datasets_.clear(); // before the file
+}
+
+bool PackedChunkReader::takes(const std::string& variable,
+                              const std::vector<unsigned long long>& shape) {
+    static_assert(std::endian::native == std::endian::little);
+    const std::size_t rank = shape.size();
+    auto d = std::make_unique<Dataset>();
+    d->rank = rank;
+    d->values = 1;
+    for (unsigned long long n : shape)
+        d->values *= std::size_t(n);
+    H5E_BEGIN_TRY {
+        d->id = H5Dopen2(file_->id, variable.c_str(), H5P_DEFAULT);
+        if (d->id >= 0) {
+            Handle type(H5Dget_type(d->id), H5Tclose);
+            Handle plist(H5Dget_create_plist(d->id), H5Pclose);
+            Handle space(H5Dget_space(d->id), H5Sclose);
+            hsize_t chunk[8] = {}, dims[8] = {};
+            bool ok = type.ok() && plist.ok() && space.ok() && rank <= 8 &&
+                      H5Tequal(type.get(), H5T_IEEE_F32LE) > 0 &&
+                      H5Pget_layout(plist.get()) == H5D_CHUNKED &&
+                      std::size_t(H5Pget_chunk(plist.get(), 8, chunk)) == rank &&
+                      std::size_t(H5Sget_simple_extent_dims(space.get(), dims, nullptr)) == rank;
+            hsize_t chunks = 1;
+            for (std::size_t k = 0; ok && k < rank; ++k) {
+                ok = chunk[k] == shape[k] && chunk[k] > 0 && dims[k] % chunk[k] == 0;
+                if (ok) chunks *= dims[k] / chunk[k];
+            }
+            // Every chunk stored: an unwritten one stands for fill values, which only the
+            // library knows.
+            hsize_t stored = 0;
+            ok = ok && H5Dget_num_chunks(d->id, space.get(), &stored) >= 0 && stored == chunks;
+            const int filters = ok ? H5Pget_nfilters(plist.get()) : 0;
+            ok = ok && (filters == 1 || filters == 2);
+            for (int f = 0; ok && f < filters; ++f) {
+                unsigned flags = 0, params[8] = {};
+                std::size_t nparams = 8;
+                const H5Z_filter_t id = H5Pget_filter2(plist.get(), unsigned(f), &flags, &nparams,
+                                                       params, 0, nullptr, nullptr);
+                ok = id == (f + 1 < filters ? H5Z_FILTER_SHUFFLE : H5Z_FILTER_DEFLATE);
+            }
+            d->shuffled = filters == 2;
+            d->readable = ok;
+        }
+    }
+    H5E_END_TRY;
+    const bool readable = d->readable;
+    datasets_[variable] = std::move(d);
+    return readable;
+}
+
+void PackedChunkReader::read(const std::string& variable,
+                             const std::vector<unsigned long long>& corner, std::span<float> out) {
+    const auto fail = [&] { throw std::runtime_error("a chunk of " + variable + " is damaged"); };
+    const auto it = datasets_.find(variable);
+    if (it == datasets_.end() || !it->second->readable || out.size() != it->second->values ||
+        corner.size() != it->second->rank)
+        fail();
+    const Dataset& d = *it->second;
+    const auto* offset = reinterpret_cast<const hsize_t*>(corner.data());
+    hsize_t bytes = 0;
+    std::uint32_t skipped = 0;
+    bool got = false;
+    H5E_BEGIN_TRY {
+        got = H5Dget_chunk_storage_size(d.id, offset, &bytes) >= 0;
+    }
+    H5E_END_TRY;
+    // A damaged index can claim any size; a chunk lies within the file.
+    if (!got || bytes == 0 || bytes > fileBytes_) fail();
+    packed_.resize(bytes);
+    H5E_BEGIN_TRY {
+        got = H5Dread_chunk(d.id, H5P_DEFAULT, offset, &skipped, packed_.data()) >= 0;
+    }
+    H5E_END_TRY;
+    if (!got) fail();
+    // The mask tells the filters left out when the chunk was stored (bit 0 the first).
+    const bool inflate = !(skipped & (d.shuffled ? 2u : 1u));
+    const bool unshuffle = d.shuffled && !(skipped & 1u);
+    const std::size_t size = out.size() * sizeof(float);
+    unsigned char* plain = unshuffle ? (inflated_.resize(size), inflated_.data())
+                                     : reinterpret_cast<unsigned char*>(out.data());
+    if (inflate) {
+        thread_local std::unique_ptr<libdeflate_decompressor,
+                                     decltype(&libdeflate_free_decompressor)>
+            inflater(libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+        // The stream must fill the chunk exactly.
+        if (!inflater || libdeflate_zlib_decompress(inflater.get(), packed_.data(), bytes, plain,
+                                                    size, nullptr) != LIBDEFLATE_SUCCESS)
+            fail();
+    } else {
+        if (bytes != size) fail();
+        std::memcpy(plain, packed_.data(), size);
+    }
+    if (!unshuffle) return;
+    const std::size_t n = out.size();
+    auto* to = reinterpret_cast<unsigned char*>(out.data());
+    for (std::size_t i = 0; i < n; ++i) {
+        to[4 * i] = plain[i];
+        to[4 * i + 1] = plain[n + i];
+        to[4 * i + 2] = plain[2 * n + i];
+        to[4 * i + 3] = plain[3 * n + i];
+    }
 }
 
 } // namespace quorlen

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -43,6 +44,35 @@ class PackedChunks {
     std::unique_ptr<Codec> codec_;
     std::vector<unsigned char> shuffled_;
     std::vector<Chunk> chunks_;
+};
+
+// Whole chunks of single-precision variables read back from a netCDF-4 file the netCDF
+// library has closed, inflated by libdeflate and unshuffled here: through the library they
+// are inflated by zlib, in about twice the processor time.
+class PackedChunkReader {
+  public:
+    // Throws std::runtime_error when the file cannot be opened so.
+    explicit PackedChunkReader(const std::string& path);
+    ~PackedChunkReader();
+    PackedChunkReader(const PackedChunkReader&) = delete;
+    PackedChunkReader& operator=(const PackedChunkReader&) = delete;
+
+    // Whether `variable` holds singles in chunks of the extent `chunk`, every chunk stored,
+    // filtered by deflate alone or by shuffle and then deflate: then read() takes it.
+    bool takes(const std::string& variable, const std::vector<unsigned long long>& chunk);
+
+    // The chunk of a variable takes() accepted whose first value is at `corner`, into `out`
+    // (the chunk's size). Throws std::runtime_error when the chunk is damaged.
+    void read(const std::string& variable, const std::vector<unsigned long long>& corner,
+              std::span<float> out);
+
+  private:
+    struct Dataset;
+    struct File;
+    std::unique_ptr<File> file_;
+    std::map<std::string, std::unique_ptr<Dataset>> datasets_;
+    std::vector<unsigned char> packed_, inflated_;
+    unsigned long long fileBytes_ = 0;
 };
 
 } // namespace quorlen

@@ -4,13 +4,17 @@
 #include "core/FileError.h"
 #include "core/NetCdfFile.h"
 #include "core/NetCdfProbe.h"
+#include "core/PackedChunks.h"
 #include "tests/support/TestSupport.h"
 
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <hdf5.h>
 #include <memory>
+#include <netcdf.h>
 #include <sys/stat.h>
 
 namespace quorlen {
@@ -334,6 +338,15 @@ TEST(NetCdf, ReadsTheFormsOtherToolsWrite) {
         }
         return c;
     };
+    // The temperatures as singles (the same values unpacked), chunked and filtered so.
+    auto singlesBy = [&](const std::string& chunks, const std::string& filter) {
+        return edited({{"short t(z, lat, lon)", "float t(z, lat, lon)"},
+                       {"t:scale_factor = 0.01 ; t:add_offset = 10. ; t:_FillValue = -32767s ;",
+                        "t:_FillValue = -32767.f ; t:_ChunkSizes = " + chunks +
+                            " ; t:_DeflateLevel = 4 ; t:" + filter + " ;"},
+                       {"t = 125, 150, _, 50, _, 0, -100, _, _, _, _, 20",
+                        "t = 11.25, 11.5, _, 10.5, _, 10, 9, _, _, _, _, 10.2"}});
+    };
     const std::pair<const char*, std::string> forms[] = {
         // CF's own unit for sea water temperature.
         {"kelvin", edited({{"t:add_offset = 10.", "t:units = \"K\" ; t:add_offset = 283.15"}})},
@@ -371,6 +384,39 @@ TEST(NetCdf, ReadsTheFormsOtherToolsWrite) {
         // Latitude and longitude known by their units only.
         {"units", edited({{"lat:standard_name = \"latitude\"", "lat:units = \"degrees_north\""},
                           {"lon:standard_name = \"longitude\"", "lon:units = \"degrees_east\""}})},
+        // Singles stored by layers, deflated with and without shuffle, are inflated without
+        // the library (also with a time in front and x before y); by two layers, with a
+        // checksum or unfiltered they go through it.
+        {"planes", singlesBy("1, 2, 3", "_Shuffle = \"true\"")},
+        {"deflated", singlesBy("1, 2, 3", "_Shuffle = \"false\"")},
+        {"twolayers", singlesBy("2, 2, 3", "_Shuffle = \"true\"")},
+        {"checksum", singlesBy("1, 2, 3", "_Fletcher32 = \"true\"")},
+        {"unfiltered", edited({{"short t(z, lat, lon)", "float t(z, lat, lon)"},
+                               {"t:scale_factor = 0.01 ; t:add_offset = 10. ; t:_FillValue = "
+                                "-32767s ;",
+                                "t:_FillValue = -32767.f ; t:_ChunkSizes = 1, 2, 3 ;"},
+                               {"t = 125, 150, _, 50, _, 0, -100, _, _, _, _, 20",
+                                "t = 11.25, 11.5, _, 10.5, _, 10, 9, _, _, _, _, 10.2"}})},
+        {"planestime",
+         [&] {
+             std::string c = singlesBy("1, 1, 2, 3", "_Shuffle = \"true\"");
+             for (const auto& [from, to] :
+                  {std::pair<std::string, std::string>{"bnds = 2 ;", "bnds = 2 ; time = 1 ;"},
+                   {"float t(z, lat, lon)", "float t(time, z, lat, lon)"}})
+                 c.replace(c.find(from), from.size(), to);
+             return c;
+         }()},
+        {"planesxy",
+         [&] {
+             std::string c = singlesBy("1, 3, 2", "_Shuffle = \"true\"");
+             for (const auto& [from, to] :
+                  {std::pair<std::string, std::string>{"float t(z, lat, lon)",
+                                                       "float t(z, lon, lat)"},
+                   {"t = 11.25, 11.5, _, 10.5, _, 10, 9, _, _, _, _, 10.2",
+                    "t = 11.25, 10.5, 11.5, _, _, 10, 9, _, _, _, _, 10.2"}})
+                 c.replace(c.find(from), from.size(), to);
+             return c;
+         }()},
     };
     for (const auto& [name, cdl] : forms) {
         SCOPED_TRACE(name);
@@ -520,6 +566,67 @@ TEST(NetCdf, AHeaderTheLibraryNeverFinishesIsGivenUp) {
     Loaded good(test::testData("model.fld"));
     writeNetCdf(good.ws, dir.file("good.nc"), "Quorlen 5.0");
     EXPECT_FALSE(netcdf::headerFault(dir.file("good.nc")).has_value());
+}
+
+// The program's own files are inflated layer by layer without the library, which must give
+// the library's values; a layer whose stored bytes are damaged is refused by name.
+TEST(NetCdf, LayersAreReadAsStoredAndADamagedOneIsRefused) {
+    test::TempDir dir;
+    Loaded good(test::testData("model.fld"));
+    const Model& m = good.ws.model;
+    const std::size_t nx = std::size_t(m.iEnd - m.iBegin + 1),
+                      ny = std::size_t(m.jEnd - m.jBegin + 1);
+    const std::string nc = dir.file("good.nc");
+    writeNetCdf(good.ws, nc, "Quorlen 5.0");
+    {
+        PackedChunkReader packed(nc);
+        EXPECT_FALSE(packed.takes("temperature", {2, ny, nx}));
+        EXPECT_FALSE(packed.takes("depth_bnds", {std::size_t(m.nLayers), 2})); // not chunked
+        EXPECT_FALSE(packed.takes("nosuch", {1, ny, nx}));
+        ASSERT_TRUE(packed.takes("temperature", {1, ny, nx}));
+        int id = -1, var = -1;
+        ASSERT_EQ(nc_open(nc.c_str(), NC_NOWRITE, &id), NC_NOERR);
+        ASSERT_EQ(nc_inq_varid(id, "temperature", &var), NC_NOERR);
+        std::vector<float> ours(ny * nx), library(ny * nx);
+        for (std::size_t k = 0; k < std::size_t(m.nLayers); ++k) {
+            const std::size_t start[] = {k, 0, 0}, count[] = {1, ny, nx};
+            ASSERT_EQ(nc_get_vara_float(id, var, start, count, library.data()), NC_NOERR);
+            packed.read("temperature", {k, 0, 0}, ours);
+            EXPECT_EQ(std::memcmp(ours.data(), library.data(), ours.size() * sizeof(float)), 0)
+                << "layer " << k;
+        }
+        nc_close(id);
+    }
+
+    // Bytes in the middle of the first layer's stored stream overwritten.
+    haddr_t where = 0;
+    hsize_t size = 0;
+    {
+        const hid_t file = H5Fopen(nc.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
+        const hid_t set = H5Dopen2(file, "temperature", H5P_DEFAULT);
+        const hid_t space = H5Dget_space(set);
+        hsize_t offset[3];
+        unsigned mask = 0;
+        ASSERT_GE(H5Dget_chunk_info(set, space, 0, offset, &mask, &where, &size), 0);
+        H5Sclose(space);
+        H5Dclose(set);
+        H5Fclose(file);
+    }
+    std::string bytes = test::readFile(nc);
+    ASSERT_LT(where + size, bytes.size());
+    bytes.replace(std::size_t(where + size / 2), 8, std::string(8, '\xa5'));
+    test::writeFile(dir.file("damaged.nc"), bytes);
+    Loaded before(test::testData("small.fld"));
+    const Model copy = before.ws.model;
+    try {
+        readFields(before.ws, dir.file("damaged.nc"), before.msg, before.progress);
+        ADD_FAILURE() << "a damaged layer was read";
+    } catch (const FileError& e) {
+        EXPECT_TRUE(
+            contains(e.what(), "cannot read temperature (is the file damaged or cut short?)"))
+            << e.what();
+    }
+    expectSameFields(copy, before.ws.model);
 }
 
 TEST(NetCdf, FailedWriteKeepsThePreviousFile) {
