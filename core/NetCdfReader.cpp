@@ -684,7 +684,7 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
     m.setupRegion();
 
     // The wind's eastward component, then its northward one.
-    std::vector<float> wind2(2 * plane);
+    std::vector<float> wind2;
     int windParts = 0;
     const auto readSlot = [&](const Found& x, const Values& values, PackedChunkReader* packed) {
         const SlotVariable& s = *x.slot;
@@ -697,6 +697,7 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
             progress.step();
         }
         if (s.field == fWind) {
+            wind2.resize(2 * plane);
             std::copy(buf.begin(), buf.end(),
                       wind2.begin() + (s.part == Part::Northward ? std::ptrdiff_t(plane) : 0));
             ++windParts;
