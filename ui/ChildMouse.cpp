@@ -9,6 +9,7 @@
 #include "ui/TCSDlg.h"
 #include "ui/TMDIChild.h"
 #include "ui/TProfileDlg.h"
+#include "ui/WindowPlace.h"
 
 #include <QMdiArea>
 #include <QMenu>
@@ -161,7 +162,10 @@ void ChildMouse::DrawPosition() {
 }
 
 void ChildMouse::VerticalProfile() {
-    if (!profile_) profile_ = new TProfileDlg(main_, &child_);
+    if (!profile_) {
+        profile_ = new TProfileDlg(main_, &child_);
+        openBeside(*profile_, child_);
+    }
     profile_->show();
     profile_->raise();
     rButtonState = 'V';

@@ -4,6 +4,7 @@
 #include "analysis/XYRatioLogic.h"
 #include "app/MainFormLogic.h"
 #include "ui/TXYRatioDlg.h"
+#include "ui/WindowPlace.h"
 
 #include <QActionGroup>
 #include <QContextMenuEvent>
@@ -57,7 +58,10 @@ TCSDlg* TCSDlg::find(QWidget* mainWindow) {
 
 TCSDlg* TCSDlg::showFor(MainFormLogic& main, QWidget* mainWindow) {
     TCSDlg* d = find(mainWindow);
-    if (!d) d = new TCSDlg(main, mainWindow);
+    if (!d) {
+        d = new TCSDlg(main, mainWindow);
+        openBeside(*d, *mainWindow);
+    }
     if (d->isVisible())
         d->CS_Draw();
     else

@@ -548,6 +548,9 @@ TEST_F(MainWindowTest, ProfileWindowShowsThePickedCellAndClosesWithTheNextDrawin
     TProfileDlg* profile = child->mouse().profileWindow();
     ASSERT_NE(profile, nullptr);
     EXPECT_TRUE(profile->windowFlags() & Qt::WindowStaysOnTopHint);
+    // Beside the drawing, not over the corner of the main window with its menus.
+    EXPECT_FALSE(QRect(profile->pos(), profile->size()).contains(child->mapToGlobal(QPoint(0, 0))))
+        << profile->pos().x() << "," << profile->pos().y();
     QTest::mouseClick(child->PBox1(), Qt::LeftButton, {}, pixelOf(*child, 8, 4));
     const int layers = ws.model.LayerCount(8, 4);
     ASSERT_GT(layers, 0);
