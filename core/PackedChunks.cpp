@@ -122,24 +122,16 @@ void PackedChunks::storeInto(const std::string& path) const {
 }
 
 struct PackedChunkReader::File {
-    hid_t id;
-    explicit File(hid_t file) : id(file) {}
-    ~File() { H5Fclose(id); }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
+    Handle file;
+    explicit File(hid_t id) : file(id, H5Fclose) {}
 };
 
 struct PackedChunkReader::Dataset {
-    hid_t id = -1;
+    Handle set;
+    explicit Dataset(hid_t id) : set(id, H5Dclose) {}
     bool readable = false;
     bool shuffled = false;
     std::size_t rank = 0, values = 0;
-    Dataset() = default;
-    ~Dataset() {
-        if (id >= 0) H5Dclose(id);
-    }
-    Dataset(const Dataset&) = delete;
-    Dataset& operator=(const Dataset&) = delete;
 };
 
 PackedChunkReader::PackedChunkReader(const std::string& path) {
@@ -164,17 +156,22 @@ bool PackedChunkReader::takes(const std::string& variable,
                               const std::vector<unsigned long long>& shape) {
     static_assert(std::endian::native == std::endian::little);
     const std::size_t rank = shape.size();
-    auto d = std::make_unique<Dataset>();
+    hid_t id = -1;
+    H5E_BEGIN_TRY {
+        id = H5Dopen2(file_->file.get(), variable.c_str(), H5P_DEFAULT);
+    }
+    H5E_END_TRY;
+    auto d = std::make_unique<Dataset>(id);
     d->rank = rank;
     d->values = 1;
     for (unsigned long long n : shape)
         d->values *= std::size_t(n);
+    const hid_t set = d->set.get();
     H5E_BEGIN_TRY {
-        d->id = H5Dopen2(file_->id, variable.c_str(), H5P_DEFAULT);
-        if (d->id >= 0) {
-            Handle type(H5Dget_type(d->id), H5Tclose);
-            Handle plist(H5Dget_create_plist(d->id), H5Pclose);
-            Handle space(H5Dget_space(d->id), H5Sclose);
+        if (d->set.ok()) {
+            Handle type(H5Dget_type(set), H5Tclose);
+            Handle plist(H5Dget_create_plist(set), H5Pclose);
+            Handle space(H5Dget_space(set), H5Sclose);
             hsize_t chunk[8] = {}, dims[8] = {};
             bool ok = type.ok() && plist.ok() && space.ok() && rank <= 8 &&
                       H5Tequal(type.get(), H5T_IEEE_F32LE) > 0 &&
@@ -189,15 +186,15 @@ bool PackedChunkReader::takes(const std::string& variable,
             // Every chunk stored: an unwritten one stands for fill values, which only the
             // library knows.
             hsize_t stored = 0;
-            ok = ok && H5Dget_num_chunks(d->id, space.get(), &stored) >= 0 && stored == chunks;
+            ok = ok && H5Dget_num_chunks(set, space.get(), &stored) >= 0 && stored == chunks;
             const int filters = ok ? H5Pget_nfilters(plist.get()) : 0;
             ok = ok && (filters == 1 || filters == 2);
             for (int f = 0; ok && f < filters; ++f) {
                 unsigned flags = 0, params[8] = {};
                 std::size_t nparams = 8;
-                const H5Z_filter_t id = H5Pget_filter2(plist.get(), unsigned(f), &flags, &nparams,
-                                                       params, 0, nullptr, nullptr);
-                ok = id == (f + 1 < filters ? H5Z_FILTER_SHUFFLE : H5Z_FILTER_DEFLATE);
+                const H5Z_filter_t filter = H5Pget_filter2(plist.get(), unsigned(f), &flags,
+                                                           &nparams, params, 0, nullptr, nullptr);
+                ok = filter == (f + 1 < filters ? H5Z_FILTER_SHUFFLE : H5Z_FILTER_DEFLATE);
             }
             d->shuffled = filters == 2;
             d->readable = ok;
@@ -222,14 +219,14 @@ void PackedChunkReader::read(const std::string& variable,
     std::uint32_t skipped = 0;
     bool got = false;
     H5E_BEGIN_TRY {
-        got = H5Dget_chunk_storage_size(d.id, offset, &bytes) >= 0;
+        got = H5Dget_chunk_storage_size(d.set.get(), offset, &bytes) >= 0;
     }
     H5E_END_TRY;
     // A damaged index can claim any size; a chunk lies within the file.
     if (!got || bytes == 0 || bytes > fileBytes_) fail();
     packed_.resize(bytes);
     H5E_BEGIN_TRY {
-        got = H5Dread_chunk(d.id, H5P_DEFAULT, offset, &skipped, packed_.data()) >= 0;
+        got = H5Dread_chunk(d.set.get(), H5P_DEFAULT, offset, &skipped, packed_.data()) >= 0;
     }
     H5E_END_TRY;
     if (!got) fail();

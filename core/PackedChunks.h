@@ -1,7 +1,8 @@
 // Chunks of the single-precision variables of a netCDF-4 file, packed here the way the HDF5
 // library's shuffle and deflate filters pack them (the same bytes to every reader: a
 // standard zlib stream of the shuffled values) but by libdeflate, which takes about half of
-// zlib's processor time, and then stored into the finished file as they are.
+// zlib's processor time, and then stored into the finished file as they are; and such
+// chunks read back and inflated the same way.
 #pragma once
 
 #include <cstddef>
@@ -57,9 +58,9 @@ class PackedChunkReader {
     PackedChunkReader(const PackedChunkReader&) = delete;
     PackedChunkReader& operator=(const PackedChunkReader&) = delete;
 
-    // Whether `variable` holds singles in chunks of the extent `chunk`, every chunk stored,
+    // Whether `variable` holds singles in chunks of the extent `shape`, every chunk stored,
     // filtered by deflate alone or by shuffle and then deflate: then read() takes it.
-    bool takes(const std::string& variable, const std::vector<unsigned long long>& chunk);
+    bool takes(const std::string& variable, const std::vector<unsigned long long>& shape);
 
     // The chunk of a variable takes() accepted whose first value is at `corner`, into `out`
     // (the chunk's size). Throws std::runtime_error when the chunk is damaged.
