@@ -106,6 +106,8 @@ TEST(RequestJob, CancelledOrFailedRequestsLeaveTheStoreAsItWas) {
     for (const Case& c : cases) {
         Fixture f;
         const std::string path = f.s->storePath();
+        const RequestArea before{2, 3, 4, 5}; // of the stations in the store
+        f.s->requestArea = before;
         RequestJob* self = nullptr;
         RequestJob job(*f.s, [&](const std::string&) { return c.fetch(*self); });
         self = &job;
@@ -116,6 +118,10 @@ TEST(RequestJob, CancelledOrFailedRequestsLeaveTheStoreAsItWas) {
         EXPECT_EQ(job.error().empty(), c.cancel) << c.what;
         EXPECT_EQ(f.ids(), "OLD") << c.what;
         EXPECT_EQ(f.s->storePath(), path) << c.what;
+        // A cancel leaves the area and the log of the stations kept; a failure records the
+        // area it was asked for.
+        EXPECT_EQ(f.s->requestArea == before, c.cancel) << c.what;
+        EXPECT_EQ(f.s->log == std::vector<std::string>{"before"}, c.cancel) << c.what;
         // The store the request filled is gone with its file.
         int files = 0;
         for (auto& e :
