@@ -374,6 +374,7 @@ TEST_F(DatabaseDlgTest, CountsTextsLayoutAndThinRubberBands) {
     // The long log line can be scrolled to, even when the log was filled behind the
     // "Station" page.
     ASSERT_EQ(d->bottomTabs->currentIndex(), 1);
+    request(*d);
     d->bottomTabs->setCurrentIndex(0);
     QApplication::processEvents();
     const QString log = d->logMemo->toPlainText();
