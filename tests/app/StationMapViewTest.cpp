@@ -8,6 +8,7 @@
 #include "core/Workspace.h"
 #include "stations/HydroChemLoader.h"
 #include "stations/StationSession.h"
+#include "tests/stations/SessionFixture.h"
 #include "tests/stations/StationFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -16,16 +17,9 @@
 namespace quorlen {
 namespace {
 
-struct MapFixture {
-    test::TempDir dir;
-    Workspace ws;
-    test::ScriptedMessages msg;
-    std::unique_ptr<StationSession> s;
-    // Two stations of database 2 in sea cells (8, 5) and (10, 7) of the small region.
+struct MapFixture : test::SmallRegionSession {
+    // Two stations of database 2 in cells (8, 5) and (10, 7) of the small region.
     MapFixture() {
-        ws.settings.loadFile(dir.file("quorlen.ini"), dir.file("quorlen.servers"));
-        loadRegion(ws, test::bundledData("tiny.rgn"), msg);
-        s = std::make_unique<StationSession>(ws, msg, dir.file("embed.sqlite"));
         s->SetMapPageParam(ws.model.iBegin, ws.model.iEnd, ws.model.jBegin, ws.model.jEnd, 400,
                            300);
         s->accounts.serverByID = {{}, {}, {2, true, "db", "FF8C00", "", ""}};

@@ -7,6 +7,7 @@
 #include "stations/HydroChemLoader.h"
 #include "stations/StationSession.h"
 #include "tests/stations/LoopbackServer.h"
+#include "tests/stations/SessionFixture.h"
 #include "tests/stations/StationFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -20,15 +21,8 @@ namespace {
 
 using test::rowLine;
 
-struct Fixture {
-    test::TempDir dir;
-    Workspace ws;
-    test::ScriptedMessages msg;
-    std::unique_ptr<StationSession> s;
+struct Fixture : test::SmallRegionSession {
     Fixture() {
-        ws.settings.loadFile(dir.file("quorlen.ini"), dir.file("quorlen.servers"));
-        loadRegion(ws, test::bundledData("tiny.rgn"), msg);
-        s = std::make_unique<StationSession>(ws, msg, dir.file("embed.sqlite"));
         // One old station in the store, one remote database checked.
         std::vector<std::string> old = {test::namesLine(), test::typesLine(),
                                         rowLine(5, "OLD", 55, 14, "1990-01-01 00:00:00", 3)};
