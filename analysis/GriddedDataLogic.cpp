@@ -19,6 +19,21 @@ constexpr const char* Keys[5] = {"InterpolationDistance", "ExtrapolationDistance
                                  "VertInterpolationDistance", "VertExtrapolationDistance",
                                  "AveragingCellSize"};
 
+// A distance as the dialog shows it: two significant digits; past two integer digits the
+// notation's exponent form ("5E02") would hide a plain distance, so it is written whole.
+std::string shownDistance(double v, int d) {
+    std::string s = fmtFixedSig(v, 2, d);
+    if (s.find('E') == std::string::npos) return s;
+    std::optional<double> rounded = parseReal(s);
+    return rounded ? fmtWD(*rounded, 0, 0) : s;
+}
+
+// An empty slot has no name; its radio item still needs a caption to be chosen by.
+std::string slotCaption(const Model& m, int field, const char* ifEmpty) {
+    std::string name = m.fieldName(field);
+    return name.empty() ? std::string(ifEmpty) : name;
+}
+
 std::string upper(std::string s) {
     for (char& c : s)
         c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -47,13 +62,14 @@ void GriddedDataLogic::FormCreate(const Settings& s) {
 void GriddedDataLogic::FormShow(const Model& m) {
     ReplaceFirstField = !m.holdsData(fSalinity);
     form.rgSelectPlace = ReplaceFirstField ? 0 : 1;
-    form.placeCaptions = {m.fieldName(fSalinity), m.fieldName(fTemperature)};
+    form.placeCaptions = {slotCaption(m, fSalinity, "First field (empty)"),
+                          slotCaption(m, fTemperature, "Second field (empty)")};
     form.rgSelectPlaceEnabled = m.holdsData(fSalinity) && m.holdsData(fTemperature);
-    form.tfInterpolDistance = fmtFixedSig(InterpolDistance / 1000, 2, 2);
-    form.tfExtrapolDistance = fmtFixedSig(ExtrapolDistance / 1000, 2, 2);
-    form.tfSizeOfAveragingCell = fmtFixedSig(AveragingCellSize / 1000, 2, 2);
-    form.tfVertInterpolDistance = fmtFixedSig(VertInterpolDistance, 2, 1);
-    form.tfVertExtrapolDistance = fmtFixedSig(VertExtrapolDistance, 2, 1);
+    form.tfInterpolDistance = shownDistance(InterpolDistance / 1000, 2);
+    form.tfExtrapolDistance = shownDistance(ExtrapolDistance / 1000, 2);
+    form.tfSizeOfAveragingCell = shownDistance(AveragingCellSize / 1000, 2);
+    form.tfVertInterpolDistance = shownDistance(VertInterpolDistance, 1);
+    form.tfVertExtrapolDistance = shownDistance(VertExtrapolDistance, 1);
 }
 
 bool GriddedDataLogic::EditExit(const std::string& text) {

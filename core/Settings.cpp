@@ -33,8 +33,9 @@ std::vector<std::string> Settings::defaultLines() {
     return {
         "DefaultRegionFileName=bs9260.rgn",
         "minDel=0.9",
-        "RequestDateBegin=1985-08-01",
-        "RequestDateEnd=1985-08-31",
+        // The whole period of the bundled stations, so that a first request finds them.
+        "RequestDateBegin=1985-05-01",
+        "RequestDateEnd=2004-09-30",
         "InterpolationDistance=500000.0",
         "ExtrapolationDistance=50000.0",
         "VertExtrapolationDistance=30.0",

@@ -94,13 +94,17 @@ void RequestJob::run() {
 }
 
 bool RequestJob::finish(StationSession& s) {
-    s.requestArea = area_; // changes even when the request fails later
-    s.log = log_;
     // The window shows the request as running until it takes the result here, so a Cancel
     // pressed after the last row but before this point was pressed on a running request:
-    // it keeps the stations as they were, like any other cancel.
-    if (cancelled_) store_.reset(); // with its file
-    if (!completed_ || cancelled_) return false;
+    // it keeps the stations as they were, like any other cancel, and with them the area
+    // they were requested for (interpolation reads it together with the stations).
+    if (cancelled_) {
+        store_.reset(); // with its file
+        return false;
+    }
+    s.requestArea = area_; // changes even when the request fails later
+    s.log = log_;
+    if (!completed_) return false;
     s.replaceStore(std::move(store_));
     s.stationsLoaded = stations_;
     return true;

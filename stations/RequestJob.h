@@ -37,10 +37,11 @@ class RequestJob {
     void cancel() { cancelled_ = true; }
 
     // On the session's thread after run(): a completed request puts its store in the
-    // session's place with the log, the request area and the station count; otherwise the
-    // session keeps its store and only the log changes (emptied, as a failed request
-    // leaves it). A request cancelled before this call counts as cancelled even when run()
-    // had completed it. Returns whether the request's stations were taken.
+    // session's place with the log, the request area and the station count; a failed one
+    // leaves the session its store and changes the log (emptied) and the request area; a
+    // cancelled one changes nothing. A request cancelled before this call counts as
+    // cancelled even when run() had completed it. Returns whether the request's stations
+    // were taken.
     bool finish(StationSession& s);
 
     std::uint64_t bytesReceived() const { return bytes_; }

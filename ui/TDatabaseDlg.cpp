@@ -245,6 +245,10 @@ QWidget* TDatabaseDlg::buildRightPane() {
     dbl->addLayout(rb);
     lbProgress = new QLabel;
     lbProgress->setObjectName(QStringLiteral("lbProgress"));
+    // The progress line grows while a request runs: it wraps within the pane instead of
+    // widening it.
+    lbProgress->setWordWrap(true);
+    lbProgress->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     dbl->addWidget(lbProgress);
     dbl->addStretch();
     connect(btnAccounts, &QPushButton::clicked, this, &TDatabaseDlg::AccountsClick);
@@ -296,6 +300,8 @@ QWidget* TDatabaseDlg::buildRightPane() {
     connect(GridStation->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TDatabaseDlg::currentStationChanged);
     connect(GridStation, &QTableView::doubleClicked, this, &TDatabaseDlg::GetHydroChemData);
+    connect(stationModel_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { widenStationColumns(first, last); });
     sl->addWidget(GridStation);
     auto go = [this](int k) {
         StationListModel& m = *stationModel_;
@@ -365,7 +371,7 @@ void TDatabaseDlg::buildMapMenu() {
     layerMenu_ = distribution_->addMenu(q("in layer" + layers.front()));
     for (int t = 0; t < int(layers.size()); ++t)
         layerMenu_->addAction(q(layers[std::size_t(t)]), this, [this, t, layers] {
-            chosenLayer_ = t;
+            mapView_.chosenLayer = t;
             layerMenu_->setTitle(q("in layer" + layers[std::size_t(t)]));
         });
     distribution_->addAction(QStringLiteral("density"), this, [this] { setDrawWork(DrawDensity); });
@@ -403,33 +409,14 @@ void TDatabaseDlg::setMapHint(const std::string& hint) {
 
 void TDatabaseDlg::DrawMap() {
     BusyScope busy(main_.progress());
-    Workspace& ws = main_.workspace();
     const TMapPage& page = session_->MapPage;
     if (Map.size() != QSize(page.iPixelMax, page.jPixelMax))
         Map =
             QImage(std::max(page.iPixelMax, 1), std::max(page.jPixelMax, 1), QImage::Format_RGB32);
     StationMapCanvas canvas(Map, page);
-    canvas.drawLand(ws.model);
     setMapHint(" ");
     try {
-        if (iDrawWork >= 0 && iDrawWork <= DrawAllStations && stationModel_->isOpen()) {
-            const int nVar = iDrawWork;
-            auto [up, down] = layerDepthRange(ws.model, chosenLayer_);
-            std::vector<MapStation> st = nVar == DrawAllStations
-                                             ? mapStations(session_->store())
-                                             : mapStations(session_->store(), nVar, up, down);
-            canvas.drawMarkers(stationMarkers(ws, page, st, session_->accounts));
-            const auto layers = layerItemCaptions(ws.model);
-            setMapHint(stationsHint(nVar, layers[std::size_t(chosenLayer_)]));
-            if (LatCross > 0 && LonCross > 0)
-                canvas.DrawCross(gridColumn(ws.model, ws.projection, LatCross, LonCross),
-                                 gridRow(ws.model, ws.projection, LatCross, LonCross),
-                                 rgb(0, 0, 0));
-        } else if (iDrawWork == DrawDensity && stationModel_->isOpen()) {
-            countDataDensity(ws, mapStations(session_->store()));
-            canvas.drawDensity(ws.model);
-            setMapHint(DensityHint);
-        }
+        setMapHint(mapView_.draw(canvas, main_.workspace(), *session_, stationModel_->isOpen()));
     } catch (const std::exception& e) {
         main_.messages().error(e.what());
     }
@@ -437,7 +424,7 @@ void TDatabaseDlg::DrawMap() {
 }
 
 void TDatabaseDlg::setDrawWork(int w) {
-    iDrawWork = w;
+    mapView_.iDrawWork = w;
     DrawMap();
 }
 
@@ -488,13 +475,9 @@ void TDatabaseDlg::mapMouseUp(QPoint) {
     ChangingZoom = false;
     const QRect r = mapBox_->band.normalized();
     mapBox_->band = QRect();
-    TMapPage& page = session_->MapPage;
-    double x1 = std::max(double(roundInt(page.xCoord(r.left())) + 1), page.xB);
-    double x2 = std::min(double(roundInt(page.xCoord(r.right())) - 1), page.xE);
-    double y1 = std::max(double(roundInt(page.yCoord(r.bottom())) + 1), page.yB);
-    double y2 = std::min(double(roundInt(page.yCoord(r.top())) - 1), page.yE);
-    if (x2 - x1 > 1 || y2 - y1 > 1) {
-        session_->SetMapPageParam(x1, x2, y1, y2, page.iPixelMax, page.jPixelMax);
+    const TMapPage& page = session_->MapPage;
+    if (auto b = zoomedPage(page, r.left(), r.top(), r.right(), r.bottom())) {
+        session_->SetMapPageParam(b->xB, b->xE, b->yB, b->yE, page.iPixelMax, page.jPixelMax);
         updateRequestButtons();
         DrawMap();
     }
@@ -544,25 +527,9 @@ void TDatabaseDlg::SaveMapPostscriptClick() {
                                          "Encapsulated PostScript|*.eps|All files|*.*", ws.WorkDir,
                                          "eps", "*.eps", true);
     if (!path) return;
-    EpsOutput eps;
     main_.reportingErrors([&] {
         BusyScope busy(main_.progress());
-        eps.open(*path, ws.display.eps, "Distributed databases");
-        writeMapPageSetup(eps, ws.display.eps, session_->MapPage, "Distributed databases");
-        // The same drawing as on the screen, into a scratch picture and the file.
-        QImage scratch(Map.size(), QImage::Format_RGB32);
-        StationMapCanvas canvas(scratch, session_->MapPage, &eps);
-        canvas.drawLand(ws.model);
-        if (iDrawWork >= 0 && iDrawWork <= DrawAllStations && stationModel_->isOpen()) {
-            auto [up, down] = layerDepthRange(ws.model, chosenLayer_);
-            auto st = iDrawWork == DrawAllStations
-                          ? mapStations(session_->store())
-                          : mapStations(session_->store(), iDrawWork, up, down);
-            canvas.drawMarkers(stationMarkers(ws, session_->MapPage, st, session_->accounts));
-        } else if (iDrawWork == DrawDensity && stationModel_->isOpen()) {
-            canvas.drawDensity(ws.model);
-        }
-        eps.close();
+        mapView_.savePostscript(*path, ws, *session_, stationModel_->isOpen());
     });
 }
 
@@ -691,7 +658,7 @@ void TDatabaseDlg::RequestBtnClick() {
         msg.error("Wrong values");
         return;
     }
-    iDrawWork = DrawNothing;
+    mapView_.iDrawWork = DrawNothing;
     DrawMap();
     try {
         job_ = std::make_unique<RequestJob>(s);
@@ -741,13 +708,13 @@ void TDatabaseDlg::requestFinished() {
     showLog();
     setStoreCommandsEnabled(true);
     if (ok)
-        lbProgress->setText(QStringLiteral("%1 stations").arg(session_->stationsLoaded));
+        showStationCount();
     else
         lbProgress->setText(job->cancelled() ? QStringLiteral("Request cancelled")
                                              : QStringLiteral("Request failed"));
     if (closing_) return;
     if (!ok && !job->cancelled()) main_.messages().error(job->error());
-    LatCross = LonCross = -99.9;
+    mapView_.clearSelection();
     afterStoreChanged(true);
     if (!ok && job->cancelled())
         main_.messages().information("The request was cancelled; the stations are as they were.");
@@ -769,10 +736,10 @@ void TDatabaseDlg::afterStoreChanged(bool listKept) {
     }
     if (n > 0) {
         openStationList(-1);
-        iDrawWork = DrawAllStations;
+        mapView_.iDrawWork = DrawAllStations;
     } else {
         stationModel_->close();
-        iDrawWork = DrawNothing;
+        mapView_.iDrawWork = DrawNothing;
     }
     DrawMap();
 }
@@ -790,7 +757,7 @@ void TDatabaseDlg::btReadTablesClick() {
         "Read local tables", "Local tables|*.sqlite|CSV files|*.csv|ODV spreadsheets|*.txt",
         main_.workspace().WorkDir);
     if (!path) return;
-    iDrawWork = DrawNothing;
+    mapView_.iDrawWork = DrawNothing;
     DrawMap();
     stationModel_->close();
     hydroModel_->setRows({});
@@ -802,8 +769,9 @@ void TDatabaseDlg::btReadTablesClick() {
         readLocalTable(s.store(), *path, s.log);
     });
     showLog();
-    LatCross = LonCross = -99.9;
+    mapView_.clearSelection();
     afterStoreChanged(false);
+    showStationCount();
 }
 
 void TDatabaseDlg::btSaveTablesClick() {
@@ -817,7 +785,7 @@ void TDatabaseDlg::btSaveTablesClick() {
         });
     MouseButtonState = MouseButtonStateInit = 'G';
     if (stationModel_->isOpen()) {
-        iDrawWork = DrawAllStations;
+        mapView_.iDrawWork = DrawAllStations;
         DrawMap();
     }
 }
@@ -841,6 +809,26 @@ void TDatabaseDlg::StationTableArrangeHeader() {
     for (int c = 0; c < int(StationColumns.size()); ++c) {
         const int w = StationColumns[std::size_t(c)].width;
         if (w > 0) GridStation->setColumnWidth(c, w * digit + digit);
+    }
+    widenStationColumns(0, stationModel_->rowCount() - 1);
+}
+
+void TDatabaseDlg::widenStationColumns(int first, int last) {
+    // The widths in characters suit the usual texts; longer ids (13 characters in the
+    // bundled stations) and dates in a wider font would be cut, so a column grows to its
+    // widest text. A jump to the end of a large list reads many rows at once: a screenful
+    // of them is measured, which keeps the jump quick.
+    last = std::min(last, first + 255);
+    const QFontMetrics fm = GridStation->fontMetrics();
+    const int digit = fm.horizontalAdvance(QLatin1Char('0'));
+    for (int c = 0; c < int(StationColumns.size()); ++c) {
+        if (StationColumns[std::size_t(c)].width <= 0) continue;
+        int widest = 0;
+        for (int r = first; r <= last; ++r)
+            widest = std::max(widest,
+                              fm.horizontalAdvance(stationModel_->index(r, c).data().toString()));
+        if (widest + digit > GridStation->columnWidth(c))
+            GridStation->setColumnWidth(c, widest + digit);
     }
 }
 
@@ -866,18 +854,10 @@ void TDatabaseDlg::GetHydroChemData() {
         main_.messages().error(e.what());
         return;
     }
-    Workspace& ws = main_.workspace();
-    StationMapCanvas canvas(Map, session_->MapPage);
-    if (LatCross > 0 && LonCross > 0 && (iDrawWork >= 0 && iDrawWork <= DrawAllStations))
-        canvas.DrawCross(gridColumn(ws.model, ws.projection, LatCross, LonCross),
-                         gridRow(ws.model, ws.projection, LatCross, LonCross), Colour(ColorCross));
     if (bottomTabs->currentIndex() != 1) bottomTabs->setCurrentIndex(1);
-    LatCross = r->Latitude;
-    LonCross = r->Longitude;
+    StationMapCanvas canvas(Map, session_->MapPage);
+    mapView_.select(canvas, main_.workspace(), r->Latitude, r->Longitude, Colour(ColorCross));
     ColorCross = databaseColour(r->server_id);
-    if (iDrawWork >= 0 && iDrawWork <= DrawAllStations)
-        canvas.DrawCross(gridColumn(ws.model, ws.projection, LatCross, LonCross),
-                         gridRow(ws.model, ws.projection, LatCross, LonCross), rgb(0, 0, 0));
     mapBox_->update();
 }
 
@@ -909,7 +889,7 @@ void TDatabaseDlg::deleteCurrentStation() {
     } catch (const std::exception& e) {
         main_.messages().error(e.what());
     }
-    LatCross = LonCross = -99.9;
+    mapView_.clearSelection();
     hydroModel_->setRows({});
     if (stationListCount(session_->store()) > 0) {
         openStationList(orderBy);
@@ -917,11 +897,20 @@ void TDatabaseDlg::deleteCurrentStation() {
             GridStation->setCurrentIndex(stationModel_->index(row, 0));
         else if (stationModel_->rowCount() > 0)
             GridStation->setCurrentIndex(stationModel_->index(stationModel_->rowCount() - 1, 0));
-        iDrawWork = DrawAllStations;
+        mapView_.iDrawWork = DrawAllStations;
     } else {
-        iDrawWork = DrawNothing;
+        mapView_.iDrawWork = DrawNothing;
     }
+    showStationCount();
     DrawMap();
+}
+
+void TDatabaseDlg::showStationCount() {
+    try {
+        lbProgress->setText(QStringLiteral("%1 stations").arg(stationListCount(session_->store())));
+    } catch (const std::exception&) {
+        lbProgress->clear(); // the store's own error has been shown
+    }
 }
 
 // ---------------------------------------------------------------- interpolation

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "analysis/GriddedDataLogic.h"
-#include "app/StationMapContent.h"
+#include "app/StationMapView.h"
 
 #include <QDateEdit>
 #include <QImage>
@@ -73,7 +73,8 @@ class TDatabaseDlg : public QMdiSubWindow {
     // Map
     void DrawMap();
     void setDrawWork(int w);
-    int drawWork() const { return iDrawWork; }
+    int drawWork() const { return mapView_.iDrawWork; }
+    const StationMapView& mapView() const { return mapView_; }
     const QImage& mapImage() const { return Map; }
     QMenu* mapMenu() const { return mapMenu_; }
     void mapResized();
@@ -126,6 +127,8 @@ class TDatabaseDlg : public QMdiSubWindow {
     HydroChemModel& hydroChem() { return *hydroModel_; }
     void openStationList(int orderBy);
     void StationTableArrangeHeader();
+    // Widens the station grid's columns to the texts of rows first..last.
+    void widenStationColumns(int first, int last);
     void GetHydroChemData();
     void SearchStation();
     void deleteCurrentStation();
@@ -140,7 +143,6 @@ class TDatabaseDlg : public QMdiSubWindow {
     std::function<bool()> showGriddedDataDialog;
 
     double RUVOLat = -99.9, RUVOLon = -99.9;
-    double LatCross = -99.9, LonCross = -99.9;
     TColor ColorCross = 0;
     std::string mapHint;
 
@@ -158,6 +160,8 @@ class TDatabaseDlg : public QMdiSubWindow {
     void requestFinished();
     void pollRequest();
     void setStoreCommandsEnabled(bool on);
+    // The count line under "Request": the stations the list holds now.
+    void showStationCount();
     void currentStationChanged();
     // The list (made again unless `listKept`) reopened and all stations drawn.
     void afterStoreChanged(bool listKept);
@@ -170,8 +174,8 @@ class TDatabaseDlg : public QMdiSubWindow {
     GriddedDataLogic grd_;
     StationMapBox* mapBox_;
     QImage Map;
-    int iDrawWork = DrawNothing;
-    int chosenFunction_ = 0, chosenLayer_ = 0;
+    StationMapView mapView_; // what the map draws and the selected station
+    int chosenFunction_ = 0;
     bool ChangingZoom = false;
     QPoint bandStart_;
     QMenu* mapMenu_;

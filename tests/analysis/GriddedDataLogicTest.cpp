@@ -46,8 +46,13 @@ TEST(GriddedDataLogic, DistancesComeFromTheSettingsOrAllFromTheDefaults) {
 TEST(GriddedDataLogic, ShowPreselectsTheSlotAndRoundsToTwoDigits) {
     Model m;
     test::makeGrid(m, 2, 2, 1000, {}, [](int, int) { return 5.0; });
-    m.setDefaultFieldNames();
     GriddedDataLogic g;
+    // Slots without a name (nothing loaded yet) still get captions to choose them by.
+    g.FormShow(m);
+    EXPECT_EQ(g.form.placeCaptions[0], "First field (empty)");
+    EXPECT_EQ(g.form.placeCaptions[1], "Second field (empty)");
+
+    m.setDefaultFieldNames();
     g.InterpolDistance = 500000;
     g.ExtrapolDistance = 9999;
     g.AveragingCellSize = 10000;
@@ -60,11 +65,14 @@ TEST(GriddedDataLogic, ShowPreselectsTheSlotAndRoundsToTwoDigits) {
     EXPECT_EQ(g.form.rgSelectPlace, 0);
     EXPECT_FALSE(g.form.rgSelectPlaceEnabled);
     EXPECT_EQ(g.form.placeCaptions[0], "Salinity");
-    EXPECT_EQ(g.form.tfInterpolDistance, "5E02");
+    EXPECT_EQ(g.form.tfInterpolDistance, "500"); // not the exponent form "5E02"
     EXPECT_EQ(g.form.tfExtrapolDistance, "10.00");
     EXPECT_EQ(g.form.tfSizeOfAveragingCell, "10.00");
     EXPECT_EQ(g.form.tfVertInterpolDistance, "46.0");
-    EXPECT_EQ(g.form.tfVertExtrapolDistance, "2.5E2"); // one decimal: one exponent digit
+    EXPECT_EQ(g.form.tfVertExtrapolDistance, "250");
+    g.InterpolDistance = 999999; // rounds up to a further integer digit
+    g.FormShow(m);
+    EXPECT_EQ(g.form.tfInterpolDistance, "1000");
 
     m.Salinity.presence() = 0;
     g.FormShow(m);

@@ -14,8 +14,8 @@ TEST(Settings, FirstStartWritesTheDefaultsBesideTheExecutable) {
     EXPECT_EQ(s.IniFileName(), dir.file("quorlen.ini"));
     EXPECT_EQ(s.ServersFileName(), dir.file("quorlen.servers"));
     EXPECT_EQ(test::readFile(dir.file("quorlen.ini")),
-              "DefaultRegionFileName=bs9260.rgn\r\nminDel=0.9\r\nRequestDateBegin=1985-08-01\r\n"
-              "RequestDateEnd=1985-08-31\r\nInterpolationDistance=500000.0\r\n"
+              "DefaultRegionFileName=bs9260.rgn\r\nminDel=0.9\r\nRequestDateBegin=1985-05-01\r\n"
+              "RequestDateEnd=2004-09-30\r\nInterpolationDistance=500000.0\r\n"
               "ExtrapolationDistance=50000.0\r\nVertExtrapolationDistance=30.0\r\n"
               "VertInterpolationDistance=50.0\r\nAveragingCellSize=10000.0\r\n"
               "dataPortal=http://127.0.0.1:8590\r\nuseProxy=false\r\nproxyAddress=\r\n"

@@ -7,6 +7,7 @@
 #include "stations/HydroChemLoader.h"
 #include "stations/StationSession.h"
 #include "tests/stations/LoopbackServer.h"
+#include "tests/stations/SessionFixture.h"
 #include "tests/stations/StationFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -20,15 +21,8 @@ namespace {
 
 using test::rowLine;
 
-struct Fixture {
-    test::TempDir dir;
-    Workspace ws;
-    test::ScriptedMessages msg;
-    std::unique_ptr<StationSession> s;
+struct Fixture : test::SmallRegionSession {
     Fixture() {
-        ws.settings.loadFile(dir.file("quorlen.ini"), dir.file("quorlen.servers"));
-        loadRegion(ws, test::bundledData("tiny.rgn"), msg);
-        s = std::make_unique<StationSession>(ws, msg, dir.file("embed.sqlite"));
         // One old station in the store, one remote database checked.
         std::vector<std::string> old = {test::namesLine(), test::typesLine(),
                                         rowLine(5, "OLD", 55, 14, "1990-01-01 00:00:00", 3)};
@@ -106,6 +100,8 @@ TEST(RequestJob, CancelledOrFailedRequestsLeaveTheStoreAsItWas) {
     for (const Case& c : cases) {
         Fixture f;
         const std::string path = f.s->storePath();
+        const RequestArea before{2, 3, 4, 5}; // of the stations in the store
+        f.s->requestArea = before;
         RequestJob* self = nullptr;
         RequestJob job(*f.s, [&](const std::string&) { return c.fetch(*self); });
         self = &job;
@@ -116,6 +112,10 @@ TEST(RequestJob, CancelledOrFailedRequestsLeaveTheStoreAsItWas) {
         EXPECT_EQ(job.error().empty(), c.cancel) << c.what;
         EXPECT_EQ(f.ids(), "OLD") << c.what;
         EXPECT_EQ(f.s->storePath(), path) << c.what;
+        // A cancel leaves the area and the log of the stations kept; a failure records the
+        // area it was asked for.
+        EXPECT_EQ(f.s->requestArea == before, c.cancel) << c.what;
+        EXPECT_EQ(f.s->log == std::vector<std::string>{"before"}, c.cancel) << c.what;
         // The store the request filled is gone with its file.
         int files = 0;
         for (auto& e :

@@ -29,7 +29,7 @@ TEST(StationSession, RequestFieldsFollowTheMapAndAreCheckedBeforeARequest) {
     Session t;
     StationSession s(t.ws, t.msg, t.dir.file("embed.sqlite"));
     EXPECT_TRUE(t.msg.has("error", "Problems with the file " + t.dir.file("quorlen.servers")));
-    EXPECT_EQ(s.DateBegin, (Date{1985, 8, 1}));
+    EXPECT_EQ(s.DateBegin, (Date{1985, 5, 1}));
     EXPECT_DOUBLE_EQ(s.LatBegin, latitudeOf(t.ws.model, t.ws.projection, 1, 1));
     EXPECT_DOUBLE_EQ(s.LonEnd, longitudeOf(t.ws.model, t.ws.projection, 12, 10));
     EXPECT_FALSE(s.getPutEnabled);
@@ -52,7 +52,7 @@ TEST(StationSession, RequestFieldsFollowTheMapAndAreCheckedBeforeARequest) {
     EXPECT_EQ(s.MapPage.xB, 3);
     EXPECT_EQ(s.MapPage.yE, 8); // 7.5 rounds to the even 8
 
-    s.DateEnd = {1985, 7, 1};
+    s.DateEnd = {1985, 4, 1};
     EXPECT_FALSE(s.RequestBtnClick(m, progress));
     EXPECT_TRUE(m.has("error", "Wrong values"));
 
@@ -78,9 +78,26 @@ TEST(StationSession, RequestFieldsFollowTheMapAndAreCheckedBeforeARequest) {
     EXPECT_EQ(s.log.back().substr(0, 16), "Locally removed ");
 }
 
+// A new user's first request, with the settings a first start writes and the bundled
+// stations checked, finds them: the default period spans the whole bundled period.
+TEST(StationSession, AFirstRequestOfTheBundledStationsFindsThem) {
+    TempDir dir;
+    Workspace ws;
+    ScriptedMessages msg;
+    ws.settings.loadFile(dir.file("quorlen.ini"), dir.file("quorlen.servers"));
+    loadRegion(ws, test::bundledData("bs9260.rgn"), msg);
+    StationSession s(ws, msg, dir.file("embed.sqlite"));
+    s.accounts.serverByID = {{}, {1, true, test::bundledData("stations.sqlite"), "FF8C00", "", ""}};
+    s.accounts.listOfServers = {{"demo", 1, true}};
+    NoProgress progress;
+    ASSERT_TRUE(s.RequestBtnClick(msg, progress)) << msg.log.back().text;
+    EXPECT_GT(s.stationsLoaded, 700);
+}
+
 TEST(StationSession, ThePeriodStaysInOrderAndIsSavedAsDefault) {
     Session t;
     StationSession s(t.ws, t.msg, t.dir.file("embed.sqlite"));
+    s.setDateEnd({1990, 1, 1});
     s.setDateBegin({1996, 6, 1});
     EXPECT_EQ(s.DateEnd, (Date{1996, 6, 1})); // moved along
     s.setDateEnd({1998, 8, 31});

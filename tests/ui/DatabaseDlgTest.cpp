@@ -6,6 +6,7 @@
 #include "core/Coordinates.h"
 #include "stations/OdvImport.h"
 #include "stations/Parameters.h"
+#include "stations/RequestJob.h"
 #include "stations/StationSession.h"
 #include "tests/portal/PortalProcess.h"
 #include "tests/support/TestSupport.h"
@@ -25,6 +26,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -95,7 +98,7 @@ TEST_F(DatabaseDlgTest, OpensMaximisedBoundToTheSessionAndClosesIt) {
     EXPECT_EQ(open(), d); // one station window
     const std::string store = d->session().storePath();
     EXPECT_TRUE(fs::exists(store));
-    EXPECT_EQ(d->lbTimePeriod->text(), "01 Aug - 31 Aug, 1985-85");
+    EXPECT_EQ(d->lbTimePeriod->text(), "01 May - 30 Sep, 1985-04");
 
     // The map shows the region's sea; "Get" was performed at creation.
     const QImage& map = d->mapImage();
@@ -130,8 +133,8 @@ TEST_F(DatabaseDlgTest, OpensMaximisedBoundToTheSessionAndClosesIt) {
     d->RegionButtonClick();
 
     // The period stays in order.
-    d->DateBeginCal->setDate(QDate(1985, 9, 10));
-    EXPECT_EQ(d->DateEndCal->date(), QDate(1985, 9, 10));
+    d->DateBeginCal->setDate(QDate(2005, 9, 10));
+    EXPECT_EQ(d->DateEndCal->date(), QDate(2005, 9, 10));
     d->DateEndCal->setDate(QDate(1984, 1, 2));
     EXPECT_EQ(d->DateBeginCal->date(), QDate(1984, 1, 2));
     EXPECT_EQ(d->lbTimePeriod->text(), "02 Jan - 02 Jan, 1984-84");
@@ -325,6 +328,68 @@ TEST_F(DatabaseDlgTest, RequestBrowseSortPickDeleteAndLocalTables) {
     d->waitForRequest();
     EXPECT_EQ(d->session().stationCount(), before - 1);
     EXPECT_TRUE(d->btnRequest->isEnabled());
+}
+
+// What a person saw go wrong in the window: the count line kept the old count after a
+// delete, long ids and dates were cut, long log lines could not be reached, the right pane
+// widened while a request ran, and a thin rubber band turned the map inside out.
+TEST_F(DatabaseDlgTest, CountsTextsLayoutAndThinRubberBands) {
+    // The log's count line names the station file: a long folder makes it a long line.
+    const std::string folder = dir.file(std::string(120, 'f'));
+    fs::create_directories(folder);
+    fs::copy_file(test::bundledData("stations.sqlite"), folder + "/stations.sqlite");
+    test::writeFile(dir.file("quorlen.servers"),
+                    "1,FF8C00,true," + folder + "/stations.sqlite,,\r\n");
+    TDatabaseDlg* d = open();
+    ASSERT_NE(d, nullptr);
+    auto* panes = d->findChild<QSplitter*>(QStringLiteral("paneSplitter"));
+    ASSERT_NE(panes, nullptr);
+    const QList<int> paneWidths = panes->sizes();
+    d->lbProgress->setText(QString::fromStdString(requestProgressText(123456789, 987654, 12345)));
+    QTest::qWait(50);
+    EXPECT_EQ(panes->sizes(), paneWidths);
+
+    request(*d);
+    ASSERT_GT(d->session().stationsLoaded, 700);
+    EXPECT_EQ(d->lbProgress->text(),
+              QStringLiteral("%1 stations").arg(d->session().stationsLoaded));
+    d->navigator[4]->click();
+    EXPECT_EQ(d->lbProgress->text(),
+              QStringLiteral("%1 stations").arg(d->session().stationsLoaded - 1));
+
+    // Whole texts in the id and Date columns (13-character ids in the bundled stations).
+    StationListModel& list = d->stationList();
+    const QFontMetrics fm = d->GridStation->fontMetrics();
+    for (int column : {1, 4}) {
+        int widest = 0;
+        for (int r = 0; r < list.rowCount(); ++r)
+            widest = std::max(
+                widest,
+                fm.horizontalAdvance(list.data(list.index(r, column), Qt::DisplayRole).toString()));
+        EXPECT_GE(d->GridStation->columnWidth(column),
+                  widest + fm.horizontalAdvance(QLatin1Char('0')))
+            << column;
+    }
+
+    // The long log line can be scrolled to, even when the log was filled behind the
+    // "Station" page.
+    ASSERT_EQ(d->bottomTabs->currentIndex(), 1);
+    request(*d);
+    d->bottomTabs->setCurrentIndex(0);
+    QApplication::processEvents();
+    const QString log = d->logMemo->toPlainText();
+    ASSERT_NE(log.indexOf(QString::fromStdString(folder)), -1);
+    EXPECT_GT(d->logMemo->horizontalScrollBar()->maximum(), 0);
+
+    // A band many cells wide and less than one high leaves the page as it was.
+    const TMapPage before = d->session().MapPage;
+    d->ZoomClick();
+    d->mapMouseDown({20, 300});
+    d->mapMouseMove({600, 303});
+    d->mapMouseUp({600, 303});
+    const TMapPage& after = d->session().MapPage;
+    EXPECT_EQ(std::tie(after.xB, after.xE, after.yB, after.yE),
+              std::tie(before.xB, before.xE, before.yB, before.yE));
 }
 
 TEST_F(DatabaseDlgTest, InterpolationFromTheMapMenuNamesTheSlotAndRedrawsChildren) {
