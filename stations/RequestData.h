@@ -15,9 +15,12 @@
 
 namespace quorlen {
 
+// A station file may hold several databases; checked under more than one of them it is
+// read once, and the store counts the stations of each checked database apart.
 struct LocalStationFile {
     int id = 0;
     std::string path;
+    std::vector<int> moreIds = {}; // the other checked databases of the file, in list order
 };
 
 // What the databases of a request are: local files and the remote databases of the
