@@ -128,13 +128,11 @@ void readBinary(Model& m, const std::string& path, Messages& msg, Progress& prog
     // The binary header has no offsets: XOffset and YOffset keep their values.
     applyGrid(m, g);
     m.TimeStamp = std::isfinite(stamp) ? stamp : 0;
+    checkGridValues(m, path, 0);
     in.frame();
-    for (int k = 1; k < m.nLayers; ++k) {
-        float b = in.f32();
-        if (!std::isfinite(b))
-            throw FileError(path, 0, "layer boundary " + std::to_string(k) + " is not a number");
-        m.LayerDepth[std::size_t(k)] = b;
-    }
+    for (int k = 1; k < m.nLayers; ++k)
+        m.LayerDepth[std::size_t(k)] = in.f32();
+    checkLayerBoundaries(m, path, 0);
     in.frame();
     m.LayerDepth[std::size_t(m.nLayers)] = 999999.9f;
 
@@ -150,6 +148,7 @@ void readBinary(Model& m, const std::string& path, Messages& msg, Progress& prog
         }
         if (m.usedCell(i, j)) m.Depth(i, j) = std::isfinite(d) ? d : 0.0f;
     }
+    checkSeaDepth(m, path, false);
     m.setupRegion();
 
     const bool substance = length == LongHeader;

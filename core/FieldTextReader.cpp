@@ -231,12 +231,15 @@ void readText(Model& m, const std::string& path, Messages& msg, Progress& progre
     m.TimeStamp = stamp;
     m.XOffset = h.xOffset;
     m.YOffset = h.yOffset;
+    checkGridValues(m, path, headerLine);
     for (int k = 1; k < m.nLayers; ++k)
         m.LayerDepth[std::size_t(k)] = toSingle(t.requireReal("a layer boundary"));
+    checkLayerBoundaries(m, path, t.line());
     m.LayerDepth[std::size_t(m.nLayers)] = 999999.9f;
 
     m.allocateDepth();
     readDepthList(t, m, msg);
+    checkSeaDepth(m, path, false);
     m.setupRegion();
     if (!readCells(t, m, msg, progress)) msg.error("This fields' file is corrupted");
 }

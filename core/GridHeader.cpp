@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <fmt/format.h>
 
 namespace quorlen {
 
@@ -29,6 +30,54 @@ void checkGrid(const GridHeader& g, const std::string& path, int line) {
     if (!std::isfinite(g.latitude) || !std::isfinite(g.longitude) || std::fabs(g.latitude) > 1e9 ||
         std::fabs(g.longitude) > 1e9)
         bad("the origin is not a latitude and longitude");
+}
+
+void checkGridValues(const Model& m, const std::string& path, int line,
+                     const GridValueNames& names) {
+    auto within = [&](double v, double lo, double hi, const std::string& name,
+                      const std::string& what) {
+        if (!(v >= lo && v <= hi))
+            throw FileError(
+                path, line,
+                fmt::format("{} {:.10g} is not {} ({:.10g} to {:.10g})", name, v, what, lo, hi));
+    };
+    within(m.CellSize, MinCellSize, MaxCellSize, names.cellSize, "a cell size in metres");
+    within(m.LatOrigin, -90, m.Projected ? MaxProjectedMark : 90, names.latitude,
+           m.Projected ? "a latitude or the mark of a projected grid" : "a latitude");
+    within(m.LonOrigin, MinLongitude, MaxLongitude, names.longitude, "a longitude");
+    within(m.XOffset, -MaxOffset, MaxOffset, names.xOffset, "an offset in metres");
+    within(m.YOffset, -MaxOffset, MaxOffset, names.yOffset, "an offset in metres");
+}
+
+void checkLayerBoundaries(const Model& m, const std::string& path, int line,
+                          const std::string& name) {
+    for (int k = 1; k < m.nLayers; ++k) {
+        const double above = m.LayerDepth[std::size_t(k - 1)], b = m.LayerDepth[std::size_t(k)];
+        if (!(b > above && b <= MaxSeaDepth))
+            throw FileError(path, line,
+                            fmt::format("{} of layer {} ({:.10g} m) does not lie below the one "
+                                        "above it ({:.10g} m) and within {:.10g} m",
+                                        name, k, b, above, MaxSeaDepth));
+    }
+}
+
+void checkSeaDepth(const Model& m, const std::string& path, bool requireSea) {
+    bool sea = false;
+    for (int i = m.iBegin; i <= m.iEnd; ++i)
+        for (int j = m.jBegin; j <= m.jEnd; ++j) {
+            const double d = m.Depth(i, j);
+            if (!(d <= MaxSeaDepth) || !std::isfinite(d))
+                throw FileError(
+                    path, 0,
+                    fmt::format("the sea depth {:.10g} m of cell ({}, {}) is not a depth "
+                                "(at most {:.10g} m)",
+                                d, i, j, MaxSeaDepth));
+            sea = sea || d > 0;
+        }
+    if (requireSea && !sea)
+        throw FileError(path, 0,
+                        "its sea depth has no cell of sea: every depth is land, "
+                        "missing or not a depth");
 }
 
 void applyGrid(Model& m, const GridHeader& g) {

@@ -24,6 +24,41 @@ struct GridHeader {
 // origin describe a grid the model can hold.
 void checkGrid(const GridHeader& g, const std::string& path, int line);
 
+// The limits of the grid values the program can hold, write and read back. Cell sizes
+// below a tenth of a metre do not survive the files' one decimal; offsets and depths past
+// these are no place on Earth.
+inline constexpr double MinCellSize = 0.1;
+inline constexpr double MaxCellSize = 1'000'000;
+inline constexpr double MaxOffset = 100'000'000;
+inline constexpr double MaxSeaDepth = 12'000; // deeper than the deepest trench
+// Longitudes east or west of Greenwich, or counted to 360 east.
+inline constexpr double MinLongitude = -180, MaxLongitude = 360;
+// A latitude above 90 marks a projected grid (the files write 99 degrees); none goes past
+// this.
+inline constexpr double MaxProjectedMark = 100;
+
+// How a file names the grid values, for the messages.
+struct GridValueNames {
+    std::string cellSize = "the cell size";
+    std::string latitude = "the latitude of the origin";
+    std::string longitude = "the longitude of the origin";
+    std::string xOffset = "the x offset";
+    std::string yOffset = "the y offset";
+};
+
+// Throws FileError(path, line) naming the first value of the model's grid (cell size,
+// origin, offsets) that is not a number within the limits above.
+void checkGridValues(const Model& m, const std::string& path, int line,
+                     const GridValueNames& names = {});
+// Throws FileError(path, line) unless LayerDepth[1..nLayers - 1] grow downwards from the
+// surface and stay within MaxSeaDepth.
+void checkLayerBoundaries(const Model& m, const std::string& path, int line,
+                          const std::string& name = "the lower boundary");
+
+// Throws FileError(path, 0) naming the first cell whose depth is not a number or deeper
+// than any sea; with `requireSea`, also when no cell is sea at all.
+void checkSeaDepth(const Model& m, const std::string& path, bool requireSea);
+
 // The model's grid from a checked header: bounds, nLayers, CellSize (positive),
 // HasOffsets, LatOrigin/LonOrigin in degrees, Projected. Layer boundaries are cleared
 // (LayerDepth[0] = 0); offsets are left to the caller.

@@ -2,6 +2,7 @@
 // layout (layer x y x x variables over a grid this program can hold).
 #include "core/Coordinates.h"
 #include "core/FieldReaders.h"
+#include "core/GridHeader.h"
 #include "core/NetCdfProbe.h"
 #include "core/NetCdfVariables.h"
 #include "core/PackedChunks.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <fmt/format.h>
 #include <optional>
 #include <vector>
 
@@ -502,6 +504,13 @@ bool ownGridFits(const NcFile& f, const Grid& g, const Model& m) {
     return true;
 }
 
+// The grid attributes by their names in the file.
+GridValueNames ownGridNames() {
+    auto att = [](const char* name) { return std::string("the attribute ") + name; };
+    return {att(AttCellSize), att(AttLatOrigin), att(AttLonOrigin), att(AttXOffset),
+            att(AttYOffset)};
+}
+
 // Layer k of the file (the cells in rows) into the model's cells that reach that deep, or
 // the 2D field of the file (k == 1) into the cells of the sea.
 void scatter(Model& m, const Grid& g, const float* layer, int k, Field3D* a3, Field2D* a2) {
@@ -562,24 +571,27 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
         auto bounds = boundsName ? f.varNamed(*boundsName) : std::nullopt;
         if (!bounds) f.fail("its layer depths have no bounds (the layer boundaries)");
         auto b = f.doubles(*bounds, 2 * g.nl);
-        for (std::size_t k = 1; k < g.nl; ++k) {
-            const double lower = b[2 * (k - 1) + 1];
-            if (!(lower > m.LayerDepth[k - 1]) || !(lower < 999999))
-                f.fail("its layer boundaries do not grow downwards (layer " + std::to_string(k) +
-                       ")");
-            m.LayerDepth[k] = float(lower);
-        }
+        for (std::size_t k = 1; k < g.nl; ++k)
+            m.LayerDepth[k] = toSingle(b[2 * (k - 1) + 1]);
+        checkLayerBoundaries(m, path, 0, "the lower boundary in " + *boundsName);
         m.LayerDepth[g.nl] = 999999.9f;
     }
 
     // The grid: the program's own attributes when it wrote the file, else from CF.
     if (auto cell = f.number(NC_GLOBAL, AttCellSize)) {
         auto num = [&](const char* a) { return f.number(NC_GLOBAL, a).value_or(0); };
-        m.iBegin = int(num(AttFirstColumn));
-        m.jBegin = int(num(AttFirstRow));
-        if (m.iBegin < 1 || m.jBegin < 1 || m.iBegin > 1000000 || m.jBegin > 1000000 ||
-            !(*cell > 0))
-            f.fail("its grid attributes are damaged");
+        // The grid's first column and row, so that its last stays a column or row number.
+        auto first = [&](const char* a, std::size_t cells) {
+            const double v = num(a), last = double(MaxGridIndex) - double(cells) + 1;
+            if (!(v >= 1 && v <= last && v == std::trunc(v)))
+                f.fail(
+                    fmt::format("the attribute {} {:.10g} is not the first index of its {} cells "
+                                "(a whole number from 1 to {:.10g})",
+                                a, v, cells, last));
+            return int(v);
+        };
+        m.iBegin = first(AttFirstColumn, g.nx);
+        m.jBegin = first(AttFirstRow, g.ny);
         m.iEnd = m.iBegin + int(g.nx) - 1;
         m.jEnd = m.jBegin + int(g.ny) - 1;
         m.CellSize = *cell;
@@ -589,8 +601,12 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
         m.YOffset = num(AttYOffset);
         m.Projected = num(AttProjected) != 0;
         m.HasOffsets = num(AttHasOffsets) != 0;
+        checkGridValues(m, path, 0, ownGridNames());
         if (auto d = f.number(NC_GLOBAL, AttMinDel); d && *d > 0 && *d < 99) m.minDel = *d;
         m.TimeStamp = num(AttTimeStamp);
+        if (!std::isfinite(m.TimeStamp))
+            f.fail(fmt::format("the attribute {} {:.10g} is not a time stamp", AttTimeStamp,
+                               m.TimeStamp));
         if (!ownGridFits(f, g, m)) {
             // Cut or turned over by another tool, which kept the attributes: the file's
             // coordinates place it.
@@ -600,6 +616,7 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
     } else {
         gridFromCf(f, g, m);
     }
+    checkGridValues(m, path, 0);
 
     // Which slots the file holds, found by the program's own mark or by standard name.
     struct Found {
@@ -679,8 +696,11 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
     for (int i = m.iBegin; i <= m.iEnd; ++i)
         for (int j = m.jBegin; j <= m.jEnd; ++j) {
             const float d = buf[std::size_t(j - m.jBegin) * g.nx + std::size_t(i - m.iBegin)];
-            m.Depth(i, j) = isValue(d) && d > 0 && d < 1e6f ? d : 0.0f;
+            // Missing values (the fill value among them) are land; a sea deeper than any
+            // is refused below rather than made land without a word.
+            m.Depth(i, j) = isValue(d) ? std::max(d, 0.0f) : 0.0f;
         }
+    checkSeaDepth(m, path, true);
     m.setupRegion();
 
     // The wind's eastward component, then its northward one.

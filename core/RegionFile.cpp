@@ -25,10 +25,12 @@ void readHeader(TextScanner& t, Model& m) {
     if (m.HasOffsets) {
         m.XOffset = t.requireReal("the x offset");
         m.YOffset = t.requireReal("the y offset");
-        t.skipLine();
     }
+    checkGridValues(m, t.path(), t.line());
+    if (m.HasOffsets) t.skipLine();
     for (int k = 1; k < m.nLayers; ++k)
         m.LayerDepth[std::size_t(k)] = toSingle(t.requireReal("a layer boundary"));
+    checkLayerBoundaries(m, t.path(), t.line());
     t.skipLine();
 }
 
@@ -65,6 +67,7 @@ void loadRegion(Workspace& ws, const std::string& path, Messages& msg) {
         readHeader(t, m);
         m.allocateDepth();
         readDepthRows(t, m);
+        checkSeaDepth(m, path, false);
         if (!t.atEof()) {
             if (takeMinDel(m, t.readReal(), path, msg))
                 msg.information("Min thickness of a layer (minDel) got new value");

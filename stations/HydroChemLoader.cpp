@@ -26,12 +26,14 @@ namespace {
 
 } // namespace
 
-HydroChemRowLoader::HydroChemRowLoader(SQLite::Database& db, std::string source)
-    : insert_(db, HydroChemInsertSql), source_(std::move(source)) {}
+HydroChemRowLoader::HydroChemRowLoader(SQLite::Database& db, std::string source,
+                                       HydroChemRowRules rules)
+    : insert_(db, HydroChemInsertSql), source_(std::move(source)), rules_(std::move(rules)) {}
 
 void HydroChemRowLoader::insert(std::string_view line, long lineNo) {
     splitLenient(line, f_);
-    if (f_.size() < std::size_t(nHydroChemColumns))
+    if (f_.size() < std::size_t(nHydroChemColumns) ||
+        (rules_.exactFieldCount && f_.size() > std::size_t(nHydroChemColumns)))
         throw FileError(source_, int(lineNo),
                         "the line has " + std::to_string(f_.size()) +
                             " fields where 32 are needed");
@@ -53,6 +55,10 @@ void HydroChemRowLoader::insert(std::string_view line, long lineNo) {
     };
     try {
         integer(0);
+        if (!rules_.serverIds.empty() && std::find(rules_.serverIds.begin(), rules_.serverIds.end(),
+                                                   *parseInt(f_[0])) == rules_.serverIds.end())
+            throw FileError(source_, int(lineNo),
+                            "the row is of database " + f_[0] + ", which was not asked for");
         insert_.bindNoCopy(2, f_[1]);
         real(2, false);
         real(3, false);

@@ -10,20 +10,29 @@
 
 namespace quorlen {
 
+// What a source promises beyond the columns' types: a portal answer has exactly the 32
+// fields and only the databases it was asked for.
+struct HydroChemRowRules {
+    bool exactFieldCount = false;
+    std::vector<int> serverIds; // the databases rows may come from; empty: any
+};
+
 // Inserts station data lines one at a time through one prepared statement, so that lines
 // can be loaded as they arrive; the caller owns the transaction.
 class HydroChemRowLoader {
   public:
-    HydroChemRowLoader(SQLite::Database& db, std::string source);
+    HydroChemRowLoader(SQLite::Database& db, std::string source, HydroChemRowRules rules = {});
     // Line `lineNo` (counted from 1, for messages) as a HydroChem row. A line that does not
-    // split into at least 32 fields, whose numbers do not parse, or that SQLite refuses
-    // throws a FileError naming the source and the line; nothing of it is stored then.
+    // split into at least 32 fields (exactly 32 under the rules), whose numbers do not parse,
+    // whose database the rules do not allow, or that SQLite refuses throws a FileError naming
+    // the source and the line; nothing of it is stored then.
     void insert(std::string_view line, long lineNo);
     long inserted() const { return inserted_; }
 
   private:
     SQLite::Statement insert_;
     std::string source_;
+    HydroChemRowRules rules_;
     std::vector<std::string> f_;
     long inserted_ = 0;
 };

@@ -55,24 +55,6 @@ std::string fromUtf16(std::string_view b, bool bigEndian) {
     return out;
 }
 
-bool validUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n = c < 0x80             ? 0
-                        : (c & 0xE0) == 0xC0 ? 1
-                        : (c & 0xF0) == 0xE0 ? 2
-                        : (c & 0xF8) == 0xF0 ? 3
-                                             : 4;
-        if (n == 4) return false;
-        for (std::size_t k = 1; k <= n; ++k)
-            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += n + 1;
-    }
-    return true;
-}
-
 // Windows-1252 code points of 0x80..0x9F; the rest of the code page is Latin-1.
 constexpr char16_t cp1252High[32] = {
     0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -81,11 +63,45 @@ constexpr char16_t cp1252High[32] = {
 
 } // namespace
 
+bool isValidUtf8(std::string_view s) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = b(i);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // The lead byte fixes the length and the range of the second byte, which rules out
+        // overlong forms, surrogates and code points past U+10FFFF.
+        std::size_t n = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 3;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 4;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (s.size() - i < n || b(i + 1) < lo || b(i + 1) > hi) return false;
+        for (std::size_t k = 2; k < n; ++k)
+            if ((b(i + k) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
 std::string decodeDatabaseListBody(std::string_view b) {
     if (b.substr(0, 3) == "\xEF\xBB\xBF") return std::string(b.substr(3));
     if (b.substr(0, 2) == "\xFF\xFE") return fromUtf16(b.substr(2), false);
     if (b.substr(0, 2) == "\xFE\xFF") return fromUtf16(b.substr(2), true);
-    if (validUtf8(b)) return std::string(b);
+    if (isValidUtf8(b)) return std::string(b);
     std::string out;
     for (unsigned char c : b) {
         if (c >= 0x80 && c < 0xA0)

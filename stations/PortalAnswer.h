@@ -17,6 +17,10 @@ struct PortalDatabase {
     std::string name;
 };
 
+// Whether `s` is UTF-8 as the standard defines it: no overlong forms, no surrogates, nothing
+// beyond U+10FFFF.
+bool isValidUtf8(std::string_view s);
+
 // The answer body as UTF-8: decoded by its byte-order mark (UTF-8, UTF-16 LE/BE) when it has
 // one; without one, UTF-8 when it is valid UTF-8, else Windows-1252.
 std::string decodeDatabaseListBody(std::string_view body);

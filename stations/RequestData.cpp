@@ -13,11 +13,14 @@
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <filesystem>
 #include <fmt/format.h>
+#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string_view>
@@ -177,30 +180,56 @@ class LocalSource {
     std::unique_ptr<SQLite::Statement> q_;
 };
 
+// Whether a names or types line lists the 32 words of the store's columns, in their order.
+bool listsColumnWords(std::string_view line,
+                      const std::array<std::string_view, nHydroChemColumns>& words) {
+    const std::vector<std::string> f = splitLenient(line);
+    if (f.size() != words.size()) return false;
+    for (std::size_t c = 0; c < f.size(); ++c)
+        if (!std::equal(f[c].begin(), f[c].end(), words[c].begin(), words[c].end(),
+                        [](char x, char y) {
+                            return std::tolower(static_cast<unsigned char>(x)) ==
+                                   std::tolower(static_cast<unsigned char>(y));
+                        }))
+            return false;
+    return true;
+}
+
+bool blank(std::string_view line) {
+    return std::all_of(line.begin(), line.end(),
+                       [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
 // The portal's station answer loaded as it arrives: its log (the lines before the first
-// end marker), the names and types lines, then data lines up to the closing end marker.
-// The store is emptied, the local files copied and the answer's rows added in one
-// transaction that begins with the first data line, so an answer that is not station data
-// or breaks off leaves the store as it was; the rows of a load that a malformed line stops
-// are kept, as far as they go.
+// end marker), the names and types lines, then data lines up to the closing end marker,
+// after which only blank lines may come. The store is emptied, the local files copied and
+// the answer's rows added in one transaction that begins with the first data line and is
+// committed only once the whole answer has come and proved sound: an answer that is not
+// station data, breaks off, or has one line that is not what it should be leaves the store
+// as it was.
 class AnswerLoader {
   public:
     AnswerLoader(SQLite::Database& store, std::vector<std::unique_ptr<LocalSource>>& locals,
-                 std::vector<std::string>& log, bool withLocalFiles)
-        : store_(store), locals_(locals), log_(log), withLocalFiles_(withLocalFiles) {}
+                 std::vector<std::string>& log, bool withLocalFiles, std::vector<int> serverIds)
+        : store_(store), locals_(locals), log_(log),
+          withLocalFiles_(withLocalFiles), rules_{true, std::move(serverIds)} {}
 
-    // False once the closing end marker has come: the rest is not wanted.
+    // False once the answer has gone on too long after its closing end marker.
     bool feed(std::string_view piece) {
         try {
             lines_.feed(piece, [this](std::string_view line) { take(line); });
         } catch (const std::length_error&) {
             tooLong();
         }
-        return phase_ != Phase::Done;
+        return true;
     }
     void finish() {
-        if (phase_ != Phase::Done) lines_.finish([this](std::string_view line) { take(line); });
-        if (phase_ == Phase::Done) return;
+        lines_.finish([this](std::string_view line) { take(line); });
+        if (phase_ == Phase::Done) {
+            loader_.reset();
+            transaction_->commit();
+            return;
+        }
         if (phase_ == Phase::Log)
             throw std::runtime_error("The data portal's answer is not station data (it has no \"" +
                                      std::string(EndMarker) + "\" line)");
@@ -213,8 +242,16 @@ class AnswerLoader {
     enum class Phase { Log, Names, Types, Data, Done };
     static constexpr const char* Source = "the data portal's answer";
 
+    [[noreturn]] void fail(const std::string& what) const {
+        throw FileError(Source, int(lineNo_), what);
+    }
+
     void take(std::string_view line) {
         ++lineNo_;
+        // A NUL or a broken character means the text was damaged on its way, whatever
+        // part of the answer it is in.
+        if (line.find('\0') != std::string_view::npos) fail("the line holds a NUL byte");
+        if (!isValidUtf8(line)) fail("the line is not UTF-8 text");
         const bool marker = line == EndMarker;
         switch (phase_) {
         case Phase::Log:
@@ -240,7 +277,19 @@ class AnswerLoader {
                 close();
                 return;
             }
-            phase_ = phase_ == Phase::Names ? Phase::Types : Phase::Data;
+            // A row taken for the names would be lost without a word, and every later
+            // field could be out of place.
+            if (phase_ == Phase::Names) {
+                if (!listsColumnWords(line, HydroChemColumn))
+                    fail("the line is not the names line of the station data (the " +
+                         std::to_string(nHydroChemColumns) + " column names)");
+                phase_ = Phase::Types;
+            } else {
+                if (!listsColumnWords(line, HydroChemTypeWord))
+                    fail("the line is not the types line of the station data (the " +
+                         std::to_string(nHydroChemColumns) + " type words)");
+                phase_ = Phase::Data;
+            }
             return;
         case Phase::Data:
             if (!transaction_) begin();
@@ -248,15 +297,18 @@ class AnswerLoader {
                 close();
                 return;
             }
-            try {
-                loader_->insert(line, lineNo_);
-            } catch (const FileError&) {
-                transaction_->commit(); // the rows before the line stay
-                phase_ = Phase::Done;
-                throw;
-            }
+            loader_->insert(line, lineNo_);
             return;
         case Phase::Done:
+            // A closing marker with rows after it is a stray one: taking the answer as
+            // ended there would store part of it as if it were all.
+            tailBytes_ += line.size() + 1;
+            if (!blank(line))
+                fail("the line comes after the closing \"" + std::string(EndMarker) +
+                     "\" line (line " + std::to_string(closedAt_) + ")");
+            if (tailBytes_ > MaxAnswerLineBytes)
+                fail("the answer goes on with blank lines after its closing \"" +
+                     std::string(EndMarker) + "\" line (line " + std::to_string(closedAt_) + ")");
             return;
         }
     }
@@ -265,22 +317,16 @@ class AnswerLoader {
         store_.exec("delete from HydroChem");
         for (auto& l : locals_)
             l->copyRows(store_);
-        loader_ = std::make_unique<HydroChemRowLoader>(store_, Source);
+        loader_ = std::make_unique<HydroChemRowLoader>(store_, Source, rules_);
     }
     void close() {
-        loader_.reset();
-        transaction_->commit();
         phase_ = Phase::Done;
+        closedAt_ = lineNo_;
     }
     [[noreturn]] void tooLong() {
         const std::string what = "line " + std::to_string(lineNo_ + 1) + " is longer than " +
                                  std::to_string(MaxAnswerLineBytes >> 20) + " MB";
-        if (transaction_) {
-            loader_.reset();
-            transaction_->commit();
-            phase_ = Phase::Done;
-            throw FileError(Source, int(lineNo_ + 1), what);
-        }
+        if (transaction_) throw FileError(Source, int(lineNo_ + 1), what);
         throw std::runtime_error("The data portal's answer is not station data (its " + what + ")");
     }
 
@@ -288,10 +334,13 @@ class AnswerLoader {
     std::vector<std::unique_ptr<LocalSource>>& locals_;
     std::vector<std::string>& log_;
     bool withLocalFiles_;
+    HydroChemRowRules rules_;
     LineSplitter lines_{MaxAnswerLineBytes};
     Phase phase_ = Phase::Log;
     long lineNo_ = 0;
-    std::size_t logBytes_ = 0;
+    long closedAt_ = 0; // the line of the closing end marker
+    std::size_t logBytes_ = 0, tailBytes_ = 0;
+    // Rolls the store back when the loader is dropped before finish() has committed.
     std::unique_ptr<SQLite::Transaction> transaction_;
     std::unique_ptr<HydroChemRowLoader> loader_;
 };
@@ -310,7 +359,7 @@ RequestSources checkedSources(const AccountsLogic& a) {
     RequestSources r;
     // A file listed under two checked IDs (one per database it holds) is read once: its rows
     // keep their own database IDs, and reading it twice would store every sample twice.
-    std::set<std::string> files;
+    std::map<std::string, std::size_t> files; // into r.localFiles
     for (const ServerItem& item : a.listOfServers) {
         if (!item.checked) continue;
         const TServer* s = a.server(item.id);
@@ -318,7 +367,11 @@ RequestSources checkedSources(const AccountsLogic& a) {
         if (isLocalStationFile(*s)) {
             std::error_code ec;
             const std::string key = std::filesystem::weakly_canonical(s->name, ec).string();
-            if (files.insert(ec ? s->name : key).second) r.localFiles.push_back({item.id, s->name});
+            auto [at, added] = files.emplace(ec ? s->name : key, r.localFiles.size());
+            if (added)
+                r.localFiles.push_back({item.id, s->name, {}});
+            else
+                r.localFiles[at->second].moreIds.push_back(item.id);
         } else
             r.remote.push_back({item.id, s->username, s->password});
     }
@@ -366,7 +419,10 @@ void RequestData(SQLite::Database& store, const RequestInput& in, const PortalSt
         r.diffTime = std::to_string(in.options.diffTime);
         r.diffCoordinates = std::to_string(in.options.diffCoordinates);
         r.databases = in.sources.remote;
-        AnswerLoader answer(store, locals, log, !in.sources.localFiles.empty());
+        std::vector<int> asked;
+        for (const RequestedDatabase& d : in.sources.remote)
+            asked.push_back(d.id);
+        AnswerLoader answer(store, locals, log, !in.sources.localFiles.empty(), std::move(asked));
         fetch(stationRequestUrl(in.options.dataPortal, r),
               [&](std::string_view piece) { return answer.feed(piece); });
         answer.finish();
@@ -378,8 +434,13 @@ void RequestData(SQLite::Database& store, const RequestInput& in, const PortalSt
     try {
         StoreStations found(store);
         for (const LocalStationFile& f : in.sources.localFiles) {
-            auto [stations, rows] = found.countOf(f.id);
-            log.push_back(fmt::format("{:10d}/{} from {}", stations, rows, f.path));
+            auto countLine = [&](int id) {
+                auto [stations, rows] = found.countOf(id);
+                log.push_back(fmt::format("{:10d}/{} from {}", stations, rows, f.path));
+            };
+            countLine(f.id);
+            for (int id : f.moreIds)
+                countLine(id);
         }
         int removed = removeDupicates(store, found, in.options.diffTime,
                                       in.options.diffCoordinates * 1852.0, stationsLeft);

@@ -15,9 +15,12 @@
 
 namespace quorlen {
 
+// A station file may hold several databases; checked under more than one of them it is
+// read once, and the store counts the stations of each checked database apart.
 struct LocalStationFile {
     int id = 0;
     std::string path;
+    std::vector<int> moreIds = {}; // the other checked databases of the file, in list order
 };
 
 // What the databases of a request are: local files and the remote databases of the
@@ -52,9 +55,10 @@ inline constexpr std::size_t MaxAnswerLineBytes = std::size_t(1) << 20;
 // The whole request into `store`; `fetch` asks the portal (not called when no remote
 // database is checked). `log` is cleared and refilled. Throws on every failure with the text
 // to show: the store keeps its previous rows when a source fails before loading begins, and
-// when the portal's answer breaks off before its closing end marker. The answer is loaded
+// when the portal's answer breaks off, or any of its lines is not what it should be (the
+// load is one transaction, committed once the whole answer has come). The answer is loaded
 // line by line as it arrives, so memory stays bounded whatever its length; a malformed line
-// stops the load with the rows before it kept. Rows of local files go into the store first,
+// names its line in the error. Rows of local files go into the store first,
 // in file order, then the portal's; the rows of local files are copied value by value
 // rather than through text lines, which gives the same rows without formatting and parsing
 // every number. `stationsLeft` follows the duplicate removal (see removeDupicates).

@@ -36,6 +36,14 @@ std::string oneCell(const std::string& cellLine, const std::string& layers) {
     return "1 1 25\n4 3 99.9\n" + cellLine + "\n" + layers + "99999 99999 99999 99.9\n";
 }
 
+// `bytes` with the single at byte `at` replaced by `v`.
+std::string patched(std::string bytes, std::size_t at, float v) {
+    const auto b = std::bit_cast<std::uint32_t>(v);
+    for (std::size_t k = 0; k < 4; ++k)
+        bytes[at + k] = char((b >> (8 * k)) & 255);
+    return bytes;
+}
+
 } // namespace
 
 TEST(FieldFile, ReadsTheOrdinaryTextForm) {
@@ -273,6 +281,22 @@ TEST(FieldFile, FailuresStopTheLoadAndKeepThePreviousRegion) {
          0},
         {"short binary file", test::binaryFieldFile(true).substr(0, 900), "a.ufld", 0},
         {"text read as binary", "0.0 1 3 1 2 3 1000 5350 920 'T' 'S'\n10 20\n", "a.txt", 0},
+        // Values no region can have, refused as the region and netCDF readers refuse them.
+        {"cell size beyond any region", header(" 1e308 5350 920 'T' 'S'") + oneCell("", ""),
+         "a.fld", 1},
+        {"latitude south of the pole", header(" 1852 -9500 920 'T' 'S'") + oneCell("", ""), "a.fld",
+         1},
+        {"offset beyond the Earth", header(" -1852 5350 920 0 -1e12 'T' 'S'") + oneCell("", ""),
+         "a.fld", 1},
+        {"boundaries that do not grow", "0.0 1 3 1 2 3 1852 5350 920 'T' 'S'\n20 10\n", "a.fld", 2},
+        {"depth deeper than any sea",
+         header(" 1852 5350 920 'T' 'S'") + "1 1 25\n2 1 1e30\n4 3 99.9\n", "a.fld", 0},
+        {"binary cell size beyond any region", patched(test::binaryFieldFile(false), 32, 1e30f),
+         "a.ufld", 0},
+        {"binary boundaries that do not grow", patched(test::binaryFieldFile(false), 312, 5),
+         "a.ufld", 0},
+        {"binary depth deeper than any sea", patched(test::binaryFieldFile(false), 332, 1e30f),
+         "a.ufld", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,11 +11,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <hdf5.h>
 #include <memory>
 #include <netcdf.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace quorlen {
 namespace {
@@ -551,6 +553,79 @@ TEST(NetCdf, FilesThatCannotBeReadSayWhyAndLoadNothing) {
     }
     readFields(good.ws, nc, good.msg, good.progress);
     EXPECT_EQ(good.ws.FieldFileName, nc);
+}
+
+// A file of this program with one grid attribute, layer boundary or the whole sea depth
+// made absurd: each is refused naming what is wrong, where it would otherwise open and give
+// fields that no file can hold (a field file with "nan", or one that cannot be read back).
+TEST(NetCdf, AbsurdGridValuesAreRefusedNamingThem) {
+    test::TempDir dir;
+    Loaded a(test::testData("small.fld"));
+    writeNetCdf(a.ws, dir.file("own.nc"), "Quorlen 5.0");
+    const std::string own = test::readFile(dir.file("own.nc"));
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    // Edits a copy through the library, as another tool would.
+    int copies = 0;
+    auto edited = [&](const std::function<void(int nc)>& edit) {
+        const std::string path = dir.file("edited" + std::to_string(++copies) + ".nc");
+        test::writeFile(path, own);
+        int nc = -1;
+        EXPECT_EQ(nc_open(path.c_str(), NC_WRITE, &nc), NC_NOERR);
+        EXPECT_EQ(nc_redef(nc), NC_NOERR);
+        edit(nc);
+        EXPECT_EQ(nc_close(nc), NC_NOERR);
+        return path;
+    };
+    auto attribute = [&](const char* att, double v) {
+        return edited([&](int nc) {
+            EXPECT_EQ(nc_put_att_double(nc, NC_GLOBAL, att, NC_DOUBLE, 1, &v), NC_NOERR);
+        });
+    };
+    auto variable = [&](const char* var, const std::vector<float>& values) {
+        return edited([&](int nc) {
+            int id = -1;
+            EXPECT_EQ(nc_enddef(nc), NC_NOERR);
+            EXPECT_EQ(nc_inq_varid(nc, var, &id), NC_NOERR);
+            EXPECT_EQ(nc_put_var_float(nc, id, values.data()), NC_NOERR);
+        });
+    };
+    auto all = [&](float v) { return std::vector<float>(6, v); };
+    struct Case {
+        std::string file, says;
+    } cases[] = {
+        {attribute("quorlen_cell_size", 1e308),
+         "the attribute quorlen_cell_size 1e+308 is not a cell size in metres"},
+        {attribute("quorlen_cell_size", 0.01), "quorlen_cell_size 0.01 is not a cell size"},
+        {attribute("quorlen_x_offset", inf), "the attribute quorlen_x_offset inf is not an offset"},
+        {attribute("quorlen_y_offset", -inf), "the attribute quorlen_y_offset -inf"},
+        {attribute("quorlen_latitude_origin", nan),
+         "the attribute quorlen_latitude_origin nan is not a latitude"},
+        {attribute("quorlen_latitude_origin", 95), "quorlen_latitude_origin 95 is not a latitude"},
+        {attribute("quorlen_longitude_origin", -200),
+         "the attribute quorlen_longitude_origin -200 is not a longitude"},
+        {attribute("quorlen_first_column", 1e300), "the attribute quorlen_first_column 1e+300"},
+        {attribute("quorlen_first_row", nan), "the attribute quorlen_first_row nan"},
+        {attribute("quorlen_time_stamp", inf), "the attribute quorlen_time_stamp inf"},
+        {variable("depth_bnds", {0, 10, 10, float(nan), float(nan), 1e30f}),
+         "the lower boundary in depth_bnds of layer 2 (nan m)"},
+        {variable("depth_bnds", {0, 10, 10, 5, 5, 1e30f}),
+         "the lower boundary in depth_bnds of layer 2 (5 m) does not lie below"},
+        {variable("sea_floor_depth", all(float(nan))), "its sea depth has no cell of sea"},
+        {variable("sea_floor_depth", all(-5)), "its sea depth has no cell of sea"},
+        {variable("sea_floor_depth", all(1e30f)), "the sea depth 1.000000015e+30 m of cell (1, 1)"},
+    };
+    for (const Case& c : cases) {
+        Loaded before(test::testData("small.fld"));
+        const Model copy = before.ws.model;
+        try {
+            readFields(before.ws, c.file, before.msg, before.progress);
+            ADD_FAILURE() << c.file << " was read";
+        } catch (const FileError& e) {
+            EXPECT_TRUE(contains(e.what(), c.says)) << c.file << ": " << e.what();
+        }
+        expectSameFields(copy, before.ws.model);
+        EXPECT_EQ(before.ws.FieldFileName, test::testData("small.fld"));
+    }
 }
 
 TEST(NetCdf, AHeaderTheLibraryNeverFinishesIsGivenUp) {

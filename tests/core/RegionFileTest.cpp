@@ -183,6 +183,14 @@ TEST(RegionFile, BadFilesStopTheLoadAndLeaveTheModelReleased) {
         {"bad number in the rows", "3 1 1 100 5350 920\n1 x 3\n", 2},
         {"integer written as a real", "3.0 1 1 100 5350 920\n1 2 3\n", 1},
         {"bad trailing minDel", "1 1 1 100 5350 920\n5\nabc\n", 3},
+        // Values no region can have, which would be written into files that cannot be read.
+        {"cell size beyond any region", "2 1 1 1e308 5350 920\n1 2\n", 1},
+        {"latitude south of the pole", "2 1 1 100 -9500 920\n1 2\n", 1},
+        {"longitude past 360 degrees", "2 1 1 100 5350 40000\n1 2\n", 1},
+        {"offset beyond the Earth", "2 1 1 -100 5350 920 1e12 0\n1 2\n", 1},
+        {"boundaries that do not grow", "2 1 3 100 5350 920\n20 10\n1 2\n", 2},
+        {"depth deeper than any sea", "2 1 1 100 5350 920\n1 20000\n", 0},
+        {"height of an absurd sea", "2 1 1 100 5350 920\n1 -1e30\n", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

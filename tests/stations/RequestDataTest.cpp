@@ -119,6 +119,25 @@ TEST(RequestData, CheckedSourcesTakeEachStationFileOnce) {
     EXPECT_EQ(s.localFiles[1].id, 4);
 }
 
+// Read once, the file still gets a count line for each database checked in it, in list order.
+TEST(RequestData, StationFileOfSeveralDatabasesCountsEachCheckedOne) {
+    Fixture f;
+    const std::string file = f.dir.file("three.sqlite");
+    makeStationFile(file, {rowLine(3, "C1", 55, 13, "1996-11-16 12:00:00", 5),
+                           rowLine(3, "C1", 55, 13, "1996-11-16 12:00:00", 9),
+                           rowLine(1, "A", 55, 13, "1996-11-15 12:00:00", 5)});
+    AccountsLogic accounts;
+    accounts.addIcesDatabases(file, {3, 1, 5});
+    for (std::size_t i = 0; i < accounts.listOfServers.size(); ++i)
+        accounts.setItemChecked(i, true);
+    f.in.sources = checkedSources(accounts);
+    RequestData(f.db(), f.in, f.fetch, f.log);
+    EXPECT_EQ(scalar(f.db(), "select count(*) from HydroChem"), 3);
+    EXPECT_EQ(f.log, (std::vector<std::string>{
+                         "         1/2 from " + file, "         1/1 from " + file,
+                         "         0/0 from " + file, "Locally removed 0 stations"}));
+}
+
 TEST(RequestData, PortalAloneAndMergedWithLocalFiles) {
     Fixture f;
     f.answer = portalAnswer;
@@ -203,7 +222,7 @@ TEST(RequestData, FailuresKeepOrEmptyTheStoreAsTheyShould) {
              bad.replace(bad.find("\"R2\",55.6"), 9, "\"R2\",north");
              f.answer = bad;
          },
-         1,
+         -1,
          // Line 7 of the answer as received: two log lines and the marker come first.
          "the data portal's answer, line 7: "},
     };
@@ -228,6 +247,88 @@ TEST(RequestData, FailuresKeepOrEmptyTheStoreAsTheyShould) {
                   0)
             << c.what;
     }
+}
+
+// An answer that is damaged in any line fails the whole request, naming the line, and the
+// store keeps what it held: part of an answer stored as if it were all of it is worse than
+// none.
+TEST(RequestData, SpoiledAnswersFailNamingTheLineAndStoreNothing) {
+    std::vector<std::string> rows;
+    for (int n = 1; n <= 4; ++n)
+        rows.push_back(rowLine(2, "R" + std::to_string(n), 55.5, 14,
+                               "1997-01-1" + std::to_string(n) + " 08:00:00", 5));
+    // Lines 1-2 log, 3 marker, 4 names, 5 types, 6-9 rows, 10 marker.
+    auto answer = [&](std::vector<std::string> body) {
+        std::string a = "log 1\r\nlog 2\r\n*** The end ***\r\n";
+        for (const std::string& l : body)
+            a += l + "\r\n";
+        return a;
+    };
+    const std::string names = test::namesLine(), types = test::typesLine();
+    const std::string marker = "*** The end ***";
+    std::string shipWith = rowLine(2, "R5", 55.5, 14, "1997-01-20 08:00:00", 5);
+    auto withShip = [&](const std::string& ship) {
+        std::string l = shipWith;
+        return l.replace(l.find("\"Ship\""), 6, ship);
+    };
+    struct Case {
+        const char* what;
+        std::string answer;
+        bool withLocalFile;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"stray end marker among the rows",
+         answer({names, types, rows[0], rows[1], marker, rows[2], rows[3], marker}), false,
+         "line 9: the line comes after the closing \"*** The end ***\" line (line 8)"},
+        {"stray end marker, local rows merged",
+         answer({names, types, rows[0], marker, rows[1], marker}), true, "line 8: "},
+        {"no names line", answer({types, rows[0], rows[1], rows[2], marker}), false,
+         "line 4: the line is not the names line"},
+        {"no names and types lines", answer({rows[0], rows[1], rows[2], marker}), false,
+         "line 4: the line is not the names line"},
+        {"no types line", answer({names, rows[0], rows[1], marker}), false,
+         "line 5: the line is not the types line"},
+        {"a row with an extra field", answer({names, types, rows[0], rows[1] + ",7", marker}),
+         false, "line 7: the line has 33 fields where 32 are needed"},
+        {"a database not asked for",
+         answer(
+             {names, types, rows[0], rowLine(9, "X", 55.5, 14, "1997-01-20 08:00:00", 3), marker}),
+         false, "line 7: the row is of database 9, which was not asked for"},
+        {"a NUL byte",
+         answer({names, types, rows[0], withShip(std::string("\"S\0p\"", 5)), marker}), false,
+         "line 7: the line holds a NUL byte"},
+        {"invalid UTF-8", answer({names, types, rows[0], withShip("\"S\xC3(p\""), marker}), false,
+         "line 7: the line is not UTF-8 text"},
+        {"an encoded surrogate", answer({names, types, withShip("\"\xED\xA0\x80\""), marker}),
+         false, "line 6: the line is not UTF-8 text"},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.in.sources.localFiles = {{1, f.local}};
+        RequestData(f.db(), f.in, f.fetch, f.log); // four rows to keep
+        f.in.sources = {};
+        if (c.withLocalFile) f.in.sources.localFiles = {{1, f.local}};
+        f.in.sources.remote = {{2, "", ""}};
+        f.answer = c.answer;
+        std::string error;
+        try {
+            RequestData(f.db(), f.in, f.fetch, f.log);
+        } catch (const FileError& e) {
+            error = e.what();
+        }
+        EXPECT_NE(error.find("the data portal's answer, " + c.says), std::string::npos)
+            << c.what << ": " << error;
+        EXPECT_EQ(scalar(f.db(), "select count(*) from HydroChem"), 4) << c.what;
+        EXPECT_EQ(scalar(f.db(), "select count(*) from HydroChem where server_id = 2"), 0)
+            << c.what;
+    }
+    // The sound answer passes, blank lines after its end included.
+    Fixture f;
+    f.in.sources.remote = {{2, "", ""}};
+    f.answer = answer({names, types, rows[0], rows[1], marker, "", " "});
+    RequestData(f.db(), f.in, f.fetch, f.log);
+    EXPECT_EQ(scalar(f.db(), "select count(*) from HydroChem"), 2);
 }
 
 // A time that is no date stops the duplicate removal after the counts; the store still

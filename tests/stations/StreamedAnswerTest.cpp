@@ -1,6 +1,6 @@
 // The portal's station answer taken line by line as it arrives: cutting pieces into lines,
-// and answers that never end, which stop at a bound or when the closing marker has come,
-// in bounded memory and with the store as it was when they are not station data.
+// and answers that never end, which stop at a bound or at what follows the closing marker,
+// in bounded memory and with the store as it was when they are not sound station data.
 #include "core/Format.h"
 #include "stations/HttpClient.h"
 #include "stations/HydroChemLoader.h"
@@ -94,9 +94,14 @@ TEST(StreamedAnswer, EndlessAnswersStopAtABoundInBoundedMemory) {
          1},
         {"one line without an end", "", std::string(4096, 'x'), "line 1 is longer than 1 MB", 1},
         {"a data line without an end", head + rows, std::string(4096, '7'),
-         "the data portal's answer, line 7: line 7 is longer than 1 MB", 2},
+         "the data portal's answer, line 7: line 7 is longer than 1 MB", 1},
+        // What follows the closing marker must be nothing, or blank: a stray marker has the
+        // rest of the rows after it.
         {"endless tail after the answer", head + rows + "*** The end ***\r\n",
-         std::string(4000, 'z') + "\r\n", "", 2},
+         std::string(4000, 'z') + "\r\n",
+         "line 8: the line comes after the closing \"*** The end ***\" line (line 7)", 1},
+        {"endless blank tail after the answer", head + rows + "*** The end ***\r\n",
+         std::string(4000, ' ') + "\r\n", "goes on with blank lines after its closing", 1},
     };
     for (const Case& c : cases) {
         test::LoopbackServer s;
