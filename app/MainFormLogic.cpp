@@ -76,7 +76,9 @@ void MainFormLogic::FormCreate(const std::string& executablePath) {
 }
 
 StartOutcome MainFormLogic::FormShow(const CommandLine& cmd) {
-    ws_.WorkDir = currentDir();
+    // Files are the user's, not the program's: the dialogs start where the program was
+    // started from, not in the program's folder that relative settings resolve against.
+    ws_.WorkDir = ws_.StartupDir;
     if (cmd.BatchMode) {
         ws_.BatchMode = true;
         view_.minimize();
@@ -88,6 +90,8 @@ StartOutcome MainFormLogic::FormShow(const CommandLine& cmd) {
         fs::current_path(ws_.StartupDir, ec);
         return {true, ok ? 0 : 1};
     }
+    // A person at the screen reads colours by the legend beside them.
+    ws_.display.DrawPalette = true;
     if (cmd.kind == CommandLine::Kind::OpenField) {
         ws_.WorkDir = fs::path(cmd.path).parent_path().string();
         reportingErrors([&] {
@@ -99,6 +103,11 @@ StartOutcome MainFormLogic::FormShow(const CommandLine& cmd) {
     }
     UpdateMenuItems();
     if (view_.childCount() == 0) newChildWindow(" ");
+    drawFirstPicture();
+    return {};
+}
+
+void MainFormLogic::drawFirstPicture() {
     if (ws_.model.RegionLoaded && ws_.model.holdsData(fTemperature)) {
         view_.drawDefaultInActiveChild();
     } else if (ws_.model.RegionLoaded && !ws_.model.fieldName(fDepth).empty()) {
@@ -106,7 +115,6 @@ StartOutcome MainFormLogic::FormShow(const CommandLine& cmd) {
         FieldItemClick(fDepth);
         view_.drawDefaultInActiveChild();
     }
-    return {};
 }
 
 StationSession& MainFormLogic::stationSession() {
@@ -124,35 +132,41 @@ void MainFormLogic::closeStationSession() {
 }
 
 void MainFormLogic::loadRegionFile(const std::string& path) {
-    view_.closeAllChildren();
-    closeStationSession();
+    Model region;
     try {
         BusyScope busy(progress_);
-        loadRegion(ws_, path, msg_);
+        region = readRegion(ws_.model, path, msg_);
     } catch (...) {
+        // A refused file costs nothing: the present region keeps its windows and session.
         UpdateMenuItems();
-        view_.setCaption(ApplicationTitle);
         throw;
     }
+    closeSession();
+    takeRegion(ws_, std::move(region), path);
     rebuildFieldAndLayerMenus();
     UpdateMenuItems();
     view_.setCaption(ApplicationTitle);
 }
 
 void MainFormLogic::readFieldFile(const std::string& path, Messages* messages) {
-    view_.closeAllChildren();
+    Model fields;
     try {
-        BusyScope busy(progress_);
-        readFields(ws_, path, messages ? *messages : msg_, progress_);
+        fields = readFieldModel(ws_, path, messages ? *messages : msg_, progress_);
     } catch (...) {
-        // The previous region and fields are still there, and so is the station session
-        // that belongs to them.
+        // The previous region and fields are still there, and so are their windows and the
+        // station session that belongs to them.
         UpdateMenuItems();
         throw;
     }
-    closeStationSession();
+    closeSession();
+    takeFields(ws_, std::move(fields), path);
     if (!ws_.BatchDrawing) rebuildFieldAndLayerMenus();
     UpdateMenuItems();
+}
+
+void MainFormLogic::closeSession() {
+    view_.closeAllChildren();
+    closeStationSession();
 }
 
 void MainFormLogic::showFileInCaption(const std::string& path) {
@@ -216,7 +230,9 @@ void MainFormLogic::ChangeArea() {
     if (!path) return;
     reportingErrors([&] { loadRegionFile(*path); });
     progress_.step();
-    if (view_.childCount() == 0) newChildWindow(" ");
+    if (view_.childCount() > 0) return; // a refused file leaves the windows open
+    newChildWindow(" ");
+    if (view_.childCount() > 0) drawFirstPicture();
 }
 
 void MainFormLogic::SetCurrentAreaAsDefault() {

@@ -49,8 +49,9 @@ class MainFormLogic {
     // First showing: the command line, the menus, the first child window.
     StartOutcome FormShow(const CommandLine& cmd);
 
-    // Loading. Both close every child window first, rebuild the menus on success and
-    // leave the menus disabled when the load fails; failures throw (FileError).
+    // Loading. Both read and check the whole file first; only a file that is taken closes
+    // every child window and the station session and rebuilds the menus. A refused file
+    // throws (FileError) and leaves the region, fields, windows and session as they were.
     void loadRegionFile(const std::string& path);
     // `messages` receives the reader's messages instead of the window's (a script counts
     // them); null for the window's.
@@ -112,6 +113,13 @@ class MainFormLogic {
     bool reportingErrors(const std::function<void()>& action);
 
   private:
+    // The picture a new session's first window shows: the default drawing when Temperature
+    // holds data, else the sea depth.
+    void drawFirstPicture();
+    // What belongs to the region being replaced: the child windows (with the section and
+    // station windows) and the station session.
+    void closeSession();
+
     Workspace& ws_;
     Messages& msg_;
     FileDialogs& dialogs_;

@@ -57,7 +57,8 @@ bool isTextForm(const std::string& path) {
 }
 } // namespace
 
-void readFields(Workspace& ws, const std::string& path, Messages& msg, Progress& progress) {
+Model readFieldModel(const Workspace& ws, const std::string& path, Messages& msg,
+                     Progress& progress) {
     BusyScope busy(progress);
     // The file is read into a model of its own, so that a file that cannot be read costs
     // nothing: the fields in memory may be the only copy of an interpolation. What a field
@@ -78,9 +79,17 @@ void readFields(Workspace& ws, const std::string& path, Messages& msg, Progress&
     fieldfile::markPresentFields(fresh);
     if (!ws.BatchDrawing) fresh.selectDefaults();
     fresh.RegionLoaded = true;
-    ws.model = std::move(fresh);
+    return fresh;
+}
+
+void takeFields(Workspace& ws, Model fields, const std::string& path) {
+    ws.model = std::move(fields);
     ws.FieldFileName = path;
     if (!ws.BatchDrawing) resetDisplaySettings(ws.model, ws.display);
+}
+
+void readFields(Workspace& ws, const std::string& path, Messages& msg, Progress& progress) {
+    takeFields(ws, readFieldModel(ws, path, msg, progress), path);
 }
 
 namespace {

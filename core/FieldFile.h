@@ -16,6 +16,13 @@ namespace quorlen {
 // Keeps the display settings, field and layer when ws.BatchDrawing is set.
 void readFields(Workspace& ws, const std::string& path, Messages& msg, Progress& progress);
 
+// The two halves of readFields for callers that must know the file is good before they give
+// up what shows the present fields (their windows): readFieldModel reads the file into a
+// model of its own and throws FileError without touching `ws`; takeFields puts it in place.
+Model readFieldModel(const Workspace& ws, const std::string& path, Messages& msg,
+                     Progress& progress);
+void takeFields(Workspace& ws, Model fields, const std::string& path);
+
 // The two names of the text form together may take this many characters: the reader keeps
 // 255 characters of the header line after its numbers, apostrophes and blanks included.
 inline constexpr std::size_t MaxFieldNamesLength = 246;

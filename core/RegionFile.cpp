@@ -56,25 +56,17 @@ void readDepthRows(TextScanner& t, Model& m) {
 
 } // namespace
 
-void loadRegion(Workspace& ws, const std::string& path, Messages& msg) {
-    Model& m = ws.model;
-    m.isModelResult = false;
-    m.SubstancePresent = false;
-    ws.RegionFileName = path;
-    m.release();
-    try {
-        TextScanner t = TextScanner::fromFile(path);
-        readHeader(t, m);
-        m.allocateDepth();
-        readDepthRows(t, m);
-        checkSeaDepth(m, path, false);
-        if (!t.atEof()) {
-            if (takeMinDel(m, t.readReal(), path, msg))
-                msg.information("Min thickness of a layer (minDel) got new value");
-        }
-    } catch (...) {
-        m.releaseArrays();
-        throw;
+Model readRegion(const Model& current, const std::string& path, Messages& msg) {
+    Model m;
+    m.minDel = current.minDel; // a region file may leave it as it is
+    TextScanner t = TextScanner::fromFile(path);
+    readHeader(t, m);
+    m.allocateDepth();
+    readDepthRows(t, m);
+    checkSeaDepth(m, path, false);
+    if (!t.atEof()) {
+        if (takeMinDel(m, t.readReal(), path, msg))
+            msg.information("Min thickness of a layer (minDel) got new value");
     }
     m.TimeStamp = 0;
     for (int f = FirstField; f <= LastField; ++f)
@@ -82,8 +74,23 @@ void loadRegion(Workspace& ws, const std::string& path, Messages& msg) {
     m.fieldName(fDepth) = defaultFieldName(fDepth);
     m.selectDefaults();
     m.setupRegion();
-    resetDisplaySettings(m, ws.display);
     m.RegionLoaded = true;
+    return m;
+}
+
+void takeRegion(Workspace& ws, Model region, const std::string& path) {
+    ws.model = std::move(region);
+    ws.RegionFileName = path;
+    resetDisplaySettings(ws.model, ws.display);
+}
+
+void loadRegion(Workspace& ws, const std::string& path, Messages& msg) {
+    Model& m = ws.model;
+    m.isModelResult = false;
+    m.SubstancePresent = false;
+    ws.RegionFileName = path;
+    m.release();
+    takeRegion(ws, readRegion(m, path, msg), path);
 }
 
 } // namespace quorlen

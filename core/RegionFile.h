@@ -14,4 +14,11 @@ namespace quorlen {
 // released. Closing child windows and rebuilding menus are the caller's part.
 void loadRegion(Workspace& ws, const std::string& path, Messages& msg);
 
+// The two halves of a load for callers that must know the file is good before they give
+// up what shows the present region (its windows): readRegion reads the file into a model of
+// its own and throws FileError without touching anything; takeRegion puts that model in
+// place as loadRegion would.
+Model readRegion(const Model& current, const std::string& path, Messages& msg);
+void takeRegion(Workspace& ws, Model region, const std::string& path);
+
 } // namespace quorlen

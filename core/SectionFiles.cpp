@@ -8,6 +8,7 @@
 #include "core/InputFile.h"
 #include "core/Workspace.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorlen {
@@ -55,13 +56,41 @@ CSVertex vertexAt(const Workspace& ws, double x, double y) {
     return {x, y, lat, lon};
 }
 
+namespace {
+// Half a unit of the last decimal written.
+constexpr double WrittenRounding = 0.5e-4;
+
+// How far (columns, rows) the position of `v` may move when its numbers are written with 4
+// decimals and read back: the rounding of x and y, or that of the latitude and longitude
+// carried onto the grid (twice over, for the arithmetic of the conversions).
+std::pair<double, double> roundingOnGrid(const Workspace& ws, const CSVertex& v) {
+    const double x0 = gridColumn(ws, v.lat, v.lon), y0 = gridRow(ws, v.lat, v.lon);
+    double dx = 0, dy = 0;
+    for (double a : {-WrittenRounding, WrittenRounding})
+        for (double b : {-WrittenRounding, WrittenRounding}) {
+            dx = std::max(dx, std::fabs(gridColumn(ws, v.lat + a, v.lon + b) - x0));
+            dy = std::max(dy, std::fabs(gridRow(ws, v.lat + a, v.lon + b) - y0));
+        }
+    return {std::max(2 * dx, WrittenRounding), std::max(2 * dy, WrittenRounding)};
+}
+} // namespace
+
+std::optional<CSVertex> vertexOnGrid(const Workspace& ws, const CSVertex& v) {
+    const Model& m = ws.model;
+    const double x0 = m.iBegin - 0.5, x1 = m.iEnd + 0.5, y0 = m.jBegin - 0.5, y1 = m.jEnd + 0.5;
+    if (v.x >= x0 && v.x <= x1 && v.y >= y0 && v.y <= y1) return v;
+    if (!std::isfinite(v.x) || !std::isfinite(v.y)) return std::nullopt;
+    const auto [tx, ty] = roundingOnGrid(ws, v);
+    if (v.x < x0 - tx || v.x > x1 + tx || v.y < y0 - ty || v.y > y1 + ty) return std::nullopt;
+    return vertexAt(ws, std::clamp(v.x, x0, x1), std::clamp(v.y, y0, y1));
+}
+
 char vertexLetter(std::size_t index) {
     return char('A' + index % 26);
 }
 
 std::vector<CSVertex> parseCSText(std::string_view text, const std::string& path,
                                   const Workspace& ws) {
-    const Model& m = ws.model;
     std::vector<CSVertex> out;
     forEachLine(text, [&](int line, std::string_view s) {
         auto t = tokensOf(s);
@@ -76,13 +105,12 @@ std::vector<CSVertex> parseCSText(std::string_view text, const std::string& path
         CSVertex p = t.size() == 2 ? vertexAt(ws, v[0], v[1])
                                    : CSVertex{gridColumn(ws, v[2], v[3]), gridRow(ws, v[2], v[3]),
                                               v[2], v[3]};
-        // Half a cell beyond the outer centres is still on the grid.
-        if (!(p.x >= m.iBegin - 0.5 && p.x <= m.iEnd + 0.5 && p.y >= m.jBegin - 0.5 &&
-              p.y <= m.jEnd + 0.5))
+        auto onGrid = vertexOnGrid(ws, p);
+        if (!onGrid)
             throw FileError(path, line,
                             "the vertex (" + fmtGeneral(p.x, 6) + " " + fmtGeneral(p.y, 6) +
                                 ") lies outside the region grid");
-        out.push_back(p);
+        out.push_back(*onGrid);
     });
     return out;
 }

@@ -6,6 +6,7 @@
 
 #include "core/Arrays.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,12 @@ struct SectionSettings {
 
 // The vertex of grid position (x, y), with its latitude and longitude.
 CSVertex vertexAt(const Workspace& ws, double x, double y);
+// The vertex as the section takes it, whether set with the mouse or read from a file; none
+// when it lies off the region grid. Half a cell beyond the outer centres is still on the
+// grid. A ".cs" file keeps 4 decimals of every number, so a vertex set on that edge may read
+// back a little beyond it: one beyond the edge by no more than that rounding is put onto the
+// edge, and so reads back again and again.
+std::optional<CSVertex> vertexOnGrid(const Workspace& ws, const CSVertex& v);
 // The letter a vertex is labelled with: A..Z, then A again.
 char vertexLetter(std::size_t index);
 

@@ -106,6 +106,11 @@ void ChildMouse::setHint(const std::string& text) {
     main_.view().setStatusText(0, text);
 }
 
+void ChildMouse::clearReadout() {
+    main_.view().setStatusText(1, "");
+    main_.view().setStatusText(2, "");
+}
+
 void ChildMouse::redraw() {
     if (riverEditing_)
         ShowRivers();
@@ -234,8 +239,10 @@ void ChildMouse::mouseDown(QPoint p, bool finish) {
     }
     if (rButtonState == 'C') {
         if (v.BlankPage || v.GraphicPage.isNull()) return;
-        const double x = v.CurPage.xCoord(p.x()), y = v.CurPage.yCoord(p.y());
-        ws.CSVertices.push_back(vertexAt(ws, x, y));
+        const auto vertex =
+            vertexOnGrid(ws, vertexAt(ws, v.CurPage.xCoord(p.x()), v.CurPage.yCoord(p.y())));
+        if (!vertex) return; // a vertex the section could not be read back with
+        ws.CSVertices.push_back(*vertex);
         RasterImage& img = v.GraphicPage;
         img.fillRect(p.x(), p.y(), p.x() + 2, p.y() + 2, 0);
         if (ws.CSVertices.size() > 1) {
@@ -282,8 +289,7 @@ void ChildMouse::mouseMove(QPoint p) {
         frame_->setFrame(QRect(zoomStart_, zoomEnd_).normalized());
     }
     if (v.BlankPage || v.Case3D) {
-        main_.view().setStatusText(1, "");
-        main_.view().setStatusText(2, "");
+        clearReadout();
         return;
     }
     const double x = v.CurPage.xCoord(p.x()), y = v.CurPage.yCoord(p.y());
@@ -342,6 +348,9 @@ bool ChildMouse::eventFilter(QObject* o, QEvent* e) {
     }
     case QEvent::MouseMove:
         mouseMove(static_cast<QMouseEvent*>(e)->position().toPoint());
+        return false;
+    case QEvent::Leave: // the readout no longer describes the point under the pointer
+        clearReadout();
         return false;
     case QEvent::MouseButtonRelease: {
         auto* m = static_cast<QMouseEvent*>(e);

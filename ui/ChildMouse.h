@@ -77,6 +77,7 @@ class ChildMouse : public QObject {
   private:
     void redraw();
     void setHint(const std::string& text);
+    void clearReadout();
     QWidget* mainWindow() const;
 
     TMDIChild& child_;

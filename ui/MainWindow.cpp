@@ -7,12 +7,14 @@
 #include "ui/TMDIChild.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QWindow>
 #include <algorithm>
 
 namespace quorlen {
@@ -40,6 +42,10 @@ MainWindow::MainWindow(Workspace& ws, Messages& msg, FileDialogs& dialogs, Progr
 
     logic_ = std::make_unique<MainFormLogic>(ws, msg, dialogs, progress, *this);
     buildMenus();
+    // The readout describes the point under the pointer in one window: once another window
+    // takes over it describes nothing.
+    connect(mdi_, &QMdiArea::subWindowActivated, this, &MainWindow::clearReadout);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &MainWindow::clearReadout);
     resize(1100, 760);
 }
 
@@ -84,6 +90,7 @@ void MainWindow::buildMenus() {
     windowMenu_->addAction(QStringLiteral("&Cascade"), this, &MainWindow::cascade);
     windowMenu_->addAction(QStringLiteral("&Tile"), this, &MainWindow::tileVertically);
     windowMenu_->addAction(QStringLiteral("&Arrange Icons"), this, &MainWindow::arrangeIcons);
+    connect(windowMenu_, &QMenu::aboutToShow, this, &MainWindow::windowMenuAboutToShow);
 
     databasesAct_ = bar->addAction(QStringLiteral("&Databases"), [this] {
         if (databases_) databases_();
@@ -160,6 +167,27 @@ void MainWindow::fileMenuAboutToShow() {
     supersedeAct_->setEnabled(s.supersede && bool(supersede_));
 }
 
+void MainWindow::windowMenuAboutToShow() {
+    // The cross-section window lives outside the area of child windows: while it is open the
+    // Window menu offers it too, so that it can be found behind the main window.
+    for (QAction* a : sectionItems_) {
+        windowMenu_->removeAction(a);
+        delete a;
+    }
+    sectionItems_.clear();
+    TCSDlg* d = TCSDlg::find(this);
+    if (!d || d->isHidden()) return;
+    sectionItems_ << windowMenu_->addSeparator();
+    QAction* show =
+        windowMenu_->addAction(QStringLiteral("Cross section (%1)").arg(d->windowTitle()), d, [d] {
+            d->showNormal();
+            d->raise();
+            d->activateWindow();
+        });
+    show->setObjectName(QStringLiteral("SectionWindowItem"));
+    sectionItems_ << show;
+}
+
 void MainWindow::setBatchDrawingAction(std::function<void()> a) {
     batchDrawing_ = std::move(a);
 }
@@ -196,12 +224,17 @@ void MainWindow::closeAllChildren() {
         (*it)->close();
         delete *it; // gone now: the load that follows must not find it
     }
-    // The station window goes too: it belongs to the region being replaced.
+    // The station window goes too: it belongs to the region being replaced; and so does the
+    // cross-section window, whose vertices and picture belong to the grid being replaced.
     for (QMdiSubWindow* w : mdi_->subWindowList())
         if (!qobject_cast<TMDIChild*>(w)) {
             w->close();
             delete w;
         }
+    if (TCSDlg* d = TCSDlg::find(this)) {
+        d->close();
+        delete d;
+    }
 }
 
 int MainWindow::childCount() const {
@@ -234,6 +267,11 @@ bool MainWindow::saveSectionWindow(const std::string& file) {
     return true;
 }
 
+void MainWindow::redrawPictures() {
+    for (TMDIChild* c : children())
+        if (!c->view().BlankPage && !c->view().DrawWorkList.works.empty()) c->redrawLast();
+}
+
 void MainWindow::sizeActiveDrawing(int width, int height) {
     if (TMDIChild* c = activeChild()) c->setPaintBoxSize(width, height);
 }
@@ -244,6 +282,11 @@ void MainWindow::setCaption(const std::string& caption) {
 
 void MainWindow::setStatusText(int panel, const std::string& text) {
     if (panel >= 0 && panel < 3) panels_[panel]->setText(QString::fromStdString(text));
+}
+
+void MainWindow::clearReadout() {
+    panels_[1]->clear();
+    panels_[2]->clear();
 }
 
 void MainWindow::minimize() {

@@ -53,6 +53,11 @@ class MainWindow : public QMainWindow, public MainView {
     void menuStateChanged() override;
     void setStatusText(int panel, const std::string& text) override;
     void minimize() override;
+    // Empties the panels of the position and value under the pointer.
+    void clearReadout();
+
+    // Every child window that shows a drawing draws it again, with the display settings of now.
+    void redrawPictures();
 
     // Cascading, side-by-side tiling and the row of minimized windows of the Window menu.
     void cascade();
@@ -66,6 +71,7 @@ class MainWindow : public QMainWindow, public MainView {
   private:
     void buildMenus();
     void fileMenuAboutToShow();
+    void windowMenuAboutToShow();
     void stop();
 
     std::unique_ptr<MainFormLogic> logic_;
@@ -78,6 +84,7 @@ class MainWindow : public QMainWindow, public MainView {
     QAction *optionsAct_, *databasesAct_, *stopAct_;
     std::function<void()> batchDrawing_, supersede_, options_, databases_;
     std::function<TMDIChild*()> childFactory_;
+    QList<QAction*> sectionItems_; // the Window menu's entry of the cross-section window
 };
 
 } // namespace quorlen

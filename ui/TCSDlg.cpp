@@ -119,6 +119,12 @@ void TCSDlg::mouseMoveEvent(QMouseEvent* e) {
     main_.view().setStatusText(2, value);
 }
 
+void TCSDlg::leaveEvent(QEvent* e) {
+    QWidget::leaveEvent(e);
+    main_.view().setStatusText(1, "");
+    main_.view().setStatusText(2, "");
+}
+
 void TCSDlg::contextMenuEvent(QContextMenuEvent* e) {
     popup_->exec(e->globalPos());
 }

@@ -584,7 +584,10 @@ bool showOptionsDialog(Workspace& ws, const std::vector<MenuItem>& fieldItems, M
 void installOptionsDialog(MainWindow& window) {
     window.setOptionsAction([&window] {
         MainFormLogic& l = window.logic();
-        showOptionsDialog(l.workspace(), l.fieldItems(), l.messages(), l.dialogs(), &window);
+        // The pictures on the screen show the settings they were drawn with: after OK they
+        // follow the new ones (legend, palettes, lines).
+        if (showOptionsDialog(l.workspace(), l.fieldItems(), l.messages(), l.dialogs(), &window))
+            window.redrawPictures();
     });
 }
 

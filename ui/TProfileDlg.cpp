@@ -48,7 +48,10 @@ class GraphBox : public QWidget {
 } // namespace
 
 TProfileDlg::TProfileDlg(MainFormLogic& main, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), main_(main), view_(main.workspace()) {
+    // A tool window stays above the main window it belongs to, yet below the dialogs that
+    // open over it (its own save dialog among them), which a window kept above every other
+    // would cover.
+    : QWidget(parent, Qt::Tool), main_(main), view_(main.workspace()) {
     setAttribute(Qt::WA_DeleteOnClose); // the next request creates a new window
     setObjectName(QStringLiteral("ProfileDlg"));
     setWindowTitle(QStringLiteral("Profile"));

@@ -1,4 +1,4 @@
-// The profile window: kept on top, the graph of the picked cell's profile on the tab
+// The profile window: above the main window, the graph of the picked cell's profile on the tab
 // "Graph" and its table on the tab "Data"; the graph can be saved as an image. A child
 // window owns one and closes it before each new drawing.
 #pragma once

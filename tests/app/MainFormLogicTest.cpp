@@ -53,7 +53,10 @@ TEST_F(MainFormLogicTest, FirstStartWritesSettingsAndRunsWithoutARegion) {
     EXPECT_FALSE(ws.model.RegionLoaded);
     EXPECT_EQ(fs::current_path(), dir.dir.path());
     EXPECT_EQ(ws.StartupDir, dir.startDir.string());
-    EXPECT_EQ(ws.WorkDir, dir.dir.path().string());
+    // The dialogs start in the user's folder, not in the program's; pictures carry their
+    // legend.
+    EXPECT_EQ(ws.WorkDir, dir.startDir.string());
+    EXPECT_TRUE(ws.display.DrawPalette);
     const MenuState& s = logic.menuState();
     EXPECT_FALSE(s.layers || s.fields || s.options || s.window || s.databases || s.save);
     EXPECT_TRUE(view.children.empty()); // no child without a region
@@ -173,7 +176,7 @@ TEST_F(MainFormLogicTest, OpenSaveAndChangeAreaThroughTheDialogs) {
     logic.FileOpen();
     EXPECT_EQ(view.caption, "Quorlen (small.fld) ");
     EXPECT_EQ(view.children.size(), 1u);
-    EXPECT_EQ(ws.WorkDir, dir.dir.path().string()); // "&Open" keeps the working directory
+    EXPECT_EQ(ws.WorkDir, dir.startDir.string()); // "&Open" keeps the working directory
     logic.FileSave();
     // The names are the captions of the Temperature and Salinity items.
     std::string saved = test::readFile(dir.file("saved.fld"));
@@ -190,8 +193,7 @@ TEST_F(MainFormLogicTest, OpenSaveAndChangeAreaThroughTheDialogs) {
 }
 
 TEST_F(MainFormLogicTest, AFailedLoadLeavesTheMenusDisabledAndSaysWhy) {
-    placeDefaultRegion();
-    start();
+    start(); // no region yet
     test::writeFile(dir.file("bad.rgn"), "12 10 x\r\n");
     dialogs.choices = {dir.file("bad.rgn"), dir.file("missing.fld")};
     logic.ChangeArea();
@@ -242,6 +244,53 @@ TEST_F(MainFormLogicTest, AFailedOpenKeepsThePreviousFields) {
     logic.FileOpen();
     EXPECT_FALSE(logic.IsDatabaseOpen);
     EXPECT_EQ(ws.model.CurField, fSalinity);
+}
+
+// A file is read and checked before anything of the session goes: a refused one leaves
+// every window, the station session and its cell data as they were.
+TEST_F(MainFormLogicTest, ARefusedFileLeavesTheWindowsAndTheStationSessionOpen) {
+    placeDefaultRegion();
+    start();
+    test::writeFile(dir.file("small.fld"), SmallFieldFile);
+    dialogs.choices = {dir.file("small.fld"), dir.file("full.nc")};
+    logic.FileOpen();
+    logic.SaveAsNetCdf();
+    const std::string nc = test::readFile(dir.file("full.nc"));
+    test::writeFile(dir.file("cut.nc"), nc.substr(0, nc.size() / 2));
+    test::writeFile(dir.file("garbage.fld"), "\x01\x02 not a field file\r\n");
+    test::writeFile(dir.file("empty.fld"), "");
+    test::writeFile(dir.file("random.ufld"), std::string("\x7f\x13\x00\x00 random bytes", 20));
+    test::writeFile(dir.file("bad.rgn"), "12 10 x\r\n");
+    logic.stationSession();
+    ws.CellDataFileName = dir.file("cells.dat");
+    const auto closedBefore = view.closedAll;
+    for (const char* name : {"garbage.fld", "empty.fld", "random.ufld", "cut.nc", "bad.rgn"}) {
+        SCOPED_TRACE(name);
+        msg.log.clear();
+        dialogs.choices = {dir.file(name)};
+        if (fs::path(name).extension() == ".rgn")
+            logic.ChangeArea();
+        else
+            logic.FileOpen();
+        ASSERT_FALSE(msg.log.empty());
+        EXPECT_EQ(msg.log.back().kind, "error");
+        EXPECT_NE(msg.log.back().text.find(name), std::string::npos) << msg.log.back().text;
+        EXPECT_EQ(view.closedAll, closedBefore);
+        EXPECT_EQ(view.children.size(), 1u);
+        EXPECT_TRUE(logic.IsDatabaseOpen);
+        EXPECT_EQ(ws.CellDataFileName, dir.file("cells.dat"));
+        EXPECT_EQ(ws.model.iEnd, 2); // the fields of small.fld
+        EXPECT_TRUE(logic.menuState().layers && logic.menuState().save);
+    }
+    // A region that is taken ends the session and shows its depth, as start-up does.
+    const int drawingsBefore = view.defaultDrawings;
+    dialogs.choices = {dir.file("bs9260.rgn")};
+    logic.ChangeArea();
+    EXPECT_GT(view.closedAll, closedBefore);
+    EXPECT_FALSE(logic.IsDatabaseOpen);
+    EXPECT_EQ(view.children.size(), 1u);
+    EXPECT_EQ(view.defaultDrawings, drawingsBefore + 1);
+    EXPECT_EQ(ws.model.CurField, fDepth);
 }
 
 TEST_F(MainFormLogicTest, WorkingDirectoryAndDefaultArea) {

@@ -49,6 +49,47 @@ TEST(CSFile, TwoNumbersGiveGridPositionFourTakeItFromLatitudeAndLongitude) {
     EXPECT_EQ(vertexLetter(27), 'B');
 }
 
+// Vertices on the grid's outer edge, half a cell beyond the outer centres, as a click at the
+// picture's edge or a file gives them: what the program writes it reads back, again and again.
+TEST(CSFile, VerticesOnTheEdgeOfTheGridReadBackFromTheFilesWritten) {
+    Region r;
+    std::vector<CSVertex> edge;
+    for (auto [x, y] : {std::pair{0.5, 0.5},
+                        {40.5, 50.5},
+                        {0.5, 25.0},
+                        {40.5, 25.0},
+                        {20.0, 0.5},
+                        {20.0, 50.5},
+                        {0.5, 50.5},
+                        {40.5, 0.5}})
+        edge.push_back(vertexAt(r.ws, x, y));
+    const std::string path = r.dir.file("edge.cs");
+    std::vector<CSVertex> v = edge;
+    for (int round = 0; round < 3; ++round) {
+        writeCSFile(path, v);
+        ASSERT_NO_THROW(v = readCSFile(path, r.ws)) << test::readFile(path);
+        ASSERT_EQ(v.size(), edge.size());
+        for (std::size_t k = 0; k < v.size(); ++k) {
+            EXPECT_NEAR(v[k].x, edge[k].x, 0.01);
+            EXPECT_NEAR(v[k].y, edge[k].y, 0.01);
+        }
+    }
+    // The rule the mouse meets too: a rounding beyond the edge is put onto it, more is off
+    // the grid.
+    const struct {
+        double x, y;
+        bool onGrid;
+    } cases[] = {{0.499, 25, true}, {40.501, 50.501, true}, {0.45, 25, false}, {20, 50.6, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmtGeneral(c.x, 6) + " " + fmtGeneral(c.y, 6));
+        const auto p = vertexOnGrid(r.ws, vertexAt(r.ws, c.x, c.y));
+        ASSERT_EQ(p.has_value(), c.onGrid);
+        if (!p) continue;
+        EXPECT_EQ(p->x, std::clamp(c.x, 0.5, 40.5));
+        EXPECT_EQ(p->y, std::clamp(c.y, 0.5, 50.5));
+    }
+}
+
 TEST(CSFile, DamagedLinesNameTheLine) {
     Region r;
     const std::pair<std::string, std::string> cases[] = {

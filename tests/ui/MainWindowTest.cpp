@@ -13,20 +13,24 @@
 #include "ui/QtFileDialogs.h"
 #include "ui/TCSDlg.h"
 #include "ui/TMDIChild.h"
+#include "ui/TOptionsDlg.h"
 #include "ui/TProfileDlg.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -547,7 +551,11 @@ TEST_F(MainWindowTest, ProfileWindowShowsThePickedCellAndClosesWithTheNextDrawin
     child->mouse().VerticalProfile();
     TProfileDlg* profile = child->mouse().profileWindow();
     ASSERT_NE(profile, nullptr);
-    EXPECT_TRUE(profile->windowFlags() & Qt::WindowStaysOnTopHint);
+    // Above the main window it belongs to, never above the dialogs that open over it.
+    EXPECT_FALSE(profile->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(profile->windowType(), Qt::Tool);
+    ASSERT_NE(profile->windowHandle(), nullptr);
+    EXPECT_EQ(profile->windowHandle()->transientParent(), w.windowHandle());
     // Beside the drawing, not over the corner of the main window with its menus.
     EXPECT_FALSE(QRect(profile->pos(), profile->size()).contains(child->mapToGlobal(QPoint(0, 0))))
         << profile->pos().x() << "," << profile->pos().y();
@@ -568,6 +576,107 @@ TEST_F(MainWindowTest, ProfileWindowShowsThePickedCellAndClosesWithTheNextDrawin
     child->drawCommand(*findDrawCommand("fastcolour"));
     QApplication::processEvents();
     EXPECT_EQ(child->mouse().profileWindow(), nullptr);
+}
+
+} // namespace
+} // namespace quorlen
+
+namespace quorlen {
+namespace {
+
+// Two vertices across the tiny region, and its cross-section window open.
+TCSDlg* openSection(MainWindow& w, Workspace& ws) {
+    ws.CSVertices = {vertexAt(ws, 2, 2), vertexAt(ws, 8, 5)};
+    return TCSDlg::showFor(w.logic(), &w);
+}
+
+QAction* sectionItem(MainWindow& w) {
+    QMenu* menu = top(w, "&Window")->menu();
+    emit menu->aboutToShow();
+    return menu->findChild<QAction*>(QStringLiteral("SectionWindowItem"));
+}
+
+// A refused file costs the user nothing: the drawings and the section window stay open.
+TEST_F(MainWindowTest, ARefusedFileLeavesEveryWindowOpen) {
+    start(true);
+    QPointer<TMDIChild> child = w.activeChild();
+    ASSERT_TRUE(child);
+    QPointer<TCSDlg> section = openSection(w, ws);
+    test::writeFile(dir.file("garbage.fld"), "not a field file\r\n");
+    test::writeFile(dir.file("bad.rgn"), "12 10 x\r\n");
+    dialogs.choices = {dir.file("garbage.fld"), dir.file("bad.rgn")};
+    msg.log.clear();
+    w.logic().FileOpen();
+    w.logic().ChangeArea();
+    QApplication::processEvents();
+    ASSERT_EQ(msg.log.size(), 2u);
+    EXPECT_EQ(msg.log[0].kind + msg.log[1].kind, "errorerror");
+    ASSERT_TRUE(child);
+    EXPECT_TRUE(child->isVisible());
+    EXPECT_FALSE(child->view().BlankPage);
+    EXPECT_EQ(w.children().size(), 1);
+    ASSERT_TRUE(section);
+    EXPECT_TRUE(section->isVisible());
+}
+
+// The section window is part of the session: the Window menu finds it while it is open, and
+// a load that replaces the grid closes it with the drawings.
+TEST_F(MainWindowTest, SectionWindowIsListedAndClosesWithALoad) {
+    start(true);
+    openSection(w, ws);
+    QAction* item = sectionItem(w);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), "Cross section (Depth)");
+    item->trigger();
+    fs::copy_file(test::bundledData("tiny.rgn"), dir.file("other.rgn"));
+    dialogs.choices = {dir.file("other.rgn")};
+    w.logic().ChangeArea();
+    QApplication::processEvents();
+    EXPECT_EQ(TCSDlg::find(&w), nullptr);
+    EXPECT_EQ(sectionItem(w), nullptr);
+    // The new window shows the new region's depth, as at start.
+    ASSERT_NE(w.activeChild(), nullptr);
+    EXPECT_FALSE(w.activeChild()->view().BlankPage);
+}
+
+// The readout describes the point under the pointer, and nothing once the pointer has left
+// or another window has come.
+TEST_F(MainWindowTest, ReadoutClearsWhenThePointerLeavesOrAWindowOpens) {
+    start(true);
+    TMDIChild* child = w.activeChild();
+    ASSERT_NE(child, nullptr);
+    auto readout = [&] { return w.statusPanel(1)->text() + w.statusPanel(2)->text(); };
+    const QPoint sea = pixelOf(*child, 8, 5);
+    QTest::mouseMove(child->PBox1(), sea);
+    ASSERT_FALSE(w.statusPanel(1)->text().isEmpty());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(child->PBox1(), &leave);
+    EXPECT_EQ(readout(), "");
+    QTest::mouseMove(child->PBox1(), sea + QPoint(1, 0));
+    ASSERT_FALSE(w.statusPanel(1)->text().isEmpty());
+    w.logic().newChildWindow(" ");
+    QApplication::processEvents();
+    EXPECT_EQ(readout(), "");
+}
+
+// After "OK" of the options the pictures on the screen follow the new settings.
+TEST_F(MainWindowTest, OptionsOkRedrawsTheOpenPictures) {
+    installOptionsDialog(w);
+    start(true);
+    TMDIChild* child = w.activeChild();
+    ASSERT_NE(child, nullptr);
+    ws.display.DrawPalette = false;
+    child->Default1Click();
+    ASSERT_EQ(child->view().paletteWidth, 0);
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->findChild<QCheckBox*>(QStringLiteral("chkDrawPalette"))->setChecked(true);
+        d->accept();
+    });
+    top(w, "&Options")->trigger();
+    EXPECT_TRUE(ws.display.DrawPalette);
+    EXPECT_EQ(child->view().paletteWidth, ws.display.PaletteStripWidth);
 }
 
 } // namespace
