@@ -6,6 +6,7 @@
 #include "stations/RequestData.h"
 #include "stations/Servers.h"
 #include "stations/StationStore.h"
+#include "tests/stations/ConversionChecks.h"
 #include "tests/support/TestSupport.h"
 
 #include <SQLiteCpp/Exception.h>
@@ -413,51 +414,18 @@ TEST(IcesImport, DamagedLinesAreRefused) {
         {good.substr(0, good.size() - 1), "line 4: the last line has no line end"},
         {good.substr(0, good.find('\n') + 1), "line 1: the file holds no samples"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.error);
-        TempDir dir;
-        const std::string txt = dir.file("bad.txt"), db = dir.file("bad.sqlite");
-        writeFile(txt, c.text);
-        writeFile(db, "the earlier file");
-        try {
+    for (const Case& c : cases)
+        expectRefused(c.text, c.error, [](const std::string& txt, const std::string& db) {
             convertIcesFile(txt, db, 1);
-            ADD_FAILURE() << "no error";
-        } catch (const FileError& e) {
-            EXPECT_NE(std::string(e.what()).find(txt + ", " + c.error), std::string::npos)
-                << e.what();
-        }
-        EXPECT_EQ(readFile(db), "the earlier file");
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
-    }
+        });
 }
 
 TEST(IcesImport, ACutFileGivesItsWholeLinesOrNothing) {
-    const std::string good = bundledStart();
-    TempDir dir;
-    const std::string txt = dir.file("cut.txt"), db = dir.file("cut.sqlite");
-    std::vector<std::vector<std::string>> whole(1); // the rows of the first k samples
-    forEachCut(good + " ", 0, [&](const std::string& text, int lines) {
-        if (text.empty() || text.back() != '\n' || lines < 2) return;
-        writeFile(txt, text);
-        convertIcesFile(txt, db, 1);
-        whole.push_back(rowTexts(db));
-    });
-    ASSERT_EQ(whole.size(), 4u);
-    ASSERT_EQ(whole[3].size(), 3u);
-    int accepted = 0;
-    forEachCut(good, good.find('\n') + 1, [&](const std::string& text, int lines) {
-        SCOPED_TRACE(text.size());
-        writeFile(txt, text);
-        try {
-            convertIcesFile(txt, db, 1);
-        } catch (const FileError&) {
-            EXPECT_FALSE(text.back() == '\n' && lines > 1) << "whole lines refused";
-            return;
-        }
-        ++accepted;
-        EXPECT_EQ(rowTexts(db), whole[std::size_t(lines - 1)]);
-    });
-    EXPECT_EQ(accepted, 2); // the cuts after the first and the second sample
+    const int read = expectCutsGiveWholeLines(
+        bundledStart(), 1,
+        [](const std::string& txt, const std::string& db) { convertIcesFile(txt, db, 1); },
+        rowTexts);
+    EXPECT_EQ(read, 2); // the cuts after the first and the second sample
 }
 
 TEST(IcesImport, CancelRemovesTheHalfWrittenFile) {

@@ -8,6 +8,7 @@
 #include "stations/OdvImport.h"
 #include "stations/Parameters.h"
 #include "stations/StationStore.h"
+#include "tests/stations/ConversionChecks.h"
 #include "tests/support/TestSupport.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -152,29 +153,10 @@ TEST(OdvSpreadsheet, ACutFileGivesItsWholeLinesOrNothing) {
                              "C\tS\t06/15/1995\t15.25\t55.5\t10\t8.25\t4\n"
                              "\t\t\t\t\t20\t\t\t\n"
                              "\t\t\t\t\t30\t7.75\t0\n";
-    TempDir dir;
-    const std::string txt = dir.file("cut.txt"), db = dir.file("cut.sqlite");
-    std::vector<std::vector<std::string>> whole(2); // the rows of the first k samples
-    forEachCut(good + " ", 0, [&](const std::string& text, int lines) {
-        if (text.empty() || text.back() != '\n' || lines < 3) return;
-        writeFile(txt, text);
-        convertOdvFile(txt, db, 1);
-        whole.push_back(rowsAsRead(db));
-    });
-    ASSERT_EQ(whole.size(), 5u);
-    ASSERT_EQ(whole[4].size(), 3u);
-    forEachCut(good, good.find("C\tS"), [&](const std::string& text, int lines) {
-        SCOPED_TRACE(text.size());
-        writeFile(txt, text);
-        try {
-            convertOdvFile(txt, db, 1);
-        } catch (const FileError&) {
-            EXPECT_FALSE(text.back() == '\n' && lines > 2) << "whole lines refused";
-            return;
-        }
-        // A cut line of tabs only holds nothing and is passed over as a blank line.
-        EXPECT_EQ(rowsAsRead(db), whole[std::size_t(lines - 1)]);
-    });
+    // A cut line of tabs only holds nothing and is passed over as a blank line.
+    expectCutsGiveWholeLines(
+        good, 2, [](const std::string& txt, const std::string& db) { convertOdvFile(txt, db, 1); },
+        [](const std::string& db) { return rowsAsRead(db); });
 }
 
 // A spreadsheet as other tools write it.
@@ -351,22 +333,10 @@ TEST(OdvSpreadsheet, BadFilesAreRefusedNamingLineAndColumnAndLeaveNothing) {
         {head, "line 2: the file holds no samples"},
         {head + "\n//the end\n", "line 4: the file holds no samples"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.error);
-        TempDir dir;
-        const std::string txt = dir.file("bad.txt"), db = dir.file("bad.sqlite");
-        writeFile(txt, c.text);
-        writeFile(db, "the earlier file");
-        try {
+    for (const Case& c : cases)
+        expectRefused(c.text, c.error, [](const std::string& txt, const std::string& db) {
             convertOdvFile(txt, db, 1);
-            ADD_FAILURE() << "no error";
-        } catch (const FileError& e) {
-            EXPECT_NE(std::string(e.what()).find(txt + ", " + c.error), std::string::npos)
-                << e.what();
-        }
-        EXPECT_EQ(readFile(db), "the earlier file");
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
-    }
+        });
 }
 
 TEST(OdvSpreadsheet, IcesExportsAreNotTakenForSpreadsheets) {
