@@ -63,17 +63,17 @@ constexpr int FlagGood = 1, FlagCalculated = 8;
 // Field positions by title, -1 for an absent column; a title given twice counts at its first
 // position.
 struct IcesColumns {
+    std::vector<std::string> titles;
     std::array<int, nRequired> required{};
     int hour = -1, minute = -1, sulphide = -1;
     std::array<int, nParams> param{};
-    int lastRequired = -1; // a line needs a field at this position
 
     IcesColumns(const std::string& path, std::string_view titleLine) {
         std::string line(titleLine);
         if (line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
         toUtf8(line);
         std::unordered_map<std::string, int> position;
-        const std::vector<std::string> titles = splitStrict(line, '\t');
+        titles = splitStrict(line, '\t');
         for (std::size_t i = 0; i < titles.size(); ++i)
             position.emplace(titles[i], int(i)); // keeps the first of twice-named titles
         auto find = [&](const char* title) {
@@ -86,7 +86,6 @@ struct IcesColumns {
                 throw FileError(path, 1,
                                 std::string("the column \"") + RequiredTitle[std::size_t(r)] +
                                     "\" is missing");
-            lastRequired = std::max(lastRequired, required[std::size_t(r)]);
         }
         hour = find(HourTitle);
         minute = find(MinuteTitle);
@@ -104,18 +103,9 @@ class IcesRowBinder {
         : path_(path), c_(c), insert_(insert), serverId_(serverId) {}
 
     void bind(const std::vector<std::string>& f, long lineNo) {
-        if (int(f.size()) <= c_.lastRequired) {
-            int missing = 0;
-            for (int r = 0; r < nRequired; ++r)
-                if (c_.required[std::size_t(r)] >= int(f.size())) {
-                    missing = r;
-                    break;
-                }
-            throw FileError(path_, int(lineNo),
-                            "the line has " + std::to_string(f.size()) +
-                                " fields and no field for the column \"" +
-                                RequiredTitle[std::size_t(missing)] + "\"");
-        }
+        checkFieldCount(path_, lineNo, f, c_.titles, false);
+        f_ = &f;
+        lineNo_ = lineNo;
         auto field = [&](int r) -> const std::string& {
             return f[std::size_t(c_.required[std::size_t(r)])];
         };
@@ -126,19 +116,21 @@ class IcesRowBinder {
         id_ = cruise_ + station_;
         ship_ = cruise_ + " " + station_;
 
-        auto realOr0 = [&](int r) { return parseReal(field(r)).value_or(0.0); };
         auto integer = [&](int r, const char* what) {
             auto v = parseInt(field(r));
             if (!v)
-                throw FileError(path_, int(lineNo),
-                                std::string("the ") + what + " \"" + field(r) +
-                                    "\" is not an integer");
+                fail(c_.required[std::size_t(r)],
+                     std::string("the ") + what + " \"" + field(r) + "\" is not an integer");
             return *v;
         };
+        // A position or depth that is not a number has no value to stand in for it.
+        const double lat = required(Latitude), lon = required(Longitude), dep = required(Depth);
         const long long y = integer(Year, "year"), mo = integer(Month, "month"),
                         d = integer(Day, "day");
+        // An hour or minute that is a number but not a whole one counts as absent.
         auto optionalInt = [&](int pos, int absent) -> long long {
-            if (pos < 0 || pos >= int(f.size())) return absent;
+            const auto v = number(pos);
+            if (!v) return absent;
             return parseInt(f[std::size_t(pos)]).value_or(absent);
         };
         const long long h = optionalInt(c_.hour, 12), mi = optionalInt(c_.minute, 0);
@@ -162,10 +154,6 @@ class IcesRowBinder {
 
         std::array<double, nParams> value{};
         std::array<int, nParams> flag{};
-        auto number = [&](int pos) -> std::optional<double> {
-            if (pos < 0 || pos >= int(f.size())) return std::nullopt;
-            return parseReal(f[std::size_t(pos)]);
-        };
         for (int p = 0; p < nParams; ++p)
             if (auto v = number(c_.param[std::size_t(p)])) {
                 value[std::size_t(p)] = *v;
@@ -183,12 +171,12 @@ class IcesRowBinder {
 
         insert_.bind(1, serverId_);
         insert_.bindNoCopy(2, id_);
-        insert_.bind(3, realOr0(Latitude));
-        insert_.bind(4, realOr0(Longitude));
+        insert_.bind(3, lat);
+        insert_.bind(4, lon);
         insert_.bindNoCopy(5, obsDate_);
         insert_.bindNoCopy(6, obsTime_);
         insert_.bindNoCopy(7, ship_);
-        insert_.bind(8, realOr0(Depth));
+        insert_.bind(8, dep);
         for (int p = 0; p < nParams; ++p) {
             insert_.bind(valueColumn(p) + 1, value[std::size_t(p)]);
             insert_.bind(flagColumn(p) + 1, flag[std::size_t(p)]);
@@ -196,10 +184,36 @@ class IcesRowBinder {
     }
 
   private:
+    [[noreturn]] void fail(int pos, const std::string& what) const {
+        throw FileError(path_, int(lineNo_),
+                        columnText(pos, c_.titles[std::size_t(pos)]) + ": " + what);
+    }
+
+    // The number of an optional column; nullopt when the column is absent or its field is
+    // empty. Anything else that is no number stops the conversion: a letter where a tab was
+    // would otherwise be stored as a missing or a different value.
+    std::optional<double> number(int pos) const {
+        if (pos < 0) return std::nullopt;
+        const std::string& s = (*f_)[std::size_t(pos)];
+        if (s.find_first_not_of(' ') == std::string::npos) return std::nullopt;
+        const auto v = parseReal(s);
+        if (!v) fail(pos, "\"" + s + "\" is not a number");
+        return v;
+    }
+
+    double required(int r) const {
+        const int pos = c_.required[std::size_t(r)];
+        const auto v = number(pos);
+        if (!v) fail(pos, "there is no number");
+        return *v;
+    }
+
     const std::string& path_;
     const IcesColumns& c_;
     SQLite::Statement& insert_;
     int serverId_;
+    const std::vector<std::string>* f_ = nullptr;
+    long lineNo_ = 0;
     std::string cruise_, station_, id_, ship_, obsDate_, obsTime_;
 };
 

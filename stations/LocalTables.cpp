@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <unistd.h>
 
 namespace quorlen {
@@ -76,9 +77,10 @@ void readSqliteTable(SQLite::Database& store, const std::string& path) {
 }
 
 // An ODV spreadsheet is converted as "ODV import" does it, into a station file of its own,
-// and only a complete conversion reaches the store, in one transaction. Its rows take a
-// server number the store does not use yet, so that its stations never merge with those
-// already there.
+// and only a complete conversion reaches the store, in one transaction. A table this program
+// saved comes back under its own database numbers and station ids; the rows of any other
+// spreadsheet take a server number the store does not use yet, so that its stations never
+// merge with those already there.
 void readOdvTable(SQLite::Database& store, const std::string& path, std::vector<std::string>& log) {
     const long long serverId =
         count(store, "select coalesce(max(server_id), 0) + 1 from HydroChem");
@@ -95,15 +97,23 @@ void readOdvTable(SQLite::Database& store, const std::string& path, std::vector<
     } remove{converted};
     const RemoveOnSignal onSignal(converted.string());
     std::vector<std::string> notes;
-    const long rows = convertOdvFile(path, converted.string(), int(serverId),
-                                     [&](const std::string& s) { notes.push_back(s); });
+    const long rows = convertOdvFile(
+        path, converted.string(), int(serverId), [&](const std::string& s) { notes.push_back(s); },
+        {}, OdvStations::AsSaved);
     const Attached ext(store, converted.string());
+    std::vector<long long> servers;
+    {
+        SQLite::Statement q(store, "select distinct server_id from ext.HydroChem order by 1");
+        while (q.executeStep())
+            servers.push_back(q.getColumn(0).getInt64());
+    }
     SQLite::Transaction t(store);
     store.exec("insert into HydroChem select * from ext.HydroChem");
     createStationIndexes(store);
     t.commit();
     log.clear();
-    log.push_back(fmt::format("{:10d} samples from {} (server {})", rows, path, serverId));
+    log.push_back(fmt::format("{:10d} samples from {} (server{} {})", rows, path,
+                              servers.size() > 1 ? "s" : "", fmt::join(servers, ", ")));
     for (const std::string& n : notes)
         log.push_back(path + ": " + n);
 }

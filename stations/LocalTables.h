@@ -13,11 +13,12 @@ namespace quorlen {
 bool isSqliteTable(const std::string& path);
 
 // "Read": a ".sqlite" file replaces the store's rows with its HydroChem rows, and the log
-// gets one count line; a ".txt" ODV spreadsheet adds its samples under a server number one
-// above the store's largest, and the log gets a count line and one line per column not
-// read; any other file adds its rows through the row loader (which makes the indexes).
-// Either way a failure (no HydroChem table, a bad line, a bad spreadsheet) leaves the
-// store's rows exactly as they were and throws with the text to show.
+// gets one count line; a ".txt" ODV spreadsheet adds its samples (a table saved here under
+// its own database numbers and station ids, any other under a server number one above the
+// store's largest), and the log gets a count line and one line per column not read; any other file
+// adds its rows through the row loader (which makes the indexes). Either way a failure (no
+// HydroChem table, a bad line, a bad spreadsheet) leaves the store's rows exactly as they were and
+// throws with the text to show.
 void readLocalTable(SQLite::Database& store, const std::string& path,
                     std::vector<std::string>& log);
 

@@ -80,6 +80,8 @@ long writeOdvSpreadsheet(SQLite::Database& store, const std::string& path) {
             line += ParamCode[std::size_t(p)];
         }
     }
+    line += '\t';
+    line += OdvDatabase;
     f.line(line);
 
     // Stations must be runs of lines: ODV starts a station where the metadata change.
@@ -91,9 +93,10 @@ long writeOdvSpreadsheet(SQLite::Database& store, const std::string& path) {
             return v.isNull() ? std::string() : v.getString();
         };
         line.clear();
-        // Ship is the cruise; a line starting "//" would be a comment, and the import trims
-        // the blank that prevents it.
-        if (text(6).starts_with("//")) line += ' ';
+        // Ship is the cruise; a line starting "//" would be a comment. A blank before it
+        // prevents that, and before a ship text that starts with a blank, so that the import
+        // of a saved table can drop exactly one (other imports trim).
+        if (text(6).starts_with("//") || text(6).starts_with(' ')) line += ' ';
         appendText(line, text(6));
         line += '\t';
         appendText(line, text(1));
@@ -120,6 +123,8 @@ long writeOdvSpreadsheet(SQLite::Database& store, const std::string& path) {
                 if (flag > 0) line += std::to_string(flag);
             }
         }
+        line += '\t';
+        line += std::to_string(q.getColumn(0).getInt64());
         f.line(line);
         ++rows;
     }

@@ -21,6 +21,8 @@ inline constexpr std::string_view OdvLongitude = "Longitude [degrees_east]";
 inline constexpr std::string_view OdvLatitude = "Latitude [degrees_north]";
 inline constexpr std::string_view OdvBotDepth = "Bot. Depth [m]";
 inline constexpr std::string_view OdvDepth = "Depth [m]";
+// The station's database number, written last so that ODV takes it as one more variable.
+inline constexpr std::string_view OdvDatabase = "server_id";
 
 // Titles of the parameter columns written, in parameter order; each is also read.
 inline constexpr std::array<std::string_view, nParams> OdvParamTitle = {"Temperature [degC]",

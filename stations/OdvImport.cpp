@@ -177,15 +177,12 @@ std::optional<Scale> unitScale(int p, const std::string& unit) {
     return std::nullopt;
 }
 
-std::string columnText(int index, std::string_view title) {
-    return "column " + std::to_string(index + 1) + " (\"" + std::string(title) + "\")";
-}
-
 // Positions of the columns; -1 where a column is absent.
 struct OdvColumns {
     std::vector<std::string> titles;
     int cruise = -1, station = -1, dateUs = -1, iso = -1, time = -1, lon = -1, lat = -1, depth = -1;
     int depthQuality = -1; // the ODV flags of the depth, which ODV writes after it
+    int database = -1;     // the database number this program writes beside the station
     std::array<int, nParams> value, quality, exact;
     std::array<Scale, nParams> scale;
     // Numbers the file's header declares as standing for "no value" (SeaDataNet and other
@@ -219,6 +216,8 @@ struct OdvColumns {
                 take(cruise);
             } else if (t == OdvStation) {
                 take(station);
+            } else if (t == OdvDatabase) {
+                take(database);
             } else if (t == OdvType || t == OdvBotDepth) {
             } else if (t == OdvDateUs || t == "mm/dd/yyyy") {
                 take(dateUs);
@@ -374,10 +373,12 @@ bool parseUs(std::string_view s, Moment& m) {
 class OdvRowBinder {
   public:
     OdvRowBinder(const std::string& path, const OdvColumns& c, SQLite::Statement& insert,
-                 int serverId)
-        : path_(path), c_(c), insert_(insert), serverId_(serverId) {}
+                 int serverId, OdvStations stations)
+        : path_(path), c_(c), insert_(insert), serverId_(serverId),
+          asSaved_(stations == OdvStations::AsSaved && c.database >= 0) {}
 
     void bind(const std::vector<std::string>& f, long lineNo) {
+        checkFieldCount(path_, lineNo, f, c_.titles, true);
         f_ = &f;
         lineNo_ = lineNo;
         bool meta = false;
@@ -396,7 +397,7 @@ class OdvRowBinder {
         // questionable.
         const int depthFlag = c_.depthQuality < 0 ? 1 : odvFlagAt(c_.depthQuality);
 
-        insert_.bind(1, serverId_);
+        insert_.bind(1, stationServerId_);
         insert_.bindNoCopy(2, id_);
         insert_.bind(3, lat_);
         insert_.bind(4, lon_);
@@ -430,10 +431,11 @@ class OdvRowBinder {
     }
 
   private:
-    std::string_view field(int pos) const {
+    std::string_view raw(int pos) const {
         if (pos < 0 || pos >= int(f_->size())) return {};
-        return trim((*f_)[std::size_t(pos)]);
+        return (*f_)[std::size_t(pos)];
     }
+    std::string_view field(int pos) const { return trim(raw(pos)); }
     [[noreturn]] void fail(int pos, const std::string& what) const {
         throw FileError(path_, int(lineNo_),
                         columnText(pos, c_.titles[std::size_t(pos)]) + ": " + what);
@@ -499,7 +501,10 @@ class OdvRowBinder {
     void startStation() {
         const std::string_view cruise = field(c_.cruise), station = field(c_.station);
         std::string key;
-        for (int pos : {c_.cruise, c_.station, c_.dateUs, c_.iso, c_.time, c_.lon, c_.lat}) {
+        // The database number is part of the station but does not start one: ODV keeps it as
+        // a variable, filled on every line.
+        for (int pos :
+             {c_.cruise, c_.station, c_.dateUs, c_.iso, c_.time, c_.lon, c_.lat, c_.database}) {
             key += field(pos);
             key += '\t';
         }
@@ -538,7 +543,26 @@ class OdvRowBinder {
         toUtf8(ship_);
         std::string name(station);
         toUtf8(name);
-        id_ = uniqueId(name);
+        stationServerId_ = serverId_;
+        if (asSaved_) {
+            // A table this program saved: its texts come back as they were, blanks included
+            // (a first blank of the cruise is the writer's guard), and its station ids are
+            // unique within each database.
+            ship_ = raw(c_.cruise);
+            if (ship_.starts_with(' ')) ship_.erase(0, 1);
+            toUtf8(ship_);
+            id_ = raw(c_.station);
+            toUtf8(id_);
+            if (const std::string_view n = field(c_.database); !n.empty()) {
+                const auto v = parseInt(n);
+                if (!v || *v < 0 || *v > MaxServerId)
+                    fail(c_.database, "\"" + std::string(n) + "\" is not a database number (0 to " +
+                                          std::to_string(MaxServerId) + ")");
+                stationServerId_ = int(*v);
+            }
+        } else {
+            id_ = uniqueId(name);
+        }
         key_ = std::move(key);
         haveStation_ = true;
     }
@@ -557,6 +581,8 @@ class OdvRowBinder {
     const OdvColumns& c_;
     SQLite::Statement& insert_;
     int serverId_;
+    bool asSaved_;
+    int stationServerId_ = 0;
     const std::vector<std::string>* f_ = nullptr;
     long lineNo_ = 0;
     char separator_ = 0;
@@ -611,7 +637,7 @@ bool isOdvSpreadsheet(const std::string& path) {
 }
 
 long convertOdvFile(const std::string& textPath, const std::string& dbPath, int serverId,
-                    const OdvLog& log, const IcesProgress& progress) {
+                    const OdvLog& log, const IcesProgress& progress, OdvStations stations) {
     LineReader in(textPath);
     std::string_view line;
     long lineNo = 0;
@@ -634,7 +660,7 @@ long convertOdvFile(const std::string& textPath, const std::string& dbPath, int 
         in, lineNo, dbPath, [](std::string_view l) { return trim(l).empty() || isComment(l); },
         splitTabs,
         [&](SQLite::Statement& insert) -> SampleBinder {
-            auto b = std::make_shared<OdvRowBinder>(textPath, columns, insert, serverId);
+            auto b = std::make_shared<OdvRowBinder>(textPath, columns, insert, serverId, stations);
             return [b](const std::vector<std::string>& f, long n) { b->bind(f, n); };
         },
         progress);

@@ -5,6 +5,7 @@
 #include "stations/StationStore.h"
 
 #include <SQLiteCpp/Transaction.h>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -78,6 +79,7 @@ bool LineReader::next(std::string_view& line) {
         const std::size_t end = lineEnd();
         if (end != std::string::npos && (buf_[end] == '\n' || end + 1 < buf_.size() || eof_)) {
             line = std::string_view(buf_).substr(pos_, end - pos_);
+            ended_ = true;
             pos_ = end + 1;
             if (buf_[end] == '\r' && pos_ < buf_.size() && buf_[pos_] == '\n') ++pos_;
             return true;
@@ -85,6 +87,7 @@ bool LineReader::next(std::string_view& line) {
         if (eof_) {
             if (pos_ >= buf_.size()) return false;
             line = std::string_view(buf_).substr(pos_);
+            ended_ = false;
             pos_ = buf_.size();
             return true;
         }
@@ -146,6 +149,31 @@ long writeStationFile(const std::string& dbPath,
     return rows;
 }
 
+std::string columnText(int index, std::string_view title) {
+    return "column " + std::to_string(index + 1) + " (\"" + std::string(title) + "\")";
+}
+
+void checkFieldCount(const std::string& path, long lineNo, const std::vector<std::string>& fields,
+                     const std::vector<std::string>& titles, bool emptyEdges) {
+    const std::size_t n = fields.size(), m = titles.size();
+    if (n == m) return;
+    if (emptyEdges) {
+        const auto blank = [](const std::string& s) {
+            return s.find_first_not_of(' ') == std::string::npos;
+        };
+        bool onlyBlanks = true;
+        for (std::size_t i = std::min(n, m); i < std::max(n, m); ++i)
+            onlyBlanks = onlyBlanks && blank(i < n ? fields[i] : titles[i]);
+        if (onlyBlanks) return;
+    }
+    const std::string where =
+        n < m ? "no field for " + columnText(int(n), titles[n])
+              : "a field after the last, " + columnText(int(m - 1), titles[m - 1]);
+    throw FileError(path, int(lineNo),
+                    "the line has " + std::to_string(n) + " fields but there are " +
+                        std::to_string(m) + " column titles: " + where);
+}
+
 long convertSampleLines(LineReader& in, long lineNo, const std::string& dbPath,
                         bool (*skip)(std::string_view line),
                         void (*split)(std::string_view line, std::vector<std::string>& fields),
@@ -159,6 +187,10 @@ long convertSampleLines(LineReader& in, long lineNo, const std::string& dbPath,
         while (in.next(line)) {
             ++lineNo;
             if (skip(line)) continue;
+            if (!in.lineEnded())
+                throw FileError(in.path(), int(lineNo),
+                                "the last line has no line end, so the file may be cut short "
+                                "within it");
             split(line, fields);
             bind(fields, lineNo);
             insert.exec();
@@ -167,6 +199,7 @@ long convertSampleLines(LineReader& in, long lineNo, const std::string& dbPath,
             if (progress && (n & 8191) == 0 && !progress(in.done(), in.total()))
                 throw IcesCancelled();
         }
+        if (n == 0) throw FileError(in.path(), int(lineNo), "the file holds no samples");
         return n;
     });
     if (progress) progress(in.total(), in.total());

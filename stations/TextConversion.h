@@ -30,6 +30,10 @@ class LineReader {
     // The next line without its line end; false at the end of the file. The view lives
     // until the next call.
     bool next(std::string_view& line);
+    // Whether the line `next` gave last ended with a line end; only the file's last line can
+    // lack one.
+    bool lineEnded() const { return ended_; }
+    const std::string& path() const { return path_; }
     std::uint64_t done() const { return done_; }   // bytes read so far
     std::uint64_t total() const { return total_; } // size of the file
 
@@ -42,6 +46,7 @@ class LineReader {
     std::string buf_;
     std::size_t pos_ = 0;
     bool eof_ = false;
+    bool ended_ = true;
     std::uint64_t done_ = 0, total_ = 0;
 };
 
@@ -53,14 +58,26 @@ class LineReader {
 long writeStationFile(const std::string& dbPath,
                       const std::function<long(SQLite::Statement& insert)>& fill);
 
+// How messages name a column: "column 13 ("Temperature [degC]")", `index` counted from 0.
+std::string columnText(int index, std::string_view title);
+
+// Refuses a sample line whose fields do not pair with the titles one to one: a field lost or
+// split in two puts every later value into another column's place. With `emptyEdges`, a line
+// may still lack the fields of empty titles at the end of the titles line, and may have
+// empty fields beyond the last title (spreadsheets often end their lines with a tab).
+void checkFieldCount(const std::string& path, long lineNo, const std::vector<std::string>& fields,
+                     const std::vector<std::string>& titles, bool emptyEdges);
+
 // Binds the fields of one sample line to the insert; throws FileError for a bad line.
 using SampleBinder = std::function<void(const std::vector<std::string>& fields, long lineNo)>;
 
 // The sample lines after `lineNo` (the last line read from `in`) converted into a station file
 // at `dbPath` through writeStationFile: lines for which `skip` is true are passed over, every
 // other one is split, bound by the binder `binderFor` makes for the insert, and
-// inserted. `split` cuts a line into its fields. `progress` is asked every 8192 samples (false
-// throws IcesCancelled) and told the end. Returns the number of samples.
+// inserted. `split` cuts a line into its fields. A last sample line without a line end may be
+// cut anywhere, even within a number, and is refused; so is a file without samples. `progress` is
+// asked every 8192 samples (false throws IcesCancelled) and told the end. Returns the number of
+// samples.
 long convertSampleLines(LineReader& in, long lineNo, const std::string& dbPath,
                         bool (*skip)(std::string_view line),
                         void (*split)(std::string_view line, std::vector<std::string>& fields),

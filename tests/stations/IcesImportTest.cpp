@@ -6,6 +6,7 @@
 #include "stations/RequestData.h"
 #include "stations/Servers.h"
 #include "stations/StationStore.h"
+#include "tests/stations/ConversionChecks.h"
 #include "tests/support/TestSupport.h"
 
 #include <SQLiteCpp/Exception.h>
@@ -218,9 +219,6 @@ TEST(IcesImport, SampleRules) {
              EXPECT_EQ(r.value[TEMP], 0);
              EXPECT_EQ(r.flag[TEMP], 0);
          }},
-        {"position that does not parse is 0",
-         {{"Latitude [degrees_north]", "n/a"}},
-         [](const Row& r) { EXPECT_EQ(r.Latitude, 0); }},
         {"nitrite 0.1 + nitrate 2.0",
          {{"Nitrite Nitrogen (NO2-N) [umol/l]", "0.1"},
           {"Nitrate Nitrogen (NO3-N) [umol/l]", "2.0"}},
@@ -299,7 +297,7 @@ TEST(IcesImport, TitlesLineEndsAndEncodings) {
     // Lines ended by CR alone.
     writeFile(dir.file("cr.txt"), joinTabs(titles) + "\r" +
                                       "C\tS\t2001\t2\t28\t55\t15\t5\t4.5\t\r" +
-                                      "C\tS\t2001\t2\t28\t55\t15\t10\t4.0\t");
+                                      "C\tS\t2001\t2\t28\t55\t15\t10\t4.0\t\r");
     EXPECT_EQ(convertIcesFile(dir.file("cr.txt"), dir.file("cr.sqlite"), 1), 2);
 
     // The same cruise name in UTF-8 with a byte-order mark and in Latin-1 gives one station.
@@ -327,7 +325,7 @@ TEST(IcesImport, BadInputNamesTheLineAndLeavesNoFile) {
     const std::string good = sampleLine({});
     const std::vector<Case> cases = {
         {"missing column", icesFile({good}, noYear), 1, "the column \"Year\" is missing"},
-        {"short line", icesFile({good, "77AB\tS1\t1995"}), 3, "no field for the column"},
+        {"short line", icesFile({good, "77AB\tS1\t1995"}), 3, "no field for column 4"},
         {"year not an integer", icesFile({good, sampleLine({{"Year", "19x5"}})}), 3,
          "the year \"19x5\" is not an integer"},
         {"empty day", icesFile({sampleLine({{"Day", ""}})}), 2, "the day \"\" is not an integer"},
@@ -359,6 +357,75 @@ TEST(IcesImport, BadInputNamesTheLineAndLeavesNoFile) {
     writeFile(txt, icesFile({good, sampleLine({{"Month", "13"}})}));
     EXPECT_THROW(readIcesDataset(txt, 3), FileError);
     EXPECT_EQ(rows(db).size(), 1u);
+}
+
+// Every column of every row, as text.
+std::vector<std::string> rowTexts(const std::string& dbPath) {
+    SQLite::Database db = openStationFile(dbPath);
+    SQLite::Statement q(db, "select * from HydroChem order by rowid");
+    std::vector<std::string> out;
+    while (q.executeStep()) {
+        std::string s;
+        for (int c = 0; c < q.getColumnCount(); ++c)
+            s += q.getColumn(c).getString() + "|";
+        out.push_back(s);
+    }
+    return out;
+}
+
+// The titles and the first three samples of the bundled export.
+std::string bundledStart() {
+    const std::string all = readFile(bundledData("ices_sample.txt"));
+    std::size_t end = 0;
+    for (int i = 0; i < 4; ++i)
+        end = all.find('\n', end) + 1;
+    return all.substr(0, end);
+}
+
+// A damaged line is never stored with its values shifted, invented or lost: the conversion
+// stops naming line and column, and an earlier station file stays as it was.
+TEST(IcesImport, DamagedLinesAreRefused) {
+    const std::string good = bundledStart();
+    const std::string firstValues = "\t11.496\t6.699\t";
+    ASSERT_NE(good.find(firstValues), std::string::npos);
+    auto damaged = [&](const std::string& from, const std::string& to) {
+        std::string s = good;
+        return s.replace(s.find(from), from.size(), to);
+    };
+    struct Case {
+        std::string text, error;
+    };
+    const Case cases[] = {
+        {damaged(firstValues, "\t11.496x6.699\t"),
+         "line 2: the line has 23 fields but there are 24 column titles: no field for column 24 "
+         "(\"Chlorophyll a [ug/l]\")"},
+        {damaged(firstValues, "\t11.4\t96\t6.699\t"),
+         "line 2: the line has 25 fields but there are 24 column titles: a field after the last, "
+         "column 24"},
+        {damaged("\t56.0921\t", "\t56.0q21\t"),
+         "line 2: column 9 (\"Latitude [degrees_north]\"): \"56.0q21\" is not a number"},
+        {damaged("\t18.5128\t", "\t\t"),
+         "line 2: column 10 (\"Longitude [degrees_east]\"): there is no number"},
+        {damaged("\t76\t1\t", "\t76\t1O\t"), "line 2: column 12 (\"Depth [m]\"): \"1O\" is not"},
+        {damaged("\t0.277\t", "\t0.27?\t"), "line 2: column 17 (\"Phosphate Phosphorus (PO4-P) "
+                                            "[umol/l]\"): \"0.27?\" is not a number"},
+        {damaged("\t2\t29\t", "\t2\t2g\t"),
+         "line 2: column 8 (\"Minute\"): \"2g\" is not a number"},
+        {good.substr(0, good.size() - 1), "line 4: the last line has no line end"},
+        {good.substr(0, good.find('\n') + 1), "line 1: the file holds no samples"},
+    };
+    for (const Case& c : cases)
+        expectRefused(c.text, c.error, [](const std::string& txt, const std::string& db) {
+            convertIcesFile(txt, db, 1);
+        });
+}
+
+TEST(IcesImport, ACutFileGivesItsWholeLinesOrNothing) {
+    const int read = expectCutsGiveWholeLines(
+        bundledStart(), 1,
+        [](const std::string& txt, const std::string& db) { convertIcesFile(txt, db, 1); },
+        rowTexts);
+    EXPECT_EQ(read, 2); // the cuts after the first and the second sample
 }
 
 TEST(IcesImport, CancelRemovesTheHalfWrittenFile) {

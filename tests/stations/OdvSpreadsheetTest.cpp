@@ -8,6 +8,7 @@
 #include "stations/OdvImport.h"
 #include "stations/Parameters.h"
 #include "stations/StationStore.h"
+#include "tests/stations/ConversionChecks.h"
 #include "tests/support/TestSupport.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -30,8 +31,7 @@ std::string exact(double v) {
 
 // Every row as readers see it: a value only where its flag says it is present. `idSql` is
 // the expression that gives the station identifier.
-std::vector<std::string> rowsAsRead(const std::string& dbPath, const std::string& idSql = "id") {
-    SQLite::Database db = openStationFile(dbPath);
+std::vector<std::string> rowsAsRead(SQLite::Database& db, const std::string& idSql = "id") {
     SQLite::Statement q(db, "select " + idSql + ", * from HydroChem");
     std::vector<std::string> out;
     while (q.executeStep()) {
@@ -49,6 +49,11 @@ std::vector<std::string> rowsAsRead(const std::string& dbPath, const std::string
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+std::vector<std::string> rowsAsRead(const std::string& dbPath, const std::string& idSql = "id") {
+    SQLite::Database db = openStationFile(dbPath);
+    return rowsAsRead(db, idSql);
 }
 
 long long count(const std::string& dbPath, const std::string& sql) {
@@ -114,6 +119,44 @@ TEST(OdvSpreadsheet, BundledStationsComeBackAsTheSameRows) {
         "then Ship || ' ' || id else id end";
     EXPECT_EQ(rowsAsRead(d.db_filename), rowsAsRead(bundledData("stations.sqlite"), expectedId));
     EXPECT_EQ(count(d.db_filename, "select count(distinct id) from HydroChem"), 800);
+}
+
+// Local tables saved with a ".txt" name and read again: the same rows, each in its own
+// database and station.
+TEST(OdvSpreadsheet, SavedLocalTablesReadBackToTheSameRows) {
+    TempDir dir;
+    const std::string source = dir.file("bundled.sqlite");
+    fs::copy_file(bundledData("stations.sqlite"), source);
+    const std::string txt = dir.file("stations.txt");
+    std::vector<std::string> saved;
+    {
+        EmbeddedStore store(dir.file("embed.sqlite"));
+        std::vector<std::string> log;
+        readLocalTable(store.embedConnection(), source, log);
+        saveLocalTable(store.embedConnection(), txt);
+        saved = rowsAsRead(store.embedConnection(), "server_id || ' ' || id");
+    }
+    ASSERT_EQ(saved.size(), 8508u);
+    EmbeddedStore store(dir.file("again.sqlite"));
+    std::vector<std::string> log;
+    readLocalTable(store.embedConnection(), txt, log);
+    EXPECT_EQ(rowsAsRead(store.embedConnection(), "server_id || ' ' || id"), saved);
+    EXPECT_EQ(log, std::vector<std::string>{"      8508 samples from " + txt + " (servers 1, 2)"});
+}
+
+// Every cut of a small spreadsheet, with metadata on a station's first line only, empty cells
+// and a line ending in a tab, is refused or gives exactly its whole lines.
+TEST(OdvSpreadsheet, ACutFileGivesItsWholeLinesOrNothing) {
+    const std::string good = "//comment\n"
+                             "Cruise\tStation\tmon/day/yr\tLongitude [degrees_east]\tLatitude "
+                             "[degrees_north]\tDepth [m]\tTemperature [degC]\tQV:ODV\n"
+                             "C\tS\t06/15/1995\t15.25\t55.5\t10\t8.25\t4\n"
+                             "\t\t\t\t\t20\t\t\t\n"
+                             "\t\t\t\t\t30\t7.75\t0\n";
+    // A cut line of tabs only holds nothing and is passed over as a blank line.
+    expectCutsGiveWholeLines(
+        good, 2, [](const std::string& txt, const std::string& db) { convertOdvFile(txt, db, 1); },
+        [](const std::string& db) { return rowsAsRead(db); });
 }
 
 // A spreadsheet as other tools write it.
@@ -278,23 +321,22 @@ TEST(OdvSpreadsheet, BadFilesAreRefusedNamingLineAndColumnAndLeaveNothing) {
          "line 4: column 5 (\"Latitude [degrees_north]\"): the latitude is not between -90 and 90"},
         {head + good + "C\tT\t06/15/1995\t15\t55\t10\tn/a\t0\n",
          "line 4: column 7 (\"Temperature [degC]\"): \"n/a\" is not a number"},
+        {head + good + "C\tT\t06/15/1995\t15\t55\t10\t8.5\n",
+         "line 4: the line has 7 fields but there are 8 column titles: no field for column 8 "
+         "(\"QV:ODV\")"},
+        {head + good + "C\tT\t06/15/1995\t15\t55\t10x8.5\t0\n",
+         "line 4: the line has 7 fields but there are 8 column titles"},
+        {head + good + "\t\t\t\t\t20\t7.5\t0\t\t1\n",
+         "line 4: the line has 10 fields but there are 8 column titles: a field after the last, "
+         "column 8 (\"QV:ODV\")"},
+        {head + good + "\t\t\t\t\t20\t7.5\t4", "line 4: the last line has no line end"},
+        {head, "line 2: the file holds no samples"},
+        {head + "\n//the end\n", "line 4: the file holds no samples"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.error);
-        TempDir dir;
-        const std::string txt = dir.file("bad.txt"), db = dir.file("bad.sqlite");
-        writeFile(txt, c.text);
-        writeFile(db, "the earlier file");
-        try {
+    for (const Case& c : cases)
+        expectRefused(c.text, c.error, [](const std::string& txt, const std::string& db) {
             convertOdvFile(txt, db, 1);
-            ADD_FAILURE() << "no error";
-        } catch (const FileError& e) {
-            EXPECT_NE(std::string(e.what()).find(txt + ", " + c.error), std::string::npos)
-                << e.what();
-        }
-        EXPECT_EQ(readFile(db), "the earlier file");
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
-    }
+        });
 }
 
 TEST(OdvSpreadsheet, IcesExportsAreNotTakenForSpreadsheets) {

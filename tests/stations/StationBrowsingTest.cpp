@@ -195,7 +195,7 @@ int leftOvers() {
     return n;
 }
 
-TEST(LocalTables, OdvSpreadsheetsAddTheirSamplesUnderANewServer) {
+TEST(LocalTables, OdvSpreadsheetsAddTheirSamples) {
     Store s;
     s.fill();
     const std::string txt = s.dir.file("t.txt");
@@ -204,15 +204,27 @@ TEST(LocalTables, OdvSpreadsheetsAddTheirSamplesUnderANewServer) {
     readLocalTable(s.db(), txt, log);
     EXPECT_EQ(s.rows(), 8);
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], "         4 samples from " + txt + " (server 3)");
-    // Each sample comes back beside its original: place, time, depth, value and flag.
-    EXPECT_EQ(count(s.db(), "select count(*) from HydroChem a join HydroChem b on a.server_id "
-                            "= 3 and b.server_id < 3 and a.Latitude = b.Latitude and "
-                            "a.Longitude = b.Longitude and a.ObsDate = b.ObsDate and a.ObsDep = "
-                            "b.ObsDep and a.TEMP = b.TEMP and a.qTEMP = b.qTEMP"),
+    EXPECT_EQ(log[0], "         4 samples from " + txt + " (servers 1, 2)");
+    // A table saved here comes back as a CSV table does: each sample beside its original,
+    // in the same database and station, with place, time, depth, value and flag.
+    EXPECT_EQ(count(s.db(), "select count(*) from HydroChem a join HydroChem b on a.rowid > 4 "
+                            "and b.rowid <= 4 and a.server_id = b.server_id and a.id = b.id and "
+                            "a.Latitude = b.Latitude and a.Longitude = b.Longitude and "
+                            "a.ObsDate = b.ObsDate and a.ObsDep = b.ObsDep and a.TEMP = b.TEMP "
+                            "and a.qTEMP = b.qTEMP"),
               4);
-    EXPECT_EQ(all(s.db(), -1).size(), 6u);
+    EXPECT_EQ(all(s.db(), -1).size(), 3u);
     EXPECT_EQ(leftOvers(), 0);
+
+    // A spreadsheet of another tool adds its stations under a new server.
+    const std::string foreign = s.dir.file("foreign.txt");
+    test::writeFile(foreign, "Cruise\tStation\tyyyy-mm-ddThh:mm:ss.sss\tLongitude "
+                             "[degrees_east]\tLatitude [degrees_north]\tDepth [m]\n"
+                             "X\tA\t1990-06-01T10:00:00\t15.25\t55.5\t5\n");
+    readLocalTable(s.db(), foreign, log);
+    EXPECT_EQ(log[0], "         1 samples from " + foreign + " (server 3)");
+    EXPECT_EQ(all(s.db(), -1).size(), 4u);
+    s.db().exec("delete from HydroChem where server_id = 3");
 
     // A ".txt" table that is no spreadsheet is still a CSV table.
     const std::string csvTxt = s.dir.file("csv.txt");

@@ -4,6 +4,7 @@
 
 #include "core/Messages.h"
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -45,6 +46,16 @@ void writeFile(const std::string& path, const std::string& content);
 // Path of a file in tests/data or in the repository's data/ folder.
 std::string testData(const std::string& name);
 std::string bundledData(const std::string& name);
+
+// A text cut short after each of its bytes from `from` on: `check(prefix, lines)` is called
+// with the number of line ends in the prefix, for readers that must refuse a cut file or
+// take exactly its whole lines.
+template <class Check> void forEachCut(const std::string& text, std::size_t from, Check&& check) {
+    for (std::size_t n = from; n < text.size(); ++n) {
+        const std::string prefix = text.substr(0, n);
+        check(prefix, int(std::count(prefix.begin(), prefix.end(), '\n')));
+    }
+}
 
 struct Recorded {
     std::string kind; // "warning", "error", "information", "confirm"

@@ -301,12 +301,14 @@ TEST_F(DatabaseDlgTest, RequestBrowseSortPickDeleteAndLocalTables) {
     EXPECT_GT(msg.log.size(), messages);
     EXPECT_EQ(d->session().stationCount(), before - 1);
     EXPECT_EQ(d->drawWork(), DrawAllStations);
-    // An ODV spreadsheet adds its stations beside those of the store; a bad one changes
-    // nothing and says which line is wrong.
+    // An ODV spreadsheet saved here adds its samples to their own stations, as a CSV table
+    // does; a bad one changes nothing and says which line is wrong.
     dialogs.choices = {dir.file("saved.txt")};
     d->btReadTablesClick();
-    EXPECT_EQ(d->session().stationCount(), 2 * (before - 1));
-    EXPECT_NE(d->logMemo->toPlainText().indexOf(QString::fromStdString(dir.file("saved.txt"))), -1);
+    EXPECT_EQ(d->session().stationCount(), before - 1);
+    EXPECT_NE(d->logMemo->toPlainText().indexOf(
+                  QString::fromStdString(dir.file("saved.txt") + " (servers 1, 2)")),
+              -1);
     std::string text = test::readFile(dir.file("saved.txt"));
     const std::size_t type = text.find("\t*\t", text.find("Cruise")); // the date follows
     ASSERT_NE(type, std::string::npos);
@@ -317,7 +319,7 @@ TEST_F(DatabaseDlgTest, RequestBrowseSortPickDeleteAndLocalTables) {
     d->btReadTablesClick();
     ASSERT_GT(msg.log.size(), shown);
     EXPECT_NE(msg.log.back().text.find("line 4"), std::string::npos) << msg.log.back().text;
-    EXPECT_EQ(d->session().stationCount(), 2 * (before - 1));
+    EXPECT_EQ(d->session().stationCount(), before - 1);
     d->btReadTablesClick();
     EXPECT_EQ(d->session().stationCount(), before - 1);
 
