@@ -127,6 +127,7 @@ void readBinary(Model& m, const std::string& path, Messages& msg, Progress& prog
     setNamesAndKinds(m, names, true, length == LongHeader);
     // The binary header has no offsets: XOffset and YOffset keep their values.
     applyGrid(m, g);
+    checkLongitudeSpan(m, path, 0);
     m.TimeStamp = std::isfinite(stamp) ? stamp : 0;
     in.frame();
     for (int k = 1; k < m.nLayers; ++k) {

@@ -231,6 +231,7 @@ void readText(Model& m, const std::string& path, Messages& msg, Progress& progre
     m.TimeStamp = stamp;
     m.XOffset = h.xOffset;
     m.YOffset = h.yOffset;
+    checkLongitudeSpan(m, path, headerLine);
     for (int k = 1; k < m.nLayers; ++k)
         m.LayerDepth[std::size_t(k)] = toSingle(t.requireReal("a layer boundary"));
     m.LayerDepth[std::size_t(m.nLayers)] = 999999.9f;

@@ -29,6 +29,11 @@ void checkGrid(const GridHeader& g, const std::string& path, int line);
 // (LayerDepth[0] = 0); offsets are left to the caller.
 void applyGrid(Model& m, const GridHeader& g);
 
+// Throws FileError(path, line) when a latitude/longitude grid, with its offsets in place,
+// reaches across the 180° meridian: its columns could not be told from one another's
+// positions on either side, and stations there would be placed half a world away.
+void checkLongitudeSpan(const Model& m, const std::string& path, int line);
+
 // The thinnest layer part that counts as water. A smaller minDel (a negative one above
 // all) would turn land wet and ask for layers without end.
 inline constexpr double MinMinDel = 0.1;

@@ -19,7 +19,8 @@ void readHeader(TextScanner& t, Model& m) {
     g.cellSize = t.requireReal("the cell size");
     g.latitude = t.requireReal("the latitude of the origin");
     g.longitude = t.requireReal("the longitude of the origin");
-    checkGrid(g, t.path(), t.line());
+    const int originLine = t.line();
+    checkGrid(g, t.path(), originLine);
     applyGrid(m, g);
     m.XOffset = m.YOffset = 0;
     if (m.HasOffsets) {
@@ -27,6 +28,7 @@ void readHeader(TextScanner& t, Model& m) {
         m.YOffset = t.requireReal("the y offset");
         t.skipLine();
     }
+    checkLongitudeSpan(m, t.path(), originLine);
     for (int k = 1; k < m.nLayers; ++k)
         m.LayerDepth[std::size_t(k)] = toSingle(t.requireReal("a layer boundary"));
     t.skipLine();

@@ -183,6 +183,9 @@ TEST(RegionFile, BadFilesStopTheLoadAndLeaveTheModelReleased) {
         {"bad number in the rows", "3 1 1 100 5350 920\n1 x 3\n", 2},
         {"integer written as a real", "3.0 1 1 100 5350 920\n1 2 3\n", 1},
         {"bad trailing minDel", "1 1 1 100 5350 920\n5\nabc\n", 3},
+        // 100 km cells from 179.5 E reach 181.3 E; from 180.5 W they reach 176.9 W.
+        {"across 180 degrees east", "3 1 1 100000 6000 17930\n5 5 5\n", 1},
+        {"across 180 degrees west", "3 1 1 100000 6000 -18030\n5 5 5\n", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
