@@ -10,15 +10,22 @@ namespace quorlen {
 
 namespace {
 
-// Two degree digits and the minutes, cut to the four digits the field holds.
-std::string ddmmField(double angle) {
-    return angleText(angle, false).substr(0, 4);
+// Degrees and whole minutes with the hemisphere, so that a western or southern area reads
+// back as it is shown.
+std::string coordinateField(double angle, bool latitude) {
+    return hemisphereText(angle, latitude, true);
 }
 
-std::optional<double> degreesOfField(const std::string& ddmm) {
-    auto v = parseReal(ddmm);
-    if (!v) return std::nullopt;
-    return degreesOfDDMM(*v);
+// A boundaries file line as the field shows it; a line that is no angle is shown as it stands
+// and refused when the dialog is confirmed.
+std::string fieldOfFileLine(const std::string& line, bool latitude) {
+    auto a = angleOfText(line);
+    return a ? coordinateField(*a, latitude) : line;
+}
+
+std::string fileLineOfField(const std::string& field) {
+    auto a = angleOfText(field);
+    return a ? ddmmText(*a) : field;
 }
 
 } // namespace
@@ -27,19 +34,18 @@ AreaBoundaryTexts areaBoundaryTexts(const Workspace& ws, const AreaBounds& page)
     AreaBoundaryTexts t;
     auto [latB, lonB] = latLonOf(ws.model, ws.projection, page.xB, page.yB);
     auto [latE, lonE] = latLonOf(ws.model, ws.projection, page.xE, page.yE);
-    t.LonBegin = ddmmField(lonB);
-    t.LonEnd = ddmmField(lonE);
-    t.LatBegin = ddmmField(latB);
-    t.LatEnd = ddmmField(latE);
+    t.LonBegin = coordinateField(lonB, false);
+    t.LonEnd = coordinateField(lonE, false);
+    t.LatBegin = coordinateField(latB, true);
+    t.LatEnd = coordinateField(latE, true);
     t.Min = fmtGeneral(page.zB, 4);
     t.Max = fmtGeneral(page.zE, 4);
     t.autoMinMax = page.zB > page.zE;
     return t;
 }
 
-bool coordinateTextValid(const std::string& ddmm) {
-    auto v = parseInt(ddmm);
-    return v && *v >= 0 && *v % 100 < 60;
+bool coordinateTextValid(const std::string& text) {
+    return angleOfText(text).has_value();
 }
 
 bool rangeTextValid(const std::string& text) {
@@ -48,8 +54,8 @@ bool rangeTextValid(const std::string& text) {
 
 std::optional<AreaBounds> requestedArea(const Workspace& ws, const AreaBoundaryTexts& t) {
     const Model& m = ws.model;
-    auto latB = degreesOfField(t.LatBegin), lonB = degreesOfField(t.LonBegin);
-    auto latE = degreesOfField(t.LatEnd), lonE = degreesOfField(t.LonEnd);
+    auto latB = angleOfText(t.LatBegin), lonB = angleOfText(t.LonBegin);
+    auto latE = angleOfText(t.LatEnd), lonE = angleOfText(t.LonEnd);
     if (!latB || !lonB || !latE || !lonE) return std::nullopt;
     double x1 = roundHalfEven(gridColumn(ws, *latB, *lonB));
     double y1 = roundHalfEven(gridRow(ws, *latB, *lonB));
@@ -72,13 +78,20 @@ std::optional<AreaBounds> requestedArea(const Workspace& ws, const AreaBoundaryT
 
 AreaBoundaryTexts readAreaBoundaries(const std::string& path) {
     BoundaryTexts f = readBoundaryFile(path, 6);
-    AreaBoundaryTexts t{f[0], f[1], f[2], f[3], f[4], f[5], false};
+    AreaBoundaryTexts t{fieldOfFileLine(f[0], false),
+                        fieldOfFileLine(f[1], false),
+                        fieldOfFileLine(f[2], true),
+                        fieldOfFileLine(f[3], true),
+                        f[4],
+                        f[5],
+                        false};
     t.autoMinMax = *parseReal(t.Min) > *parseReal(t.Max); // both checked by the reader
     return t;
 }
 
 void saveAreaBoundaries(const std::string& path, const AreaBoundaryTexts& t) {
-    writeBoundaryFile(path, {t.LonBegin, t.LonEnd, t.LatBegin, t.LatEnd, t.Min, t.Max});
+    writeBoundaryFile(path, {fileLineOfField(t.LonBegin), fileLineOfField(t.LonEnd),
+                             fileLineOfField(t.LatBegin), fileLineOfField(t.LatEnd), t.Min, t.Max});
 }
 
 } // namespace quorlen

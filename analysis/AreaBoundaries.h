@@ -20,18 +20,19 @@ struct AreaBounds {
 
 inline constexpr const char* DiscordantValuesMessage = "Discordant values";
 
-// The dialog's fields: the four coordinates as their four digits DDMM, the value range as
-// typed, and "Calculating vertical range".
+// The dialog's fields: the four coordinates as shown (degrees, whole minutes and hemisphere,
+// "53°50'N", "09°30'W"), the value range as typed, and "Calculating vertical range".
 struct AreaBoundaryTexts {
     std::string LonBegin, LonEnd, LatBegin, LatEnd, Min, Max;
     bool autoMinMax = true;
 };
 
-// The fields for a page: corners in DDMM, range in general format with 4 digits.
+// The fields for a page: corners as shown, range in general format with 4 digits.
 AreaBoundaryTexts areaBoundaryTexts(const Workspace& ws, const AreaBounds& page);
 
-// A coordinate field is acceptable when its minutes (the number modulo 100) are below 60.
-bool coordinateTextValid(const std::string& ddmm);
+// A coordinate field is acceptable when it is an angle (as shown, or a signed DDMM number)
+// whose minutes are below 60.
+bool coordinateTextValid(const std::string& text);
 // A range field is acceptable when it is a number.
 bool rangeTextValid(const std::string& text);
 
@@ -40,8 +41,8 @@ bool rangeTextValid(const std::string& text);
 // is not increasing, or a field is not a valid number ("Discordant values").
 std::optional<AreaBounds> requestedArea(const Workspace& ws, const AreaBoundaryTexts& t);
 
-// "Read" and "Save" of a boundaries file; reading checks the box when the file's lower end
-// lies above its upper end.
+// "Read" and "Save" of a boundaries file, whose lines hold signed DDMM numbers (5350, -0930);
+// reading checks the box when the file's lower end lies above its upper end.
 AreaBoundaryTexts readAreaBoundaries(const std::string& path);
 void saveAreaBoundaries(const std::string& path, const AreaBoundaryTexts& t);
 

@@ -191,10 +191,17 @@ bool writeNewRegionGrid(const Workspace& ws, const NewGridArea& area, const NewG
 
     const Header h = headerOf(ws, area, n);
     const int L = int(p.boundaries.size()) - 1;
-    std::string line = fmtW(D.ni(), 6) + fmtW(D.nj(), 6) + fmtW(L, 5) +
-                       fmtWD(m.HasOffsets ? -m.CellSize * n : m.CellSize * n, 8, 1) + " " + h.lat +
-                       " " + h.lon;
-    if (m.HasOffsets) line += fmtWD(h.xOffset, 11, 1) + " " + fmtWD(h.yOffset, 11, 1);
+    std::string line;
+    appendW(line, D.ni(), 6);
+    appendW(line, D.nj(), 6);
+    appendW(line, L, 5);
+    appendWD(line, m.HasOffsets ? -m.CellSize * n : m.CellSize * n, 8, 1);
+    line += " " + h.lat + " " + h.lon;
+    if (m.HasOffsets) {
+        appendWD(line, h.xOffset, 11, 1);
+        line += " ";
+        appendWD(line, h.yOffset, 11, 1);
+    }
     AtomicFile f(p.fileName);
     f.line(line + " ");
     line.clear();

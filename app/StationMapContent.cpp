@@ -63,22 +63,15 @@ void countDataDensity(Workspace& ws, const std::vector<MapStation>& stations) {
 }
 
 std::string pointerPositionText(double lat, double lon) {
-    return angleText(std::abs(lat), true) + (lat > 0 ? "N " : "S ") +
-           angleText(std::abs(lon), true) + (lon > 0 ? "E " : "W ");
+    return hemisphereText(lat, true) + " " + hemisphereText(lon, false) + " ";
 }
 
-std::string requestFieldText(double angle) {
-    return angleText(angle, false);
+std::string requestFieldText(double angle, bool latitude) {
+    return hemisphereText(angle, latitude);
 }
 
 std::optional<double> requestFieldAngle(const std::string& text) {
-    std::string digits;
-    for (char c : text)
-        if ((c >= '0' && c <= '9') || c == '.' || c == '-') digits += c;
-    auto v = parseReal(digits);
-    if (!v) return std::nullopt;
-    if (std::abs(*v - 100 * std::trunc(*v / 100)) >= 60) return std::nullopt;
-    return degreesOfDDMM(*v);
+    return angleOfText(text);
 }
 
 } // namespace quorlen

@@ -40,11 +40,12 @@ void countDataDensity(Workspace& ws, const std::vector<MapStation>& stations);
 
 // "54°30.00'N 12°15.00'E " of a position.
 std::string pointerPositionText(double lat, double lon);
-// The text a request field holds for an angle: two degree digits and the minutes with two
-// decimals ("5430.00").
-std::string requestFieldText(double angle);
-// The angle in degrees of a request field's text (blanks, degree and minute signs are
-// ignored); none when it is not a number or its minutes are 60 or more.
+// The text a request field holds for an angle: degrees, minutes with two decimals and the
+// hemisphere ("54°30.00'N", "09°30.00'W").
+std::string requestFieldText(double angle, bool latitude);
+// The angle in degrees of a request field's text: what the field shows, or a signed
+// degrees-and-minutes number ("-0930.00"); none when it is not an angle or its minutes are
+// 60 or more.
 std::optional<double> requestFieldAngle(const std::string& text);
 
 } // namespace quorlen

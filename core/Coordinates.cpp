@@ -6,6 +6,7 @@
 #include "core/Workspace.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <proj.h>
 #include <string_view>
 
@@ -174,10 +175,79 @@ DegreesMinutes degreesMinutesText(double angle) {
     return {fmtZeros(d, 2, 0), fmtZeros((angle - d) * 60, 2, 2)};
 }
 
+namespace {
+
+// Degrees and minutes of an angle's size; minutes that round to 60.00 carry into the degrees
+// (10°00.00', not 09°60.00', which no field would take back).
+DegreesMinutes magnitudeText(double angle) {
+    double d = std::trunc(std::fabs(angle));
+    std::string minutes = fmtZeros((std::fabs(angle) - d) * 60, 2, 2);
+    if (minutes == "60.00") {
+        d += 1;
+        minutes = "00.00";
+    }
+    return {fmtZeros(d, 2, 0), minutes};
+}
+
+bool isZero(const DegreesMinutes& t) {
+    return (t.degrees + t.minutes).find_first_not_of("0.") == std::string::npos;
+}
+
+} // namespace
+
 std::string angleText(double angle, bool withSymbols) {
-    DegreesMinutes t = degreesMinutesText(angle);
-    if (withSymbols) return t.degrees + "\u00B0" + t.minutes + "'";
-    return t.degrees + t.minutes;
+    DegreesMinutes t = magnitudeText(angle);
+    // One sign in front of the whole text, so that the joined form is again a number.
+    const std::string sign = angle < 0 && !isZero(t) ? "-" : "";
+    if (withSymbols) return sign + t.degrees + "\u00B0" + t.minutes + "'";
+    return sign + t.degrees + t.minutes;
+}
+
+std::string hemisphereText(double angle, bool latitude, bool wholeMinutes) {
+    DegreesMinutes t = magnitudeText(angle);
+    if (wholeMinutes) t.minutes.resize(2);
+    return t.degrees + "\u00B0" + t.minutes + "'" +
+           (angle > 0 ? (latitude ? "N" : "E") : (latitude ? "S" : "W"));
+}
+
+std::string ddmmText(double angle) {
+    std::string s = angleText(angle, false);
+    return s.substr(0, s.find('.'));
+}
+
+std::optional<double> angleOfText(std::string_view text) {
+    const auto b = text.find_first_not_of(' ');
+    if (b == std::string_view::npos) return std::nullopt;
+    text = text.substr(b, text.find_last_not_of(' ') - b + 1);
+    double sign = 1;
+    if (!text.empty() && std::string_view("NSEWnsew").find(text.back()) != std::string_view::npos) {
+        const char h = text.back();
+        if (h == 'S' || h == 's' || h == 'W' || h == 'w') sign = -1;
+        text.remove_suffix(1);
+        while (!text.empty() && text.back() == ' ')
+            text.remove_suffix(1);
+        // A hemisphere and a minus sign together would contradict each other.
+        if (text.find('-') != std::string_view::npos) return std::nullopt;
+    }
+    constexpr std::string_view Degree = "\u00B0";
+    double ddmm = 0;
+    if (const auto at = text.find(Degree); at != std::string_view::npos) {
+        std::string_view minutes = text.substr(at + Degree.size());
+        if (!minutes.empty() && minutes.back() == '\'') minutes.remove_suffix(1);
+        const auto d = parseInt(text.substr(0, at));
+        const auto m = parseReal(minutes);
+        if (!d || !m || *m < 0 || minutes.find_first_of("+-eE") != std::string_view::npos)
+            return std::nullopt;
+        ddmm = double(std::llabs(*d)) * 100 + *m;
+        if (text.substr(0, at).find('-') != std::string_view::npos) sign = -1;
+    } else {
+        const auto v = parseReal(text);
+        if (!v || text.find_first_of("eE") != std::string_view::npos) return std::nullopt;
+        ddmm = std::fabs(*v);
+        if (*v < 0) sign = -1;
+    }
+    if (ddmm - 100 * std::trunc(ddmm / 100) >= 60) return std::nullopt;
+    return sign * degreesOfDDMM(ddmm);
 }
 
 } // namespace quorlen

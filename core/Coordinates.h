@@ -4,8 +4,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace quorlen {
@@ -88,7 +90,19 @@ struct DegreesMinutes {
     std::string degrees, minutes;
 };
 DegreesMinutes degreesMinutesText(double angle);
-// 53°50.00' with symbols; 5350.00 without (again a degrees-and-minutes number).
+// 53°50.00' with symbols; 5350.00 without (again a degrees-and-minutes number). A negative
+// angle has one sign in front: -0930.00 for -9.5, which reads back as a number.
 std::string angleText(double angle, bool withSymbols);
+// The angle's size with its hemisphere, as windows show positions: 53°50.00'N, 09°30.00'W
+// (with whole minutes, cut as a four-digit field cuts them: 09°30'W). Zero counts as S or W.
+std::string hemisphereText(double angle, bool latitude, bool wholeMinutes = false);
+// The signed degrees-and-minutes number with whole minutes, as boundaries files hold it:
+// 5350, -0930, 17030.
+std::string ddmmText(double angle);
+// Reads an angle typed or shown in a window or file: a degrees-and-minutes number with an
+// optional sign (5350, -0930.5), or degrees, "°", minutes and an optional "'" (09°30'), each
+// optionally followed by a hemisphere letter (N, S, E, W; S and W are negative). Nothing when
+// the text is not such an angle or its minutes are 60 or more.
+std::optional<double> angleOfText(std::string_view text);
 
 } // namespace quorlen

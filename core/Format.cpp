@@ -13,7 +13,24 @@ double roundHalfEven(double x) {
     return std::nearbyint(x); // the default rounding mode goes to the nearest even
 }
 
+namespace {
+
+// Fixed-width columns only separate numbers while each value fits its width: a depth of
+// 12195 m in a 7:2 column, or a longitude of -170.1234 in a 9:4 one, would otherwise run into
+// the number before it and the file could not be read back. Such a value is pushed one blank
+// further; a value that fits is written exactly as before.
+bool endsInNumber(const std::string& out) {
+    return !out.empty() && ((out.back() >= '0' && out.back() <= '9') || out.back() == '.');
+}
+
+void keepApart(std::string& out, std::size_t start, bool afterNumber) {
+    if (afterNumber && start < out.size() && out[start] != ' ') out.insert(start, 1, ' ');
+}
+
+} // namespace
+
 void appendWD(std::string& out, double v, int w, int d) {
+    const bool afterNumber = endsInNumber(out);
     std::size_t start = out.size();
     fmt::format_to(std::back_inserter(out), "{:>{}.{}f}", v, w, d);
     // A value that rounds to zero is written without a sign ("0.00", not "-0.00").
@@ -22,10 +39,14 @@ void appendWD(std::string& out, double v, int w, int d) {
         out.erase(minus, 1);
         if (int(out.size() - start) < w) out.insert(start, 1, ' ');
     }
+    keepApart(out, start, afterNumber);
 }
 
 void appendW(std::string& out, long long v, int w) {
+    const bool afterNumber = endsInNumber(out);
+    std::size_t start = out.size();
     fmt::format_to(std::back_inserter(out), "{:>{}}", v, w);
+    keepApart(out, start, afterNumber);
 }
 
 std::string fmtWD(double v, int w, int d) {

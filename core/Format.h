@@ -15,7 +15,8 @@ double roundHalfEven(double x);
 std::string fmtWD(double v, int w, int d);
 // n:w — an integer right-aligned in at least w characters.
 std::string fmtW(long long v, int w);
-// The same, appended to `out` (for writers of large files).
+// The same, appended to `out` (for writers of large files). A value too wide for its column
+// is kept one blank apart from a number that `out` ends with, so columns always read back.
 void appendWD(std::string& out, double v, int w, int d);
 void appendW(std::string& out, long long v, int w);
 // The shortest text that reads back to exactly v ("14.717", "1e-05"), for exchange files

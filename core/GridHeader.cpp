@@ -5,6 +5,7 @@
 #include "core/FileError.h"
 #include "core/Format.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <fmt/format.h>
@@ -47,6 +48,7 @@ void checkGridValues(const Model& m, const std::string& path, int line,
     within(m.LonOrigin, MinLongitude, MaxLongitude, names.longitude, "a longitude");
     within(m.XOffset, -MaxOffset, MaxOffset, names.xOffset, "an offset in metres");
     within(m.YOffset, -MaxOffset, MaxOffset, names.yOffset, "an offset in metres");
+    checkLongitudeSpan(m, path, line);
 }
 
 void checkLayerBoundaries(const Model& m, const std::string& path, int line,
@@ -92,6 +94,25 @@ void applyGrid(Model& m, const GridHeader& g) {
     m.LonOrigin = degreesOfDDMM(g.longitude);
     m.Projected = m.LatOrigin > 90;
     m.LayerDepth.fill(0);
+}
+
+void checkLongitudeSpan(const Model& m, const std::string& path, int line) {
+    if (m.Projected) return;
+    const Projection none; // latitude/longitude grids never ask for the projection
+    double lo = 1e300, hi = -1e300;
+    for (int i : {m.iBegin, m.iEnd})
+        for (int j : {m.jBegin, m.jEnd}) {
+            const double lon = longitudeOf(m, none, i, j);
+            lo = std::min(lo, lon);
+            hi = std::max(hi, lon);
+        }
+    const auto across = [&](double meridian) { return lo < meridian && hi > meridian; };
+    if (!std::isfinite(lo) || !std::isfinite(hi) || across(-180) || across(180) || lo < -360 ||
+        hi > 360)
+        throw FileError(path, line,
+                        "the region reaches across the 180\u00B0 meridian (longitudes " +
+                            fmtWD(lo, 0, 2) + " to " + fmtWD(hi, 0, 2) +
+                            "); a region must lie on one side of it");
 }
 
 bool takeMinDel(Model& m, double v, const std::string& path, Messages& msg) {

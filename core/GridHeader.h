@@ -47,7 +47,8 @@ struct GridValueNames {
 };
 
 // Throws FileError(path, line) naming the first value of the model's grid (cell size,
-// origin, offsets) that is not a number within the limits above.
+// origin, offsets) that is not a number within the limits above, or when the grid reaches
+// across the 180° meridian (checkLongitudeSpan).
 void checkGridValues(const Model& m, const std::string& path, int line,
                      const GridValueNames& names = {});
 // Throws FileError(path, line) unless LayerDepth[1..nLayers - 1] grow downwards from the
@@ -63,6 +64,11 @@ void checkSeaDepth(const Model& m, const std::string& path, bool requireSea);
 // HasOffsets, LatOrigin/LonOrigin in degrees, Projected. Layer boundaries are cleared
 // (LayerDepth[0] = 0); offsets are left to the caller.
 void applyGrid(Model& m, const GridHeader& g);
+
+// Throws FileError(path, line) when a latitude/longitude grid, with its offsets in place,
+// reaches across the 180° meridian: its columns could not be told from one another's
+// positions on either side, and stations there would be placed half a world away.
+void checkLongitudeSpan(const Model& m, const std::string& path, int line);
 
 // The thinnest layer part that counts as water. A smaller minDel (a negative one above
 // all) would turn land wet and ask for layers without end.

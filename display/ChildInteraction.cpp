@@ -16,11 +16,6 @@ bool onPage(const TFieldPage& page, double x, double y) {
     return x >= page.xB - 0.5 && x <= page.xE + 0.5 && y >= page.yB - 0.5 && y <= page.yE + 0.5;
 }
 
-std::string angleReadout(double angle, const char* positive, const char* negative) {
-    const DegreesMinutes t = degreesMinutesText(std::fabs(angle));
-    return t.degrees + "\u00B0" + t.minutes + "'" + (angle > 0 ? positive : negative);
-}
-
 std::string num(double v, int decimals) {
     return fmtFixedSig(v, 4, decimals);
 }
@@ -29,7 +24,7 @@ std::string num(double v, int decimals) {
 std::string positionReadout(const Workspace& ws, const TFieldPage& page, double x, double y) {
     if (!onPage(page, x, y)) return {};
     auto [lat, lon] = latLonOf(ws.model, ws.projection, x, y);
-    return angleReadout(lat, "N ", "S ") + angleReadout(lon, "E ", "W ") + " (" +
+    return hemisphereText(lat, true) + " " + hemisphereText(lon, false) + "  (" +
            fmtW((long long)roundHalfEven(x), 0) + " " + fmtW((long long)roundHalfEven(y), 0) + ")";
 }
 

@@ -61,9 +61,9 @@ std::string stationCellText(const StationRow& r, int column) {
     case 1:
         return r.id;
     case 2:
-        return angleText(r.Latitude, true);
+        return hemisphereText(r.Latitude, true);
     case 3:
-        return angleText(r.Longitude, true);
+        return hemisphereText(r.Longitude, false);
     case 4:
         return r.ObsDate;
     case 5:

@@ -18,7 +18,9 @@ constexpr const char* BoundariesFilter = "Boundaries|*.bnd|All files|*.*";
 NumberEdit* coordinateEdit(const char* name) {
     auto* e = new NumberEdit;
     e->setObjectName(QString::fromLatin1(name));
-    e->setInputMask(QString::fromUtf8("99\u00B099'"));
+    // Free text: a western or southern position shows its hemisphere, a longitude may need a
+    // third degree digit.
+    e->setMaxLength(12);
     e->setAcceptable(coordinateTextValid);
     return e;
 }

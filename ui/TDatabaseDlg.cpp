@@ -162,9 +162,9 @@ QWidget* TDatabaseDlg::buildRightPane() {
     auto field = [this](const char* name) {
         auto* e = new QLineEdit;
         e->setObjectName(QString::fromLatin1(name));
-        // Two degree digits, two minute digits and up to three more characters.
-        e->setInputMask(QStringLiteral("99\\°99.99\\'"));
-        e->setMaxLength(9);
+        // Free text rather than an input mask: a position may need a third degree digit and
+        // always shows its hemisphere.
+        e->setMaxLength(16);
         e->installEventFilter(this);
         connect(e, &QLineEdit::textEdited, this, &TDatabaseDlg::requestFieldEdited);
         return e;
@@ -537,10 +537,10 @@ void TDatabaseDlg::SaveMapPostscriptClick() {
 
 void TDatabaseDlg::showRequestFields() {
     const StationSession& s = *session_;
-    edLatFrom->setText(q(requestFieldText(s.LatBegin)));
-    edLatTo->setText(q(requestFieldText(s.LatEnd)));
-    edLonFrom->setText(q(requestFieldText(s.LonBegin)));
-    edLonTo->setText(q(requestFieldText(s.LonEnd)));
+    edLatFrom->setText(q(requestFieldText(s.LatBegin, true)));
+    edLatTo->setText(q(requestFieldText(s.LatEnd, true)));
+    edLonFrom->setText(q(requestFieldText(s.LonBegin, false)));
+    edLonTo->setText(q(requestFieldText(s.LonEnd, false)));
 }
 
 void TDatabaseDlg::updateRequestButtons() {
@@ -594,10 +594,10 @@ void TDatabaseDlg::ReadBoundsClick() {
                 throw std::runtime_error(*path + ": line " + std::to_string(k + 1) + ": '" + t[k] +
                                          "' is not an angle of degrees and minutes below 60");
         }
-        edLonFrom->setText(q(requestFieldText(*a[0])));
-        edLonTo->setText(q(requestFieldText(*a[1])));
-        edLatFrom->setText(q(requestFieldText(*a[2])));
-        edLatTo->setText(q(requestFieldText(*a[3])));
+        edLonFrom->setText(q(requestFieldText(*a[0], false)));
+        edLonTo->setText(q(requestFieldText(*a[1], false)));
+        edLatFrom->setText(q(requestFieldText(*a[2], true)));
+        edLatTo->setText(q(requestFieldText(*a[3], true)));
         requestFieldEdited();
     });
 }
@@ -609,7 +609,8 @@ void TDatabaseDlg::SaveBoundsClick() {
     if (!path) return;
     auto text = [](QLineEdit* e) {
         auto a = requestFieldAngle(e->text().toStdString());
-        return a ? requestFieldText(*a) : e->text().toStdString();
+        // The file holds signed degrees-and-minutes numbers, as every reader of it takes them.
+        return a ? angleText(*a, false) : e->text().toStdString();
     };
     main_.reportingErrors([&] {
         writeBoundaryFile(

@@ -24,10 +24,10 @@ class AreaBoundariesTest : public ::testing::Test {
 
 TEST_F(AreaBoundariesTest, PageIsShownInDegreesAndMinutes) {
     AreaBoundaryTexts t = areaBoundaryTexts(ws, {1, 20, 1, 30, 2.5, 12.25});
-    EXPECT_EQ(t.LatBegin, "5500");
-    EXPECT_EQ(t.LatEnd, "5529"); // 29 minutes north
-    EXPECT_EQ(t.LonBegin, "1500");
-    EXPECT_EQ(t.LonEnd, "1538"); // 19 cells of 1852 m at the cosine of 60 deg: 37.998'
+    EXPECT_EQ(t.LatBegin, "55\u00B000'N");
+    EXPECT_EQ(t.LatEnd, "55\u00B029'N"); // 29 minutes north
+    EXPECT_EQ(t.LonBegin, "15\u00B000'E");
+    EXPECT_EQ(t.LonEnd, "15\u00B038'E"); // 19 cells of 1852 m at the cosine of 60 deg: 37.998'
     EXPECT_EQ(t.Min, "2.5");
     EXPECT_EQ(t.Max, "12.25");
     EXPECT_FALSE(t.autoMinMax);
@@ -77,6 +77,45 @@ TEST_F(AreaBoundariesTest, DiscordantValuesAreRefused) {
         EXPECT_FALSE(requestedArea(ws, t)) << t.LonBegin << " " << t.LatBegin << " " << t.Min;
 }
 
+// A page anywhere on the globe is shown with its hemispheres, taken back as the same page
+// (no "Discordant values") and kept in a boundaries file as signed DDMM numbers.
+TEST(AreaBoundariesAnywhere, EveryQuadrantReadsBackWhatItShows) {
+    struct Case {
+        double lat, lon;
+        const char* firstLines; // longitude begin, longitude end, latitude begin, latitude end
+    } cases[] = {
+        {-35.2, -60, "-6000\r\n-5922\r\n-3512\r\n-3503\r\n"},
+        {54, -9.5, "-0930\r\n-0852\r\n5400\r\n5409\r\n"},
+        {-0.25, 120, "12000\r\n12038\r\n-0015\r\n-0006\r\n"},
+        {78, 190, "19000\r\n19038\r\n7800\r\n7809\r\n"},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firstLines);
+        Workspace ws;
+        test::makeGrid(ws.model, 20, 10, 1852, {}, [](int, int) { return 10; });
+        ws.model.LatOrigin = c.lat;
+        ws.model.LonOrigin = c.lon;
+        const AreaBounds page{1, 20, 1, 10, 99, -99};
+        const AreaBoundaryTexts t = areaBoundaryTexts(ws, page);
+        for (const std::string* f : {&t.LonBegin, &t.LonEnd, &t.LatBegin, &t.LatEnd})
+            EXPECT_TRUE(coordinateTextValid(*f)) << *f;
+        const auto r = requestedArea(ws, t);
+        ASSERT_TRUE(r) << t.LonBegin << " " << t.LatBegin;
+        EXPECT_EQ(r->xB, 1);
+        EXPECT_EQ(r->xE, 20);
+        EXPECT_EQ(r->yB, 1);
+        EXPECT_EQ(r->yE, 10);
+
+        const std::string path = dir.file("area.bnd");
+        saveAreaBoundaries(path, t);
+        EXPECT_EQ(test::readFile(path).substr(0, std::string(c.firstLines).size()), c.firstLines);
+        const AreaBoundaryTexts back = readAreaBoundaries(path);
+        EXPECT_EQ(back.LonBegin, t.LonBegin);
+        EXPECT_EQ(back.LatEnd, t.LatEnd);
+    }
+}
+
 TEST(AreaBoundaryFields, MinutesAndNumbersAreChecked) {
     EXPECT_TRUE(coordinateTextValid("5559"));
     EXPECT_FALSE(coordinateTextValid("5565"));
@@ -91,7 +130,7 @@ TEST(AreaBoundaryFiles, SaveAndReadBack) {
     saveAreaBoundaries(path, {"1500", "1510", "5505", "5520", "1.5", "9", false});
     EXPECT_EQ(test::readFile(path), "1500\r\n1510\r\n5505\r\n5520\r\n1.5\r\n9\r\n");
     AreaBoundaryTexts t = readAreaBoundaries(path);
-    EXPECT_EQ(t.LatEnd, "5520");
+    EXPECT_EQ(t.LatEnd, "55\u00B020'N");
     EXPECT_FALSE(t.autoMinMax);
 
     // The station map writes 99 / -99 for a computed range: the box gets checked.

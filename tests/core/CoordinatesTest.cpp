@@ -1,5 +1,6 @@
 #include "core/Coordinates.h"
 
+#include "core/Format.h"
 #include "core/Workspace.h"
 
 #include <cmath>
@@ -90,4 +91,35 @@ TEST(Coordinates, AngleTexts) {
     EXPECT_EQ(n.degrees, "-09");
     EXPECT_EQ(n.minutes, "-30.00");
     EXPECT_EQ(angleText(9 + 20.25 / 60, true), "09\u00B020.25'");
+}
+
+TEST(Coordinates, AnglesOfEveryHemisphereReadBackAsTheyAreWritten) {
+    struct Case {
+        double angle;
+        bool latitude;
+        const char* number; // angleText without symbols: a degrees-and-minutes number
+        const char* shown;  // as windows show it
+        const char* field;  // whole minutes, as the area fields show it
+    } cases[] = {
+        {53 + 50 / 60.0, true, "5350.00", "53\u00B050.00'N", "53\u00B050'N"},
+        {-9.5, false, "-0930.00", "09\u00B030.00'W", "09\u00B030'W"},
+        {-(35 + 12 / 60.0), true, "-3512.00", "35\u00B012.00'S", "35\u00B012'S"},
+        {-0.25, false, "-0015.00", "00\u00B015.00'W", "00\u00B015'W"},
+        {170.5, false, "17030.00", "170\u00B030.00'E", "170\u00B030'E"},
+        {78.999999, true, "7900.00", "79\u00B000.00'N", "79\u00B000'N"}, // no 60 minutes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(angleText(c.angle, false), c.number);
+        EXPECT_EQ(hemisphereText(c.angle, c.latitude), c.shown);
+        EXPECT_EQ(hemisphereText(c.angle, c.latitude, true), c.field);
+        for (const char* text : {c.number, c.shown})
+            EXPECT_NEAR(angleOfText(text).value_or(999), c.angle, 1e-4) << text;
+        EXPECT_NEAR(degreesOfDDMM(*parseReal(c.number)), c.angle, 1e-4);
+    }
+    EXPECT_EQ(ddmmText(-9.5), "-0930");
+    EXPECT_EQ(ddmmText(53 + 50.75 / 60), "5350");
+    EXPECT_NEAR(*angleOfText(" 09\u00B030' w "), -9.5, 1e-12);
+    for (const char* bad : {"", "5365", "09\u00B060'N", "-0930W", "09\u00B0x'", "1e3", "N"})
+        EXPECT_FALSE(angleOfText(bad)) << bad;
 }

@@ -12,6 +12,33 @@ TEST(Format, FixedWidthAndDecimals) {
     EXPECT_EQ(fmtW(-3, 1), "-3");
 }
 
+TEST(Format, ColumnsTooNarrowForTheirValueStayApart) {
+    struct Case {
+        const char* before; // what the line holds so far
+        double v;
+        int w, d; // d < 0: an integer column n:w
+        const char* line;
+    } cases[] = {
+        {"    12", 1000, 7, 2, "    12 1000.00"},   // a depth that just fills its column
+        {"    12", 12195, 7, 2, "    12 12195.00"}, // deeper than the column
+        {"  -35.1234", -170.1234, 9, 4, "  -35.1234 -170.1234"},
+        {"     1", 100000, 8, 1, "     1 100000.0"}, // a large cell size after an integer
+        {"  1000", 1001, 4, -1, "  1000 1001"},      // grid sizes of four digits
+        {"    12", 999.99, 7, 2, "    12 999.99"},   // fits: exactly as before
+        {"", 12195, 7, 2, "12195.00"},               // nothing to keep apart from
+        {"x,", 12195, 3, 2, "x,12195.00"},           // a separator is already there
+        {"'S' ", 1013.25, 7, 2, "'S' 1013.25"},
+    };
+    for (const auto& c : cases) {
+        std::string s = c.before;
+        if (c.d < 0)
+            appendW(s, (long long)c.v, c.w);
+        else
+            appendWD(s, c.v, c.w, c.d);
+        EXPECT_EQ(s, c.line) << c.before << " + " << c.v;
+    }
+}
+
 TEST(Format, SignificantDigitsSwitchToExponent) {
     struct Case {
         double v;

@@ -191,6 +191,9 @@ TEST(RegionFile, BadFilesStopTheLoadAndLeaveTheModelReleased) {
         {"boundaries that do not grow", "2 1 3 100 5350 920\n20 10\n1 2\n", 2},
         {"depth deeper than any sea", "2 1 1 100 5350 920\n1 20000\n", 0},
         {"height of an absurd sea", "2 1 1 100 5350 920\n1 -1e30\n", 0},
+        // 100 km cells from 179.5 E reach 181.3 E; from 180.5 W they reach 176.9 W.
+        {"across 180 degrees east", "3 1 1 100000 6000 17930\n5 5 5\n", 1},
+        {"across 180 degrees west", "3 1 1 100000 6000 -18030\n5 5 5\n", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -64,8 +64,8 @@ TEST(StationBrowser, ListSortsFetchesInPiecesAndFormatsCells) {
     EXPECT_EQ(byShip[0].id, "B"); // " Alpha One " sorts first
     EXPECT_EQ(byShip[1].Ship, "Mike");
     EXPECT_EQ(byShip[2].ObsDate, "1990-06-01");
-    EXPECT_EQ(stationCellText(byShip[2], 2), "55\u00B030.00'");
-    EXPECT_EQ(stationCellText(byShip[2], 3), "15\u00B015.00'");
+    EXPECT_EQ(stationCellText(byShip[2], 2), "55\u00B030.00'N");
+    EXPECT_EQ(stationCellText(byShip[2], 3), "15\u00B015.00'E");
     EXPECT_EQ(stationCellText(byShip[2], 0), "1");
     EXPECT_EQ(stationListSql(6).substr(stationListSql(6).size() - 13), "order by Ship");
 }

@@ -189,8 +189,7 @@ TEST_F(AnalysisDialogsTest, AreaBoundariesStoreTheNextPage) {
         auto* dlg = qobject_cast<TAreaBndDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(dlg, nullptr);
         shown = true;
-        EXPECT_EQ(dlg->LatBeginEdit->value(), "5512");
-        EXPECT_EQ(dlg->LatBeginEdit->text(), QString::fromUtf8("55\u00B012'"));
+        EXPECT_EQ(dlg->LatBeginEdit->text(), QString::fromUtf8("55\u00B012'N"));
         // The drawing computed its range, which the dialog shows.
         EXPECT_FALSE(dlg->AutoMinMaxCheckBox->isChecked());
         EXPECT_TRUE(dlg->MinEdit->isEnabled());
@@ -238,7 +237,7 @@ TEST_F(AnalysisDialogsTest, AreaBoundaryFieldsCheckMinutesAndFiles) {
     dlg.ReadBtn->click();
     EXPECT_EQ(dialogs.calls.back().title, "Read boundary coordinates");
     EXPECT_EQ(dialogs.calls.back().filter, "Boundaries|*.bnd|All files|*.*");
-    EXPECT_EQ(dlg.LonEndEdit->value(), "1450");
+    EXPECT_EQ(dlg.LonEndEdit->text(), QString::fromUtf8("14\u00B050'E"));
     EXPECT_TRUE(dlg.AutoMinMaxCheckBox->isChecked());
     EXPECT_FALSE(dlg.MaxEdit->isEnabled());
     dialogs.choices = {dir.file("copy.bnd")};

@@ -109,7 +109,8 @@ TEST_F(DatabaseDlgTest, OpensMaximisedBoundToTheSessionAndClosesIt) {
             sea += QColor(map.pixel(x, y)) == QColor(190, 190, 241);
     EXPECT_GT(sea, 100);
     EXPECT_FALSE(d->btnGet->isEnabled());
-    EXPECT_EQ(d->requestFields()[0]->text().toStdString(), angleText(d->session().LatBegin, true));
+    EXPECT_EQ(d->requestFields()[0]->text().toStdString(),
+              hemisphereText(d->session().LatBegin, true));
 
     // A typed character enables Get and Put, and "Request" is refused until one is pressed.
     d->requestFields()[0]->end(false); // where a click at the field's end puts it
