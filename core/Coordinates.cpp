@@ -113,14 +113,28 @@ double ddmmOfDegrees(double degrees) {
     return d * 100 + (degrees - d) * 60;
 }
 
+double stationLongitude(double lon) {
+    return lon > 180 ? lon - 360 : lon;
+}
+
 namespace {
 double lonCosine(const Model& m, double lat) {
     return std::cos(m.HasOffsets ? lat * ShortDegree : ReferenceLatitude);
+}
+
+// The longitude of column i at latitude lat as the region counts it (east of 180 when its
+// origin is written so).
+double regionLongitude(const Model& m, double i, double lat) {
+    return m.LonOrigin +
+           ((i - m.iBegin) * m.CellSize - m.XOffset) / (lonCosine(m, lat) * MetresPerDegree);
 }
 } // namespace
 
 double gridColumn(const Model& m, const Projection& p, double lat, double lon) {
     if (m.Projected) return m.iBegin + (p.forward(lat, lon).first - m.XOffset) / m.CellSize;
+    // The meridian's turn nearest the region's middle: a region never reaches across 180.
+    const double middle = regionLongitude(m, 0.5 * (m.iBegin + m.iEnd), lat);
+    lon -= 360 * std::round((lon - middle) / 360); // unchanged (to the bit) in the usual case
     return m.iBegin +
            (m.XOffset + (lon - m.LonOrigin) * MetresPerDegree * lonCosine(m, lat)) / m.CellSize;
 }
@@ -145,8 +159,7 @@ double latitudeOf(const Model& m, const Projection& p, double i, double j) {
 
 double longitudeOf(const Model& m, const Projection& p, double i, double j) {
     if (m.Projected) return inverseOfPosition(m, p, i, j).first * RadianInDegrees;
-    double c = lonCosine(m, latitudeOf(m, p, i, j));
-    return m.LonOrigin + ((i - m.iBegin) * m.CellSize - m.XOffset) / (c * MetresPerDegree);
+    return regionLongitude(m, i, latitudeOf(m, p, i, j));
 }
 
 std::pair<double, double> latLonOf(const Model& m, const Projection& p, double i, double j) {
@@ -204,6 +217,7 @@ std::string angleText(double angle, bool withSymbols) {
 }
 
 std::string hemisphereText(double angle, bool latitude, bool wholeMinutes) {
+    if (!latitude) angle = stationLongitude(angle); // 190 is 170°W
     DegreesMinutes t = magnitudeText(angle);
     if (wholeMinutes) t.minutes.resize(2);
     return t.degrees + "\u00B0" + t.minutes + "'" +

@@ -70,7 +70,12 @@ double degreesOfDDMM(double v);
 // The inverse, as field file headers write it: 53.8333... -> 5350.
 double ddmmOfDegrees(double degrees);
 
-// Real column and row of a point; whole numbers are cell centres. Positions outside the
+// A longitude as stations are kept: east positive up to 180, west negative (190 -> -170).
+double stationLongitude(double lon);
+
+// Real column and row of a point; whole numbers are cell centres. A longitude is taken in
+// either convention (-170 and 190 are one meridian), so stations, which are kept within
+// -180..180, land on a region whose origin is written east of 180. Positions outside the
 // grid come out outside iBegin..iEnd / jBegin..jEnd: callers check before using them.
 double gridColumn(const Model& m, const Projection& p, double lat, double lon);
 double gridRow(const Model& m, const Projection& p, double lat, double lon);
@@ -94,7 +99,8 @@ DegreesMinutes degreesMinutesText(double angle);
 // angle has one sign in front: -0930.00 for -9.5, which reads back as a number.
 std::string angleText(double angle, bool withSymbols);
 // The angle's size with its hemisphere, as windows show positions: 53°50.00'N, 09°30.00'W
-// (with whole minutes, cut as a four-digit field cuts them: 09°30'W). Zero counts as S or W.
+// (with whole minutes, cut as a four-digit field cuts them: 09°30'W). Zero counts as S or W;
+// a longitude past 180 is shown west (190 as 170°00.00'W).
 std::string hemisphereText(double angle, bool latitude, bool wholeMinutes = false);
 // The signed degrees-and-minutes number with whole minutes, as boundaries files hold it:
 // 5350, -0930, 17030.

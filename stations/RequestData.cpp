@@ -2,6 +2,7 @@
 // portal's answer through the row loader, then per-file counts and duplicate removal.
 #include "stations/RequestData.h"
 
+#include "core/Coordinates.h"
 #include "core/FileError.h"
 #include "stations/Duplicates.h"
 #include "stations/HydroChemLoader.h"
@@ -381,10 +382,15 @@ RequestSources checkedSources(const AccountsLogic& a) {
 void RequestData(SQLite::Database& store, const RequestInput& in, const PortalStream& fetch,
                  std::vector<std::string>& log,
                  const std::function<void(long stationsLeft)>& stationsLeft) {
+    // Stores keep longitudes within -180..180: a range written east of 180 (190..230, as a
+    // region's origin may be) asks for -170..-130.
+    const bool eastOf180 = in.LonBegin > 180 && in.LonEnd > 180;
+    const double lonBegin = eastOf180 ? stationLongitude(in.LonBegin) : in.LonBegin;
+    const double lonEnd = eastOf180 ? stationLongitude(in.LonEnd) : in.LonEnd;
     StationFilter filter{in.LatBegin,
                          in.LatEnd,
-                         in.LonBegin,
-                         in.LonEnd,
+                         lonBegin,
+                         lonEnd,
                          in.DateBegin,
                          in.DateEnd,
                          seasonalWindow(in.DateBegin, in.DateEnd)};
@@ -406,8 +412,8 @@ void RequestData(SQLite::Database& store, const RequestInput& in, const PortalSt
         StationRequest r;
         r.LatBegin = in.LatBegin;
         r.LatEnd = in.LatEnd;
-        r.LonBegin = in.LonBegin;
-        r.LonEnd = in.LonEnd;
+        r.LonBegin = lonBegin;
+        r.LonEnd = lonEnd;
         r.DateBegin = in.DateBegin;
         r.DateEnd = in.DateEnd;
         r.timeWindow = filter.timeWindow;

@@ -72,6 +72,9 @@ void StationSession::SetMapPageParam(double x1, double x2, double y1, double y2,
     if (ws_.model.RegionLoaded) {
         std::tie(p.mpLatBegin, p.mpLonBegin) = latLonOf(ws_.model, ws_.projection, p.xB, p.yB);
         std::tie(p.mpLatEnd, p.mpLonEnd) = latLonOf(ws_.model, ws_.projection, p.xE, p.yE);
+        // Asked of the stores, which keep longitudes within -180..180.
+        p.mpLonBegin = stationLongitude(p.mpLonBegin);
+        p.mpLonEnd = stationLongitude(p.mpLonEnd);
     }
     getPutEnabled = true;
 }

@@ -217,7 +217,9 @@ INSTANTIATE_TEST_SUITE_P(EveryQuadrant, RegionsAnywhere,
                                            Sea{"SouthOfTheEquator", "-3512", "1830", 300},
                                            Sea{"DeepNorwegianSea", "6600", "0200", 3600},
                                            Sea{"Trench", "-4000", "-17030", 11000},
-                                           Sea{"HighArctic", "7830", "1000", 2500}),
+                                           Sea{"HighArctic", "7830", "1000", 2500},
+                                           // Written east of 180; its stations are kept west.
+                                           Sea{"EastOf180", "-2000", "19000", 4000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A grid whose columns reach across the 180° meridian is refused with a message saying so.
