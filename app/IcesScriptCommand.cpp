@@ -1,8 +1,9 @@
-// The script commands "ices", "odv" and "cnv": an ICES export, an ODV spreadsheet or CTD casts
-// converted into a station file and registered in the servers file, so that a later "build"
-// of the same script requests its stations.
+// The script commands "ices", "odv", "cnv" and "argo": an ICES export, an ODV spreadsheet, CTD
+// casts or Argo profiles converted into a station file and registered in the servers file, so that
+// a later "build" of the same script requests its stations.
 #include "app/MainFormLogic.h"
 #include "app/ScriptCommands.h"
+#include "stations/ArgoImport.h"
 #include "stations/CnvImport.h"
 #include "stations/IcesImport.h"
 #include "stations/OdvImport.h"
@@ -124,6 +125,20 @@ void cnv(ScriptContext& ctx, const ScriptLine& line) {
     });
 }
 
+// "argo ID FILE...".
+void argo(ScriptContext& ctx, const ScriptLine& line) {
+    std::vector<std::string> paths;
+    for (int n = 2; n <= line.argCount(); ++n)
+        paths.push_back(line.path(n));
+    importStationFile(ctx, line, paths.front(), line.integer(1), [&](int id) {
+        std::vector<std::string> notes;
+        IcesDataset d = readArgoDataset(paths, id, notes, stepping(ctx));
+        for (const std::string& n : notes) // profiles left out, then what came in
+            ctx.msg.information(n);
+        return d;
+    });
+}
+
 } // namespace
 
 void addIcesScriptCommand(ScriptCommands& t) {
@@ -142,6 +157,11 @@ void addIcesScriptCommand(ScriptCommands& t) {
            "first of them and register it as database ID (checked); raw casts are reduced to "
            "their downcast in 1 m bins; \"at LAT LON\" places casts whose header has no position.",
            2, cnv});
+    t.add({"argo", "ID FILE...",
+           "Convert Argo profile files (netCDF, single or multi-profile) into the station file "
+           "FIRST.sqlite beside the first of them and register it as database ID (checked); "
+           "depth comes from pressure, adjusted values are taken in modes A and D.",
+           2, argo});
 }
 
 } // namespace quorlen

@@ -398,22 +398,12 @@ StationCast readCnvCast(const std::string& path, const std::optional<CastPositio
 IcesDataset readCnvDataset(const std::vector<std::string>& paths, int serverId,
                            const std::optional<CastPosition>& fallback,
                            std::vector<std::string>& notes, const IcesProgress& progress) {
-    if (paths.empty()) throw FileError("", 0, "no cast was given");
-    std::vector<StationCast> casts;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (progress && !progress(i, paths.size())) throw IcesCancelled();
-        casts.push_back(readCnvCast(paths[i], fallback));
-    }
-    makeIdsUnique(casts);
-    IcesDataset d;
-    d.server_id = {serverId};
-    d.db_filename = icesDatabaseName(paths.front());
-    d.rows = writeStationCasts(casts, d.db_filename, serverId,
-                               paths.size() == 1 ? paths.front()
-                                                 : paths.front() + " and the other casts");
-    if (progress) progress(paths.size(), paths.size());
-    notes.push_back(castSummary(casts));
-    return d;
+    return importCasts(
+        paths, serverId,
+        [&](const std::string& path, std::vector<StationCast>& casts) {
+            casts.push_back(readCnvCast(path, fallback));
+        },
+        notes, progress);
 }
 
 } // namespace quorlen

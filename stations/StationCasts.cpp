@@ -10,7 +10,6 @@
 namespace quorlen {
 
 namespace {
-constexpr int FlagGood = 1, FlagQuestionable = 9; // as the quality codes number them
 
 std::array<long, nParams> valueCounts(const std::vector<StationCast>& casts) {
     std::array<long, nParams> n{};
@@ -24,6 +23,7 @@ std::array<long, nParams> valueCounts(const std::vector<StationCast>& casts) {
 
 CastSample::CastSample() {
     value.fill(std::numeric_limits<double>::quiet_NaN());
+    flag.fill(1);
 }
 
 void makeIdsUnique(std::vector<StationCast>& casts) {
@@ -83,8 +83,7 @@ long writeStationCasts(const std::vector<StationCast>& casts, const std::string&
                         insert.bind(flagColumn(p) + 1, 0);
                     } else {
                         insert.bind(valueColumn(p) + 1, v);
-                        insert.bind(flagColumn(p) + 1,
-                                    s.questionable[std::size_t(p)] ? FlagQuestionable : FlagGood);
+                        insert.bind(flagColumn(p) + 1, s.flag[std::size_t(p)]);
                     }
                 }
                 insert.exec();
@@ -94,6 +93,26 @@ long writeStationCasts(const std::vector<StationCast>& casts, const std::string&
         }
         return rows;
     });
+}
+
+IcesDataset importCasts(const std::vector<std::string>& paths, int serverId, const CastReader& read,
+                        std::vector<std::string>& notes, const IcesProgress& progress) {
+    if (paths.empty()) throw FileError("", 0, "no file was given");
+    std::vector<StationCast> casts;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (progress && !progress(i, paths.size())) throw IcesCancelled();
+        read(paths[i], casts);
+    }
+    makeIdsUnique(casts);
+    IcesDataset d;
+    d.server_id = {serverId};
+    d.db_filename = icesDatabaseName(paths.front());
+    d.rows = writeStationCasts(casts, d.db_filename, serverId,
+                               paths.size() == 1 ? paths.front()
+                                                 : paths.front() + " and the other files");
+    if (progress) progress(paths.size(), paths.size());
+    notes.push_back(castSummary(casts));
+    return d;
 }
 
 } // namespace quorlen

@@ -1,8 +1,10 @@
-// The script command "cnv": CTD casts converted into one station file, registered in the
-// servers file, with a position for the casts that have none; and what it refuses.
+// The script commands "cnv" and "argo": CTD casts or Argo profiles converted into one station
+// file, registered in the servers file, with a position for the casts that have none; and
+// what they refuse.
 #include "app/ScriptRunner.h"
 #include "stations/StationStore.h"
 #include "tests/app/FakeMainView.h"
+#include "tests/support/ArgoFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -94,6 +96,21 @@ TEST_F(CastScriptTest, RefusesWithoutTouchingTheServersFile) {
     }
     EXPECT_EQ(test::readFile(dir.file("quorlen.servers")),
               "3,\"4682B4\",\"true\",\"Other\",\"\",\"\"\r\n");
+}
+
+TEST_F(CastScriptTest, ArgoProfilesAreRegisteredAndBadFilesRefused) {
+    test::writeArgoFile(dir.file("floats_prof.nc"));
+    test::writeFile(dir.file("text.nc"), "not netCDF\n");
+    EXPECT_FALSE(run("argo 8 text.nc\n").ok);
+    EXPECT_NE(last("error").find(dir.file("text.nc") + ": "), std::string::npos) << last("error");
+    EXPECT_FALSE(fs::exists(dir.file("quorlen.servers")));
+    EXPECT_FALSE(fs::exists(dir.file("text.sqlite")));
+
+    ASSERT_TRUE(run("argo 8 floats_prof.nc\n").ok) << last("error");
+    EXPECT_EQ(test::readFile(dir.file("quorlen.servers")),
+              "8,\"FFA500\",\"true\",\"" + dir.file("floats_prof.sqlite") + "\",\"\",\"\"\r\n");
+    EXPECT_EQ(last("information"), "4 samples converted into " + dir.file("floats_prof.sqlite") +
+                                       "; registered as database 8");
 }
 
 } // namespace
