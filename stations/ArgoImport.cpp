@@ -4,6 +4,7 @@
 #include "stations/ArgoImport.h"
 
 #include "core/FileError.h"
+#include "core/NetCdfFile.h"
 #include "core/NetCdfProbe.h"
 #include "core/Teos10.h"
 
@@ -232,6 +233,20 @@ IcesDataset readArgoDataset(const std::vector<std::string>& paths, int serverId,
         paths, serverId,
         [&](const std::string& path, std::vector<StationCast>& casts) {
             readArgoProfiles(path, casts, notes);
+        },
+        notes, progress);
+}
+
+IcesDataset readProfileDataset(const std::vector<std::string>& paths, int serverId,
+                               const std::optional<CastPosition>& fallback,
+                               std::vector<std::string>& notes, const IcesProgress& progress) {
+    return importCasts(
+        paths, serverId,
+        [&](const std::string& path, std::vector<StationCast>& casts) {
+            if (isNetCdfName(path))
+                readArgoProfiles(path, casts, notes);
+            else
+                casts.push_back(readCnvCast(path, fallback));
         },
         notes, progress);
 }

@@ -3,6 +3,7 @@
 // profile, with the Argo quality flags turned into station flags.
 #pragma once
 
+#include "stations/CnvImport.h"
 #include "stations/IcesImport.h"
 #include "stations/StationCasts.h"
 
@@ -21,5 +22,11 @@ void readArgoProfiles(const std::string& path, std::vector<StationCast>& casts,
 // "Read" for Argo files, as readCnvDataset for casts.
 IcesDataset readArgoDataset(const std::vector<std::string>& paths, int serverId,
                             std::vector<std::string>& notes, const IcesProgress& progress = {});
+
+// "Read" for profiles of either kind, as "Add CTD casts" takes them: netCDF files (".nc") as
+// Argo files, the others as Sea-Bird casts; `fallback` places casts without a position.
+IcesDataset readProfileDataset(const std::vector<std::string>& paths, int serverId,
+                               const std::optional<CastPosition>& fallback,
+                               std::vector<std::string>& notes, const IcesProgress& progress = {});
 
 } // namespace quorlen

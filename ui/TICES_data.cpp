@@ -5,6 +5,7 @@
 
 #include "core/Format.h"
 #include "core/Settings.h"
+#include "stations/ArgoImport.h"
 #include "stations/OdvImport.h"
 #include "stations/Servers.h"
 
@@ -32,11 +33,12 @@ const char* const Note = "Downloaded dataset\n"
                          "Please make sure that the Database ID is unique among \n"
                          "remotely accessed databases and locally stored databases as well.";
 
-const char* const CastNote = "Sea-Bird CTD casts (.cnv, one cast per file, several at once)\n"
-                             "will be converted into one SQLite database named after the\n"
-                             "first file and added to the list of searchable databases.\n"
-                             "Raw casts are reduced to their downcast in 1 m bins.\n"
-                             "Casts whose header has no position take the position below.\n"
+const char* const CastNote = "Sea-Bird CTD casts (.cnv, one cast per file) and Argo\n"
+                             "profile files (.nc), several at once, will be converted into\n"
+                             "one SQLite database named after the first file and added to\n"
+                             "the list of searchable databases. Raw casts are reduced to\n"
+                             "their downcast in 1 m bins. Casts whose header has no position\n"
+                             "take the position below.\n"
                              "Please make sure that the Database ID is unique among \n"
                              "remotely accessed databases and locally stored databases as well.";
 
@@ -93,7 +95,7 @@ TICES_data::TICES_data(const Settings& settings, Messages& msg, FileDialogs& dia
     status_->setObjectName("status");
     status_->setWordWrap(true);
     // The note speaks of ICES only; ODV spreadsheets are read the same way.
-    status_->setText(casts ? "Sea-Bird .cnv casts are converted."
+    status_->setText(casts ? "Sea-Bird .cnv casts and Argo .nc profiles are converted."
                            : "ICES exports and ODV generic spreadsheets (.txt) are converted; a "
                              ".sqlite station file is added as it is.");
 
@@ -160,7 +162,8 @@ std::optional<TICES_data::Choice> TICES_data::choose() {
         }
         c.position = CastPosition{*la, *lo};
     }
-    c.files = dialogs_.openFiles("Read CTD casts", "Sea-Bird casts|*.cnv|All files|*.*", workDir_);
+    c.files = dialogs_.openFiles("Read CTD casts",
+                                 "Sea-Bird casts|*.cnv|Argo profiles|*.nc|All files|*.*", workDir_);
     if (c.files.empty()) return std::nullopt;
     return c;
 }
@@ -197,7 +200,7 @@ void TICES_data::button_readClick() {
             const std::string& file = c.files.front();
             // ODV spreadsheets are told from ICES exports by their content: both are ".txt".
             if (kind == DatasetKind::CtdCasts)
-                d = readCnvDataset(c.files, id, c.position, notes, progress);
+                d = readProfileDataset(c.files, id, c.position, notes, progress);
             else if (isOdvSpreadsheet(file))
                 d = readOdvDataset(file, id, notes, progress);
             else

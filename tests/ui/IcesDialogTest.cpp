@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "stations/Servers.h"
 #include "stations/StationStore.h"
+#include "tests/support/ArgoFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestApp.h"
 #include "ui/TAccountsDlg.h"
@@ -162,8 +163,8 @@ TEST_F(IcesDialogTest, AccountsButtonListsTheAddedDataset) {
     EXPECT_EQ(accountsDlg.listOfServers->item(1)->checkState(), Qt::Checked);
 }
 
-// "Add CTD casts": the same dialog reads several casts at once, placing those without a
-// position where the two fields say, and refuses a position that is none.
+// "Add CTD casts": the same dialog reads several casts (and Argo files) at once, placing
+// those without a position where the two fields say, and refuses a position that is none.
 TEST_F(IcesDialogTest, CtdCastsButtonConvertsCastsAtTheGivenPosition) {
     const std::string cast = "# start_time = Jul 13 2013 08:00:00\n"
                              "# name 0 = prDM: Pressure [db]\n"
@@ -176,7 +177,8 @@ TEST_F(IcesDialogTest, CtdCastsButtonConvertsCastsAtTheGivenPosition) {
     TAccountsDlg accountsDlg(accounts, ws, msg);
     accountsDlg.fileDialogs = &dialogs;
     accountsDlg.show();
-    dialogs.manyChoices = {{dir.file("a.cnv"), dir.file("b.cnv")}};
+    test::writeArgoFile(dir.file("floats.nc"));
+    dialogs.manyChoices = {{dir.file("a.cnv"), dir.file("b.cnv"), dir.file("floats.nc")}};
     whenOpen([&](TICES_data& dlg) {
         EXPECT_EQ(dlg.windowTitle().toStdString(), "CTD casts");
         dlg.findChild<QLineEdit*>("latitude")->setText("95");
@@ -186,8 +188,10 @@ TEST_F(IcesDialogTest, CtdCastsButtonConvertsCastsAtTheGivenPosition) {
         dlg.findChild<QLineEdit*>("latitude")->setText("57.25");
         clickReadAndWait(dlg);
         EXPECT_EQ(dlg.findChild<QLabel*>("status")->text().toStdString(),
-                  "4 samples converted into " + dir.file("a.sqlite") +
-                      "\n2 stations, 4 samples; Temperature 4 values");
+                  "8 samples converted into " + dir.file("a.sqlite") + "\n" +
+                      dir.file("floats.nc") +
+                      ": profile 3 (3901602_007) has a position flagged bad (POSITION_QC 4); "
+                      "left out\n5 stations, 8 samples; Temperature 8, Salinity 2 values");
     });
     accountsDlg.Button_add_CTD->click();
     ASSERT_EQ(msg.log.size(), 1u);
