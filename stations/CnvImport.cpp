@@ -163,7 +163,9 @@ void readHeaderLine(const std::string& path, int lineNo, std::string_view line, 
         if (eq == std::string_view::npos || !n || *n != long(h.codes.size()))
             throw FileError(path, lineNo, "the column names are not numbered 0, 1, 2, ...");
         std::string_view rest = trim(line.substr(eq + 1));
-        h.codes.emplace_back(trim(rest.substr(0, rest.find(':'))));
+        std::string code(trim(rest.substr(0, rest.find(':'))));
+        toUtf8(code); // for messages; the codes read are ASCII
+        h.codes.push_back(std::move(code));
     } else if (auto bf = headerValue(line, "# ", "bad_flag")) {
         h.badFlag = parseReal(*bf);
     } else if (auto s = headerValue(line, "# ", "start_time")) {

@@ -54,7 +54,8 @@ TICES_data::TICES_data(const Settings& settings, Messages& msg, FileDialogs& dia
         QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
     };
 
-    auto* title = new QLabel(casts ? "Sea-Bird CTD casts" : "ICES Data Portals : Oceanography");
+    auto* title =
+        new QLabel(casts ? "CTD casts and Argo profiles" : "ICES Data Portals : Oceanography");
     QFont f = title->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.3);
