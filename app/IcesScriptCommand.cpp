@@ -98,6 +98,29 @@ void odv(ScriptContext& ctx, const ScriptLine& line) {
     });
 }
 
+using ProfileReader = std::function<IcesDataset(const std::vector<std::string>& paths, int id,
+                                                std::vector<std::string>& notes)>;
+
+// Arguments 2 to `last` are profile files, read together into one station file named after
+// the first; what the reader tells (profiles left out, what came in) is information.
+void importProfiles(ScriptContext& ctx, const ScriptLine& line, int last,
+                    const ProfileReader& read) {
+    std::vector<std::string> paths;
+    for (int n = 2; n <= last; ++n)
+        paths.push_back(line.path(n));
+    if (paths.empty())
+        line.fail("\"" + line.command() + "\" needs at least one file after the database ID");
+    if (isStationFileName(paths.front()))
+        line.fail("\"" + line.command() + "\" does not read the station file " + paths.front());
+    importStationFile(ctx, line, paths.front(), line.integer(1), [&](int id) {
+        std::vector<std::string> notes;
+        IcesDataset d = read(paths, id, notes);
+        for (const std::string& n : notes)
+            ctx.msg.information(n);
+        return d;
+    });
+}
+
 // "cnv ID FILE... [at LAT LON]": the position is for casts whose header has none.
 void cnv(ScriptContext& ctx, const ScriptLine& line) {
     int last = line.argCount();
@@ -110,32 +133,14 @@ void cnv(ScriptContext& ctx, const ScriptLine& line) {
         position = CastPosition{lat, lon};
         last -= 3;
     }
-    std::vector<std::string> paths;
-    for (int n = 2; n <= last; ++n)
-        paths.push_back(line.path(n));
-    if (paths.empty()) line.fail("\"cnv\" needs at least one cast file after the database ID");
-    if (isStationFileName(paths.front()))
-        line.fail("\"cnv\" reads Sea-Bird .cnv casts, not the station file " + paths.front());
-    importStationFile(ctx, line, paths.front(), line.integer(1), [&](int id) {
-        std::vector<std::string> notes;
-        IcesDataset d = readCnvDataset(paths, id, position, notes, stepping(ctx));
-        for (const std::string& n : notes) // what came in
-            ctx.msg.information(n);
-        return d;
+    importProfiles(ctx, line, last, [&](const auto& paths, int id, auto& notes) {
+        return readCnvDataset(paths, id, position, notes, stepping(ctx));
     });
 }
 
-// "argo ID FILE...".
 void argo(ScriptContext& ctx, const ScriptLine& line) {
-    std::vector<std::string> paths;
-    for (int n = 2; n <= line.argCount(); ++n)
-        paths.push_back(line.path(n));
-    importStationFile(ctx, line, paths.front(), line.integer(1), [&](int id) {
-        std::vector<std::string> notes;
-        IcesDataset d = readArgoDataset(paths, id, notes, stepping(ctx));
-        for (const std::string& n : notes) // profiles left out, then what came in
-            ctx.msg.information(n);
-        return d;
+    importProfiles(ctx, line, line.argCount(), [&](const auto& paths, int id, auto& notes) {
+        return readArgoDataset(paths, id, notes, stepping(ctx));
     });
 }
 
