@@ -11,8 +11,9 @@ namespace quorlen::teos10 {
 double depthFromPressure(double p_dbar, double lat_deg);
 
 // Absolute salinity (g/kg) from practical salinity without the regional anomaly: the
-// reference-composition salinity. Station files carry no position-dependent anomaly, and
-// densities derived here differ from the anomaly-corrected ones by less than 0.01 kg/m³.
+// reference-composition salinity. Station files carry no position-dependent anomaly; leaving
+// it out changes densities by at most about 0.02 kg/m³ in the open ocean and 0.07 kg/m³ in
+// the Baltic, far below what the conversions that use them need.
 double absoluteSalinity(double sp);
 
 // Potential temperature (°C, reference pressure 0 dbar) of in-situ temperature t (ITS-90)
