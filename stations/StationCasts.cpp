@@ -39,12 +39,13 @@ void makeIdsUnique(std::vector<StationCast>& casts) {
 }
 
 std::string castSummary(const std::vector<StationCast>& casts) {
-    long samples = 0;
-    for (const StationCast& c : casts)
+    long samples = 0, stations = 0; // a cast without samples leaves no station
+    for (const StationCast& c : casts) {
         samples += long(c.samples.size());
-    std::string s = std::to_string(casts.size()) +
-                    (casts.size() == 1 ? " station, " : " stations, ") + std::to_string(samples) +
-                    (samples == 1 ? " sample" : " samples");
+        stations += c.samples.empty() ? 0 : 1;
+    }
+    std::string s = std::to_string(stations) + (stations == 1 ? " station, " : " stations, ") +
+                    std::to_string(samples) + (samples == 1 ? " sample" : " samples");
     const auto n = valueCounts(casts);
     std::string values;
     for (int p = 0; p < nParams; ++p)

@@ -167,9 +167,13 @@ TEST(CnvImport, SeveralCastsGoIntoOneFileWithDistinctStations) {
     noStation.erase(noStation.find("** Latitude"),
                     noStation.find("# name 0") - noStation.find("** Latitude"));
     writeFile(dir.file("c.cnv"), noStation);
+    writeFile(dir.file("d.cnv"), BinnedCast.substr(0, BinnedCast.find("*END*") + 7)); // no scans
     std::vector<std::string> notes;
-    const IcesDataset d = convert({dir.file("a.cnv"), dir.file("b.cnv"), dir.file("c.cnv")}, notes,
-                                  CastPosition{60.1, -5.5});
+    const IcesDataset d =
+        convert({dir.file("a.cnv"), dir.file("b.cnv"), dir.file("c.cnv"), dir.file("d.cnv")}, notes,
+                CastPosition{60.1, -5.5});
+    EXPECT_EQ(notes, std::vector<std::string>{
+                         "3 stations, 9 samples; Temperature 9, Salinity 6, Oxygen 4 values"});
     EXPECT_EQ(d.db_filename, dir.file("a.sqlite"));
     const auto r = rows(d.db_filename);
     ASSERT_EQ(r.size(), 9u);
