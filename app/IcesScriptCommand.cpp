@@ -1,8 +1,10 @@
-// The script commands "ices" and "odv": an ICES export or an ODV spreadsheet converted into a
-// station file and registered in the servers file, so that a later "build" of the same script
-// requests its stations.
+// The script commands "ices", "odv", "cnv" and "argo": an ICES export, an ODV spreadsheet, CTD
+// casts or Argo profiles converted into a station file and registered in the servers file, so that
+// a later "build" of the same script requests its stations.
 #include "app/MainFormLogic.h"
 #include "app/ScriptCommands.h"
+#include "stations/ArgoImport.h"
+#include "stations/CnvImport.h"
 #include "stations/IcesImport.h"
 #include "stations/OdvImport.h"
 #include "stations/Parameters.h"
@@ -11,6 +13,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 namespace quorlen {
 
@@ -28,7 +32,7 @@ class FirstError final : public Messages {
     std::string text;
 };
 
-using Reader = IcesDataset (*)(ScriptContext& ctx, const std::string& path, int id);
+using Reader = std::function<IcesDataset(int id)>;
 
 // What an unattended import did, as "saveodv" tells what it wrote.
 std::string importReport(const IcesDataset& d, bool takenAsItIs, const std::vector<int>& fresh) {
@@ -42,9 +46,9 @@ std::string importReport(const IcesDataset& d, bool takenAsItIs, const std::vect
     return s;
 }
 
-void importStationFile(ScriptContext& ctx, const ScriptLine& line, Reader read) {
-    const std::string path = line.path(1);
-    const long long id = line.integer(2);
+// Converts (or takes) `path`, the first of the files `read` reads, under the number `id`.
+void importStationFile(ScriptContext& ctx, const ScriptLine& line, const std::string& path,
+                       long long id, const Reader& read) {
     if (id < 0 || id > MaxServerId)
         line.fail("the database ID " + std::to_string(id) + " is not between 0 and " +
                   std::to_string(MaxServerId));
@@ -62,7 +66,7 @@ void importStationFile(ScriptContext& ctx, const ScriptLine& line, Reader read) 
                   "\"");
 
     BusyScope busy(ctx.progress);
-    const IcesDataset d = read(ctx, path, int(id));
+    const IcesDataset d = read(int(id));
     std::vector<int> fresh; // the numbers registered now, in the order they are added
     for (int n : d.server_id)
         if (!accounts.server(n) && std::find(fresh.begin(), fresh.end(), n) == fresh.end())
@@ -78,18 +82,65 @@ IcesProgress stepping(ScriptContext& ctx) {
 }
 
 void ices(ScriptContext& ctx, const ScriptLine& line) {
-    importStationFile(ctx, line, [](ScriptContext& c, const std::string& path, int id) {
-        return readIcesDataset(path, id, stepping(c));
-    });
+    const std::string path = line.path(1);
+    importStationFile(ctx, line, path, line.integer(2),
+                      [&](int id) { return readIcesDataset(path, id, stepping(ctx)); });
 }
 
 void odv(ScriptContext& ctx, const ScriptLine& line) {
-    importStationFile(ctx, line, [](ScriptContext& c, const std::string& path, int id) {
+    const std::string path = line.path(1);
+    importStationFile(ctx, line, path, line.integer(2), [&](int id) {
         std::vector<std::string> notes;
-        IcesDataset d = readOdvDataset(path, id, notes, stepping(c));
+        IcesDataset d = readOdvDataset(path, id, notes, stepping(ctx));
         for (const std::string& n : notes) // the columns not read
-            c.msg.information(path + ": " + n);
+            ctx.msg.information(path + ": " + n);
         return d;
+    });
+}
+
+using ProfileReader = std::function<IcesDataset(const std::vector<std::string>& paths, int id,
+                                                std::vector<std::string>& notes)>;
+
+// Arguments 2 to `last` are profile files, read together into one station file named after
+// the first; what the reader tells (profiles left out, what came in) is information.
+void importProfiles(ScriptContext& ctx, const ScriptLine& line, int last,
+                    const ProfileReader& read) {
+    std::vector<std::string> paths;
+    for (int n = 2; n <= last; ++n)
+        paths.push_back(line.path(n));
+    if (paths.empty())
+        line.fail("\"" + line.command() + "\" needs at least one file after the database ID");
+    if (isStationFileName(paths.front()))
+        line.fail("\"" + line.command() + "\" does not read the station file " + paths.front());
+    importStationFile(ctx, line, paths.front(), line.integer(1), [&](int id) {
+        std::vector<std::string> notes;
+        IcesDataset d = read(paths, id, notes);
+        for (const std::string& n : notes)
+            ctx.msg.information(n);
+        return d;
+    });
+}
+
+// "cnv ID FILE... [at LAT LON]": the position is for casts whose header has none.
+void cnv(ScriptContext& ctx, const ScriptLine& line) {
+    int last = line.argCount();
+    std::optional<CastPosition> position;
+    if (last >= 5 && (line.text(last - 2) == "at" || line.text(last - 2) == "AT")) {
+        const double lat = line.real(last - 1), lon = line.real(last);
+        if (lat < -90 || lat > 90 || lon < -180 || lon > 180)
+            line.fail("the position " + line.text(last - 1) + " " + line.text(last) +
+                      " is not a latitude (-90 to 90) and a longitude (-180 to 180)");
+        position = CastPosition{lat, lon};
+        last -= 3;
+    }
+    importProfiles(ctx, line, last, [&](const auto& paths, int id, auto& notes) {
+        return readCnvDataset(paths, id, position, notes, stepping(ctx));
+    });
+}
+
+void argo(ScriptContext& ctx, const ScriptLine& line) {
+    importProfiles(ctx, line, line.argCount(), [&](const auto& paths, int id, auto& notes) {
+        return readArgoDataset(paths, id, notes, stepping(ctx));
     });
 }
 
@@ -106,6 +157,16 @@ void addIcesScriptCommand(ScriptCommands& t) {
            "FILE.sqlite beside it and register it in the servers file as database ID (checked), "
            "so that \"build\" requests its stations; columns that are not read are named.",
            2, odv});
+    t.add({"cnv", "ID FILE... [at LAT LON]",
+           "Convert Sea-Bird CTD casts (.cnv) into the station file FIRST.sqlite beside the "
+           "first of them and register it as database ID (checked); raw casts are reduced to "
+           "their downcast in 1 m bins; \"at LAT LON\" places casts whose header has no position.",
+           2, cnv});
+    t.add({"argo", "ID FILE...",
+           "Convert Argo profile files (netCDF, single or multi-profile) into the station file "
+           "FIRST.sqlite beside the first of them and register it as database ID (checked); "
+           "depth comes from pressure, adjusted values are taken in modes A and D.",
+           2, argo});
 }
 
 } // namespace quorlen

@@ -123,15 +123,22 @@ TAccountsDlg::TAccountsDlg(AccountsLogic& logic, Workspace& ws, Messages& msg, Q
     Button_add_ICES = new QPushButton(QStringLiteral("Add ICES dataset"));
     Button_add_ICES->setToolTip(QStringLiteral("Convert an ICES export or an ODV spreadsheet "
                                                "into a station file, or add a station file"));
+    Button_add_CTD = new QPushButton(QStringLiteral("Add CTD casts"));
+    Button_add_CTD->setObjectName("Button_add_CTD");
+    Button_add_CTD->setToolTip(
+        QStringLiteral("Convert Sea-Bird CTD casts (.cnv) into a station file"));
     auto* close = new QPushButton(QStringLiteral("Close"));
     close->setDefault(true);
-    for (QPushButton* b : {btReload, btSaveAsDefault, Button_add_ICES, close})
+    for (QPushButton* b : {btReload, btSaveAsDefault, Button_add_ICES, Button_add_CTD, close})
         buttons->addWidget(b);
     top->addLayout(buttons);
 
     connect(btReload, &QPushButton::clicked, this, &TAccountsDlg::downloadServersParameters);
     connect(btSaveAsDefault, &QPushButton::clicked, this, &TAccountsDlg::btSaveAsDefaultClick);
-    connect(Button_add_ICES, &QPushButton::clicked, this, &TAccountsDlg::Button_add_ICESClick);
+    connect(Button_add_ICES, &QPushButton::clicked, this,
+            [this] { addDataset(DatasetKind::Ices); });
+    connect(Button_add_CTD, &QPushButton::clicked, this,
+            [this] { addDataset(DatasetKind::CtdCasts); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(listOfServers, &QListWidget::currentRowChanged, this, [this](int row) {
         if (filling_) return;
@@ -294,10 +301,14 @@ void TAccountsDlg::btSaveAsDefaultClick() {
 }
 
 void TAccountsDlg::Button_add_ICESClick() {
+    addDataset(DatasetKind::Ices);
+}
+
+void TAccountsDlg::addDataset(DatasetKind kind) {
     QtFileDialogs own;
     own.setParentWidget(this);
     FileDialogs& dialogs = fileDialogs ? *fileDialogs : own;
-    if (addIcesDataset(logic_, ws_.settings, msg_, dialogs, ws_.WorkDir, this)) fillList();
+    if (addIcesDataset(logic_, ws_.settings, msg_, dialogs, ws_.WorkDir, this, kind)) fillList();
 }
 
 void TAccountsDlg::showEvent(QShowEvent* e) {

@@ -5,6 +5,7 @@
 
 #include "core/Workspace.h"
 #include "stations/Servers.h"
+#include "ui/TICES_data.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -52,6 +53,7 @@ class TAccountsDlg : public QDialog {
     QPushButton* btReload;
     QPushButton* btSaveAsDefault;
     QPushButton* Button_add_ICES;
+    QPushButton* Button_add_CTD; // "Add CTD casts"
 
     // Controls from the logic, and the options back into it.
     void loadControls();
@@ -62,6 +64,8 @@ class TAccountsDlg : public QDialog {
     void btSaveAsDefaultClick();
     // "Add ICES dataset": runs the ICES dialog and lists the databases it registered.
     void Button_add_ICESClick();
+    // "Add ICES dataset" or "Add CTD casts": the dialog of that kind, then the list.
+    void addDataset(DatasetKind kind);
     // The file dialogs "Add ICES dataset" asks with; the toolkit's when null.
     FileDialogs* fileDialogs = nullptr;
     // The ellipsis of the parameter editor's row (colour or password).

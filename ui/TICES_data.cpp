@@ -1,14 +1,17 @@
 // The ICES dataset dialog: choosing the file (an ICES export, an ODV spreadsheet or a station
 // file) and number, the conversion on a worker thread with a progress bar and cancel, and the
-// registration run by "Add ICES dataset".
+// registration run by "Add ICES dataset" (and, for Sea-Bird casts, "Add CTD casts").
 #include "ui/TICES_data.h"
 
+#include "core/Format.h"
 #include "core/Settings.h"
+#include "stations/ArgoImport.h"
 #include "stations/OdvImport.h"
 #include "stations/Servers.h"
 
 #include <QDesktopServices>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,18 +33,29 @@ const char* const Note = "Downloaded dataset\n"
                          "Please make sure that the Database ID is unique among \n"
                          "remotely accessed databases and locally stored databases as well.";
 
+const char* const CastNote = "Sea-Bird CTD casts (.cnv, one cast per file) and Argo\n"
+                             "profile files (.nc), several at once, will be converted into\n"
+                             "one SQLite database named after the first file and added to\n"
+                             "the list of searchable databases. Raw casts are reduced to\n"
+                             "their downcast in 1 m bins. Casts whose header has no position\n"
+                             "take the position below.\n"
+                             "Please make sure that the Database ID is unique among \n"
+                             "remotely accessed databases and locally stored databases as well.";
+
 } // namespace
 
 TICES_data::TICES_data(const Settings& settings, Messages& msg, FileDialogs& dialogs,
-                       const std::string& workDir, QWidget* parent)
-    : QDialog(parent), msg_(msg), dialogs_(dialogs), workDir_(workDir) {
+                       const std::string& workDir, QWidget* parent, DatasetKind kind)
+    : QDialog(parent), msg_(msg), dialogs_(dialogs), workDir_(workDir), kind_(kind) {
+    const bool casts = kind == DatasetKind::CtdCasts;
     setObjectName("TICES_data");
-    setWindowTitle("ICES data");
+    setWindowTitle(casts ? "CTD casts" : "ICES data");
     openUrl = [](const std::string& url) {
         QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
     };
 
-    auto* title = new QLabel("ICES Data Portals : Oceanography");
+    auto* title =
+        new QLabel(casts ? "CTD casts and Argo profiles" : "ICES Data Portals : Oceanography");
     QFont f = title->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.3);
@@ -53,7 +67,8 @@ TICES_data::TICES_data(const Settings& settings, Messages& msg, FileDialogs& dia
     connect(link, &QLabel::linkActivated, this,
             [this](const QString& url) { openUrl(url.toStdString()); });
 
-    auto* note = new QPlainTextEdit(Note);
+    link->setVisible(!casts);
+    auto* note = new QPlainTextEdit(casts ? CastNote : Note);
     note->setObjectName("note");
     note->setReadOnly(true);
     note->setMinimumWidth(note->fontMetrics().horizontalAdvance(
@@ -81,8 +96,9 @@ TICES_data::TICES_data(const Settings& settings, Messages& msg, FileDialogs& dia
     status_->setObjectName("status");
     status_->setWordWrap(true);
     // The note speaks of ICES only; ODV spreadsheets are read the same way.
-    status_->setText("ICES exports and ODV generic spreadsheets (.txt) are converted; a .sqlite "
-                     "station file is added as it is.");
+    status_->setText(casts ? "Sea-Bird .cnv casts and Argo .nc profiles are converted."
+                           : "ICES exports and ODV generic spreadsheets (.txt) are converted; a "
+                             ".sqlite station file is added as it is.");
 
     auto* g = new QGridLayout(this);
     g->addWidget(title, 0, 0, 1, 4);
@@ -90,6 +106,21 @@ TICES_data::TICES_data(const Settings& settings, Messages& msg, FileDialogs& dia
     g->addWidget(note, 2, 0, 1, 4);
     g->addWidget(new QLabel("Database ID"), 3, 0);
     g->addWidget(server_id_spin, 3, 1);
+    if (casts) {
+        latitude_ = new QLineEdit;
+        latitude_->setObjectName("latitude");
+        longitude_ = new QLineEdit;
+        longitude_->setObjectName("longitude");
+        for (QLineEdit* e : {latitude_, longitude_})
+            e->setToolTip("Decimal degrees (south and west negative) for the casts whose "
+                          "header has no position; empty when every cast has one");
+        auto* place = new QHBoxLayout;
+        place->addWidget(new QLabel("Latitude"));
+        place->addWidget(latitude_);
+        place->addWidget(new QLabel("Longitude"));
+        place->addWidget(longitude_);
+        g->addLayout(place, 3, 2, 1, 2);
+    }
     g->addWidget(progress_, 4, 0, 1, 4);
     g->addWidget(status_, 5, 0, 1, 4);
     g->addWidget(button_read, 6, 1);
@@ -111,12 +142,37 @@ void TICES_data::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
 }
 
+std::optional<TICES_data::Choice> TICES_data::choose() {
+    if (kind_ == DatasetKind::Ices) {
+        auto path = dialogs_.openFile(
+            "Read ICES data", "ICES data|*.txt;*.sqlite|ODV spreadsheets|*.txt|All files|*.*",
+            workDir_);
+        if (!path) return std::nullopt;
+        return Choice{{*path}, std::nullopt};
+    }
+    Choice c;
+    const std::string lat = latitude_->text().trimmed().toStdString(),
+                      lon = longitude_->text().trimmed().toStdString();
+    if (!lat.empty() || !lon.empty()) {
+        const auto la = parseReal(lat), lo = parseReal(lon);
+        if (!la || !lo || *la < -90 || *la > 90 || *lo < -180 || *lo > 180) {
+            msg_.error("The position \"" + lat + "\" \"" + lon +
+                       "\" is not a latitude (-90 to 90) and a longitude (-180 to 180) in "
+                       "decimal degrees");
+            return std::nullopt;
+        }
+        c.position = CastPosition{*la, *lo};
+    }
+    c.files = dialogs_.openFiles("Read CTD casts",
+                                 "Sea-Bird casts|*.cnv|Argo profiles|*.nc|All files|*.*", workDir_);
+    if (c.files.empty()) return std::nullopt;
+    return c;
+}
+
 void TICES_data::button_readClick() {
     if (converting()) return;
-    auto path = dialogs_.openFile("Read ICES data",
-                                  "ICES data|*.txt;*.sqlite|ODV spreadsheets|*.txt|All files|*.*",
-                                  workDir_);
-    if (!path) return;
+    const auto choice = choose();
+    if (!choice) return;
     stopWorker();
     const int id = server_id_spin->value();
     server_id = {id};
@@ -126,12 +182,12 @@ void TICES_data::button_readClick() {
     cancel_->show();
     progress_->setValue(0);
     progress_->show();
-    status_->setText(QString::fromStdString("Reading " + *path));
+    status_->setText(QString::fromStdString("Reading " + choice->files.front()));
     cancelled_ = false;
     finished_ = false;
     // The conversion of a large export takes a while: the window stays responsive and can
     // cancel it. Results come back as queued calls on the window's thread.
-    worker_ = std::thread([this, file = *path, id] {
+    worker_ = std::thread([this, c = *choice, id, kind = kind_] {
         IcesDataset d;
         std::string error;
         std::vector<std::string> notes;
@@ -142,9 +198,14 @@ void TICES_data::button_readClick() {
             return !cancelled_.load();
         };
         try {
+            const std::string& file = c.files.front();
             // ODV spreadsheets are told from ICES exports by their content: both are ".txt".
-            d = isOdvSpreadsheet(file) ? readOdvDataset(file, id, notes, progress)
-                                       : readIcesDataset(file, id, progress);
+            if (kind == DatasetKind::CtdCasts)
+                d = readProfileDataset(c.files, id, c.position, notes, progress);
+            else if (isOdvSpreadsheet(file))
+                d = readOdvDataset(file, id, notes, progress);
+            else
+                d = readIcesDataset(file, id, progress);
         } catch (const std::exception& e) {
             error = e.what();
         }
@@ -194,8 +255,9 @@ void TICES_data::reject() {
 }
 
 bool addIcesDataset(AccountsLogic& accounts, const Settings& settings, Messages& msg,
-                    FileDialogs& dialogs, const std::string& workDir, QWidget* parent) {
-    TICES_data dlg(settings, msg, dialogs, workDir, parent);
+                    FileDialogs& dialogs, const std::string& workDir, QWidget* parent,
+                    DatasetKind kind) {
+    TICES_data dlg(settings, msg, dialogs, workDir, parent, kind);
     dlg.db_filename.clear();
     dlg.server_id = {accounts.proposedDatabaseNumber()};
     dlg.exec();

@@ -1,20 +1,24 @@
 // The "ICES data" dialog: reads an ICES export or an ODV spreadsheet (converted on a worker
 // thread with progress and cancel) or takes an existing station file, and hands back the file and
 // the database numbers to register. addIcesDataset() is what the accounts dialog's "Add ICES
-// dataset" runs.
+// dataset" runs; with DatasetKind::CtdCasts the same dialog reads Sea-Bird CTD casts for "Add
+// CTD casts".
 #pragma once
 
 #include "core/Messages.h"
+#include "stations/CnvImport.h"
 #include "stations/IcesImport.h"
 
 #include <QDialog>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -24,11 +28,14 @@ namespace quorlen {
 class AccountsLogic;
 class Settings;
 
+enum class DatasetKind { Ices, CtdCasts };
+
 class TICES_data : public QDialog {
     Q_OBJECT
   public:
     TICES_data(const Settings& settings, Messages& msg, FileDialogs& dialogs,
-               const std::string& workDir, QWidget* parent = nullptr);
+               const std::string& workDir, QWidget* parent = nullptr,
+               DatasetKind kind = DatasetKind::Ices);
     ~TICES_data() override;
 
     // What "Read" produced: the station file (empty when nothing was read) and the numbers
@@ -51,10 +58,19 @@ class TICES_data : public QDialog {
   private:
     void finish(IcesDataset d, std::string error, std::vector<std::string> notes);
     void stopWorker();
+    // The files "Read" converts and the position for casts without one; nullopt when the
+    // reading is given up (no file chosen, or a position that is not one).
+    struct Choice {
+        std::vector<std::string> files;
+        std::optional<CastPosition> position;
+    };
+    std::optional<Choice> choose();
 
     Messages& msg_;
     FileDialogs& dialogs_;
     std::string workDir_;
+    DatasetKind kind_;
+    QLineEdit *latitude_ = nullptr, *longitude_ = nullptr; // CTD casts only
     QSpinBox* server_id_spin = nullptr;
     QPushButton *button_read = nullptr, *Button_close = nullptr, *cancel_ = nullptr;
     QProgressBar* progress_ = nullptr;
@@ -67,6 +83,7 @@ class TICES_data : public QDialog {
 // Runs the dialog with the proposed number (one more than the largest known) and registers
 // what it read in `accounts`: true when a database was added.
 bool addIcesDataset(AccountsLogic& accounts, const Settings& settings, Messages& msg,
-                    FileDialogs& dialogs, const std::string& workDir, QWidget* parent);
+                    FileDialogs& dialogs, const std::string& workDir, QWidget* parent,
+                    DatasetKind kind = DatasetKind::Ices);
 
 } // namespace quorlen

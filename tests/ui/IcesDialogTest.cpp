@@ -3,6 +3,8 @@
 // and the link label.
 #include "core/Settings.h"
 #include "stations/Servers.h"
+#include "stations/StationStore.h"
+#include "tests/support/ArgoFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestApp.h"
 #include "ui/TAccountsDlg.h"
@@ -10,11 +12,13 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <SQLiteCpp/Database.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -157,6 +161,50 @@ TEST_F(IcesDialogTest, AccountsButtonListsTheAddedDataset) {
     ASSERT_EQ(accountsDlg.listOfServers->count(), 2);
     EXPECT_EQ(accountsDlg.listOfServers->item(1)->text().toStdString(), dir.file("ices.sqlite"));
     EXPECT_EQ(accountsDlg.listOfServers->item(1)->checkState(), Qt::Checked);
+}
+
+// "Add CTD casts": the same dialog reads several casts (and Argo files) at once, placing
+// those without a position where the two fields say, and refuses a position that is none.
+TEST_F(IcesDialogTest, CtdCastsButtonConvertsCastsAtTheGivenPosition) {
+    const std::string cast = "# start_time = Jul 13 2013 08:00:00\n"
+                             "# name 0 = prDM: Pressure [db]\n"
+                             "# name 1 = t090C: Temperature [ITS-90, deg C]\n"
+                             "# interval = decibars: 1\n*END*\n1.0 10.5\n2.0 10.0\n";
+    test::writeFile(dir.file("a.cnv"), cast);
+    test::writeFile(dir.file("b.cnv"), cast);
+    Workspace ws;
+    ws.settings = settings;
+    TAccountsDlg accountsDlg(accounts, ws, msg);
+    accountsDlg.fileDialogs = &dialogs;
+    accountsDlg.show();
+    test::writeArgoFile(dir.file("floats.nc"));
+    dialogs.manyChoices = {{dir.file("a.cnv"), dir.file("b.cnv"), dir.file("floats.nc")}};
+    whenOpen([&](TICES_data& dlg) {
+        EXPECT_EQ(dlg.windowTitle().toStdString(), "CTD casts");
+        dlg.findChild<QLineEdit*>("latitude")->setText("95");
+        dlg.findChild<QLineEdit*>("longitude")->setText("10");
+        QTest::mouseClick(dlg.findChild<QPushButton*>("button_read"), Qt::LeftButton);
+        EXPECT_TRUE(dialogs.calls.empty()); // refused before any file is asked for
+        dlg.findChild<QLineEdit*>("latitude")->setText("57.25");
+        clickReadAndWait(dlg);
+        EXPECT_EQ(dlg.findChild<QLabel*>("status")->text().toStdString(),
+                  "8 samples converted into " + dir.file("a.sqlite") + "\n" +
+                      dir.file("floats.nc") +
+                      ": profile 3 (3901602_007) has a position flagged bad (POSITION_QC 4); "
+                      "left out\n5 stations, 8 samples; Temperature 8, Salinity 2 values");
+    });
+    accountsDlg.Button_add_CTD->click();
+    ASSERT_EQ(msg.log.size(), 1u);
+    EXPECT_NE(msg.log[0].text.find("\"95\" \"10\" is not a latitude"), std::string::npos);
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].title, "Read CTD casts");
+    ASSERT_EQ(accountsDlg.listOfServers->count(), 2);
+    EXPECT_EQ(accountsDlg.listOfServers->item(1)->text().toStdString(), dir.file("a.sqlite"));
+    SQLite::Database db = openStationFile(dir.file("a.sqlite"));
+    EXPECT_EQ(db.execAndGet("select count(*) from HydroChem where Latitude = 57.25 and "
+                            "Longitude = 10 and id in ('a', 'b')")
+                  .getInt(),
+              4);
 }
 
 } // namespace
