@@ -798,8 +798,11 @@ std::string importSummary(const std::string& dbPath) {
         sql += ", sum(" + std::string(HydroChemColumn[std::size_t(flagColumn(p))]) + " > 0)";
     SQLite::Statement q(db, sql + " from HydroChem");
     q.executeStep();
-    std::string s = std::to_string(q.getColumn(0).getInt64()) + " stations, " +
-                    std::to_string(q.getColumn(1).getInt64()) + " samples; values:";
+    auto counted = [](long long n, std::string_view what) {
+        return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
+    };
+    std::string s = counted(q.getColumn(0).getInt64(), "station") + ", " +
+                    counted(q.getColumn(1).getInt64(), "sample") + "; values:";
     const char* sep = " ";
     for (int p = 0; p < nParams; ++p)
         if (const long long n = q.getColumn(2 + p).getInt64(); n > 0) {
