@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <initializer_list>
+#include <utility>
 
 namespace quorlen {
 
@@ -108,6 +108,25 @@ void replaceAll(std::string& s, std::string_view from, std::string_view to) {
     for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
         s.replace(at, from.size(), to);
 }
+
+// The steps from a bracket's text (lower case, no blanks or dots) to one spelling, in order.
+constexpr std::pair<std::string_view, std::string_view> SpellingSteps[] = {
+    {"\xC2\xB5", "u"},   // micro sign
+    {"\xCE\xBC", "u"},   // Greek mu
+    {"\xC2\xB0", "deg"}, // degree sign
+    {"\xCB\x9A", "deg"}, // ring above, as our own unit texts write it
+    {"\xC2\xB3", "3"},   // superscript three
+    {"~^o", "deg"},
+    {"~^", ""},
+    {"**", ""},
+    {"^", ""},
+    {"micromole", "umol"},
+    {"micromol", "umol"},
+    {"millimole", "mmol"},
+    {"microgram", "ug"},
+    {"milligram", "mg"},
+    {"litre", "l"},
+    {"liter", "l"}};
 
 struct Spelling {
     std::string_view text;
@@ -219,22 +238,8 @@ std::string odvUnitSpelling(std::string_view bracket) {
     std::string u;
     for (char c : bracket)
         if (c != ' ' && c != '.') u += char(std::tolower(static_cast<unsigned char>(c)));
-    replaceAll(u, "\xC2\xB5", "u"); // micro sign
-    replaceAll(u, "\xCE\xBC", "u"); // Greek mu
-    replaceAll(u, "\xC2\xB0", "deg");
-    replaceAll(u, "\xCB\x9A", "deg"); // ring above, as our own unit texts write it
-    replaceAll(u, "\xC2\xB3", "3");   // superscript three
-    replaceAll(u, "~^o", "deg");
-    for (std::string_view power : {"~^", "**", "^"})
-        replaceAll(u, power, "");
-    replaceAll(u, "micromole", "umol");
-    replaceAll(u, "micromol", "umol");
-    replaceAll(u, "millimole", "mmol");
-    replaceAll(u, "microgram", "ug");
-    replaceAll(u, "milligram", "mg");
-    replaceAll(u, "litre", "l");
-    replaceAll(u, "liter", "l");
-    replaceAll(u, "degreeoc", "degc");
+    for (const auto& [from, to] : SpellingSteps)
+        replaceAll(u, from, to);
     return u;
 }
 
@@ -284,32 +289,21 @@ std::optional<OdvScheme> schemeOfName(std::string_view name) {
     return std::nullopt;
 }
 
+// Each scheme's name in messages and the flags it has, in the order of OdvScheme.
+struct SchemeText {
+    std::string_view name, flags;
+};
+constexpr SchemeText SchemeTexts[] = {{"ODV generic", "0, 1, 4 or 8"},
+                                      {"SeaDataNet", "0 to 9, A, B or Q"},
+                                      {"WOD", "0 to 9"},
+                                      {"IODE/Argo", "0 to 5, 8 or 9"}};
+
 std::string_view schemeName(OdvScheme s) {
-    switch (s) {
-    case OdvScheme::Odv:
-        return "ODV generic";
-    case OdvScheme::SeaDataNet:
-        return "SeaDataNet";
-    case OdvScheme::Wod:
-        return "WOD";
-    case OdvScheme::Argo:
-        return "IODE/Argo";
-    }
-    return "";
+    return SchemeTexts[std::size_t(s)].name;
 }
 
 std::string_view schemeFlags(OdvScheme s) {
-    switch (s) {
-    case OdvScheme::Odv:
-        return "0, 1, 4 or 8";
-    case OdvScheme::SeaDataNet:
-        return "0 to 9, A, B or Q";
-    case OdvScheme::Wod:
-        return "0 to 9";
-    case OdvScheme::Argo:
-        return "0 to 5, 8 or 9";
-    }
-    return "";
+    return SchemeTexts[std::size_t(s)].flags;
 }
 
 std::optional<int> stationFlagOf(OdvScheme s, std::string_view code) {
