@@ -475,7 +475,8 @@ class OdvRowBinder {
         // questionable. So for flags of the whole sample.
         const int sampleFlag = worst(flagAt(fromPressure ? c_.pressureQuality : c_.depthQuality),
                                      flagAt(c_.sampleQuality));
-        const double pres = pressure ? *pressure : pressureOfDepth(*depth, lat_);
+        // The pressure of a per-kilogram value's density, found only where one needs it.
+        const auto pres = [&] { return pressure ? *pressure : pressureOfDepth(*depth, lat_); };
 
         insert_.bind(1, stationServerId_);
         insert_.bindNoCopy(2, id_);
@@ -523,8 +524,9 @@ class OdvRowBinder {
     // Parameter p's station flag (0: nothing stored) and value in our unit: from the first of
     // its columns holding a value that is stored. Values per kilogram need the sample's
     // temperature and salinity, without which they are not stored.
+    template <typename Pressure>
     std::pair<int, double> value(int p, const std::array<std::optional<double>, nParams>& stored,
-                                 double pressure) {
+                                 const Pressure& pressure) {
         for (const Source& s : c_.sources[std::size_t(p)]) {
             const auto v = data(s.column);
             if (!v) continue;
@@ -542,7 +544,7 @@ class OdvRowBinder {
                 const auto& t = stored[std::size_t(pTEMP)];
                 const auto& sp = stored[std::size_t(pSALIN)];
                 if (!t || !sp) continue;
-                x *= teos10::insituDensity(*sp, *t, pressure) / 1000;
+                x *= teos10::insituDensity(*sp, *t, pressure()) / 1000;
             }
             return {flag, x};
         }
