@@ -720,6 +720,11 @@ class OdvRowBinder {
         Moment m{};
         if (c_.rowTimeIsJulian) {
             const double cjd = *number(c_.rowTime);
+            // Days 1721426 to 5373484 span the years 1 to 9999.
+            if (!(cjd >= 1721426 && cjd < 5373485))
+                fail(c_.rowTime,
+                     "\"" + std::string(field(c_.rowTime)) +
+                         "\" is not a Chronological Julian Date of the years 1 to 9999");
             long long day = (long long)std::floor(cjd);
             long long sec = std::llround((cjd - double(day)) * 86400);
             if (sec >= 86400) {
@@ -734,10 +739,6 @@ class OdvRowBinder {
             m.h = int(sec / 3600);
             m.mi = int(sec / 60 % 60);
             m.s = int(sec % 60);
-            if (cjd < 0 || !validDate(m))
-                fail(c_.rowTime,
-                     "\"" + std::string(field(c_.rowTime)) +
-                         "\" is not a Chronological Julian Date of the years 1 to 9999");
         } else if (!parseIso(field(c_.rowTime), m)) {
             fail(c_.rowTime, "\"" + std::string(field(c_.rowTime)) +
                                  "\" is not a date (yyyy-mm-dd, optionally Thh:mm:ss)");
@@ -846,7 +847,7 @@ bool isOdvSpreadsheet(const std::string& path) {
         if (isComment(line)) return true;
         bool cruise = false, station = false, date = false;
         for (const std::string& t : splitTabs(line)) {
-            const std::string_view s = trim(t);
+            const std::string_view s = withoutOdvSuffix(trim(t));
             cruise |= s == OdvCruise;
             station |= s == OdvStation;
             date |= s == OdvDateUs || lower(s).starts_with("yyyy-mm-dd");

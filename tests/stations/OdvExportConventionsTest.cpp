@@ -102,6 +102,11 @@ TEST(OdvExportConventions, ColumnsAreFoundByMappingBlockP01CodeAndNameWithTheirU
         EXPECT_EQ(column(r.db, "q" + code), std::vector<std::string>{"1"});
         EXPECT_EQ(r.notes, std::vector<std::string>{});
     }
+    // Typed titles without a comment line before them are still told from ICES exports.
+    TempDir dir;
+    writeFile(dir.file("t.txt"), "Cruise:METAVAR:INDEXED_TEXT\tStation:METAVAR:INDEXED_TEXT\t"
+                                 "yyyy-mm-ddThh:mm:ss.sss\n");
+    EXPECT_TRUE(isOdvSpreadsheet(dir.file("t.txt")));
 }
 
 TEST(OdvExportConventions, ColumnsNotTakenAreNamedWithTheReason) {
@@ -283,6 +288,12 @@ TEST(OdvExportConventions, EverySampleKeepsItsOwnTimeAndEachTimeIsAStation) {
                                             "S 2017-12-05 10:00:00|2017-12-05 10:00:00|-10.7|"
                                             "38.433333"}));
     }
+    expectRefused(
+        Meta + "\tChronological Julian Date [days]\tDepth [m]\tTemperature [degC]\n" + Place +
+            "\t12.5\t5\t4.5\n",
+        "line 2: column 6 (\"Chronological Julian Date [days]\"): \"12.5\" is not a "
+        "Chronological Julian Date of the years 1 to 9999",
+        [](const std::string& txt, const std::string& db) { convertOdvFile(txt, db, 1); });
     // A decimal comma in a file that uses commas.
     TempDir dir;
     const Converted r = convert(dir, Meta +
