@@ -159,14 +159,10 @@ struct OdvColumns {
 
     OdvColumns(const std::string& path, long lineNo, const std::string& titleLine,
                const SdnMapping& mapping, const OdvLog& log)
-        : titles(splitTabs(titleLine)) {
+        : titles(splitTabs(titleLine)), log_(log) {
         exact.fill(-1);
         Kind last = Kind::Nothing;
         int lastParam = -1;
-        auto note = [&](int i, const std::string& why) {
-            notRead.push_back(columnText(i, titles[std::size_t(i)]) + why);
-            if (log) log(notRead.back());
-        };
         for (int i = 0; i < int(titles.size()); ++i) {
             const std::string t(withoutOdvSuffix(trim(titles[std::size_t(i)])));
             titles[std::size_t(i)] = std::string(trim(titles[std::size_t(i)]));
@@ -178,46 +174,7 @@ struct OdvColumns {
             };
             const Title parsed(t);
             if (t == "QV" || t.starts_with("QV:")) {
-                const std::string_view rest =
-                    std::string_view(t).substr(std::min<std::size_t>(3, t.size()));
-                const std::string_view word = rest.substr(0, rest.find(':'));
-                const std::string_view tail =
-                    rest.find(':') == std::string_view::npos ? "" : rest.substr(rest.find(':') + 1);
-                const auto scheme = schemeOfName(word);
-                if (!scheme) {
-                    // Values whose flags cannot be judged are not taken as good ones.
-                    std::string what = ": flags of the scheme \"" + std::string(word) +
-                                       "\" are not read (ODV, SEADATANET, WOD, IODE and ARGO are)";
-                    if (tail == "SAMPLE" || before == Kind::Depth || before == Kind::Pressure) {
-                        note(i, what + "; no sample value is read");
-                        unreadable = true;
-                    } else if (before == Kind::Parameter) {
-                        Source& s = sources[std::size_t(beforeParam)].back();
-                        note(i, what + "; the " + std::string(ParamLong[std::size_t(beforeParam)]) +
-                                    " values of column " + std::to_string(s.column + 1) +
-                                    " are ignored");
-                        sources[std::size_t(beforeParam)].pop_back();
-                    } else if (before != Kind::Ignored) {
-                        note(i, what + "; ignored");
-                    }
-                    continue;
-                }
-                const SampleQuality q{i, *scheme};
-                if (tail == "SAMPLE") {
-                    if (sampleQuality.column < 0) sampleQuality = q;
-                } else if (before == Kind::Depth) {
-                    if (depthQuality.column < 0) depthQuality = q;
-                } else if (before == Kind::Pressure) {
-                    if (pressureQuality.column < 0) pressureQuality = q;
-                } else if (before == Kind::Parameter) {
-                    Source& s = sources[std::size_t(beforeParam)].back();
-                    if (s.quality < 0) {
-                        s.quality = i;
-                        s.scheme = *scheme;
-                    }
-                } else if (before == Kind::Nothing && i > 0 && t != "QV") {
-                    note(i, ": no station parameter before it; ignored");
-                }
+                qualityColumn(i, t, before, beforeParam);
             } else if (t == OdvCruise) {
                 take(cruise);
             } else if (t == OdvStation) {
@@ -244,7 +201,7 @@ struct OdvColumns {
                     std::find(ParamCode.begin(), ParamCode.end(), t.substr(1)) - ParamCode.begin();
                 if (exact[std::size_t(p)] < 0) exact[std::size_t(p)] = i;
             } else {
-                last = meaning(i, parsed, mapping, note, lastParam);
+                last = meaning(i, parsed, mapping, lastParam);
             }
         }
         auto require = [&](int pos, std::string_view title) {
@@ -270,13 +227,65 @@ struct OdvColumns {
     }
 
   private:
+    const OdvLog& log_;
     bool unreadable = false;
+
+    void note(int i, const std::string& why) {
+        notRead.push_back(columnText(i, titles[std::size_t(i)]) + why);
+        if (log_) log_(notRead.back());
+    }
+
+    // A "QV" or "QV:SCHEME[:…]" column: the flags of the column before it, or of the whole
+    // sample after the depth, the pressure or as "QV:…:SAMPLE".
+    void qualityColumn(int i, const std::string& t, Kind before, int beforeParam) {
+        const std::string_view rest =
+            std::string_view(t).substr(std::min<std::size_t>(3, t.size()));
+        const std::size_t colon = rest.find(':');
+        const std::string_view word = rest.substr(0, colon);
+        const std::string_view tail = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
+        const auto scheme = schemeOfName(word);
+        if (!scheme) {
+            // Values whose flags cannot be judged are not taken as good ones.
+            const std::string what = ": flags of the scheme \"" + std::string(word) +
+                                     "\" are not read (ODV, SEADATANET, WOD, IODE and ARGO are)";
+            if (tail == "SAMPLE" || before == Kind::Depth || before == Kind::Pressure) {
+                note(i, what + "; no sample value is read");
+                unreadable = true;
+            } else if (before == Kind::Parameter) {
+                auto& list = sources[std::size_t(beforeParam)];
+                note(i, what + "; the " + std::string(ParamLong[std::size_t(beforeParam)]) +
+                            " values of column " + std::to_string(list.back().column + 1) +
+                            " are ignored");
+                list.pop_back();
+            } else if (before != Kind::Ignored) {
+                note(i, what + "; ignored");
+            }
+            return;
+        }
+        const SampleQuality q{i, *scheme};
+        auto first = [&](SampleQuality& slot) {
+            if (slot.column < 0) slot = q;
+        };
+        if (tail == "SAMPLE") {
+            first(sampleQuality);
+        } else if (before == Kind::Depth) {
+            first(depthQuality);
+        } else if (before == Kind::Pressure) {
+            first(pressureQuality);
+        } else if (before == Kind::Parameter) {
+            Source& s = sources[std::size_t(beforeParam)].back();
+            if (s.quality < 0) {
+                s.quality = i;
+                s.scheme = *scheme;
+            }
+        } else if (before == Kind::Nothing && i > 0 && t != "QV") {
+            note(i, ": no station parameter before it; ignored");
+        }
+    }
 
     // The column's role found by the mapping block, a P01 code in the title or its name, in
     // this order; the column is taken when its unit is converted. Returns what it became.
-    template <typename Note>
-    Kind meaning(int i, const Title& t, const SdnMapping& mapping, const Note& note,
-                 int& lastParam) {
+    Kind meaning(int i, const Title& t, const SdnMapping& mapping, int& lastParam) {
         std::optional<OdvMeaning> m;
         std::string unitText = t.bracket;
         OdvUnit unit = unitOfSpelling(t.unit);
