@@ -37,3 +37,42 @@ echo "pandas read_csv: $(get "$pandas" seconds) s (processor $(get "$pandas" cpu
 awk -v q="$(get "$ours" convert_seconds)" -v p="$(get "$pandas" seconds)" \
   -v qc="$(get "$ours" convert_cpu_seconds)" -v pc="$(get "$pandas" cpu_seconds)" \
   'BEGIN { printf "ratio:           quorlen takes %.2f of pandas'"'"' time (processor %.2f)\n", q / p, qc / pc }'
+
+# The same number of samples as a SeaDataNet download (mapping block, metadata on a station's
+# first line only, padded numbers, SeaDataNet flags, pressure, oxygen per kilogram through the
+# in-situ density): Quorlen's conversion against pandas.read_csv of the file plus an SQLite
+# insert of its rows (one transaction, a table of as many columns), best of three each.
+"$bin/bench_stations_odv" make-sdn "$work/sdn.txt" "$rows"
+cat "$work/sdn.txt" >/dev/null
+heads="$(grep -c '^//' "$work/sdn.txt")"
+ours="$("$bin/bench_stations_odv" convert "$work/sdn.txt" "$work/sdn.sqlite" 3)"
+pandas="$(/usr/bin/python3 - "$work/sdn.txt" "$heads" "$work/pandas.sqlite" <<'PY'
+import os, sqlite3, sys, time
+import pandas as pd
+path, heads, db = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+best = best_cpu = 1e30
+for _ in range(3):
+    if os.path.exists(db):
+        os.remove(db)
+    t0, c0 = time.perf_counter(), time.process_time()
+    frame = pd.read_csv(path, sep="\t", skiprows=heads, engine="c")
+    con = sqlite3.connect(db)
+    cols = ", ".join(f"c{i}" for i in range(frame.shape[1]))
+    con.execute(f"create table t({cols})")
+    with con:
+        con.executemany(f"insert into t values ({', '.join('?' * frame.shape[1])})",
+                        frame.itertuples(index=False, name=None))
+    con.close()
+    best = min(best, time.perf_counter() - t0)
+    best_cpu = min(best_cpu, time.process_time() - c0)
+print(f"rows={len(frame)}")
+print(f"seconds={best:.3f}")
+print(f"cpu_seconds={best_cpu:.3f}")
+PY
+)"
+echo "SeaDataNet download: $(get "$ours" rows) samples (pandas $(get "$pandas" rows) rows), $(du -m "$work/sdn.txt" | cut -f1) MB"
+echo "quorlen import:      $(get "$ours" convert_seconds) s (processor $(get "$ours" convert_cpu_seconds) s), into a station file with indexes"
+echo "pandas + SQLite:     $(get "$pandas" seconds) s (processor $(get "$pandas" cpu_seconds) s), read_csv and an insert of the rows"
+awk -v q="$(get "$ours" convert_seconds)" -v p="$(get "$pandas" seconds)" \
+  -v qc="$(get "$ours" convert_cpu_seconds)" -v pc="$(get "$pandas" cpu_seconds)" \
+  'BEGIN { printf "ratio:               quorlen takes %.2f of their time (processor %.2f)\n", q / p, qc / pc }'

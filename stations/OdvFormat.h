@@ -6,7 +6,6 @@
 #include "stations/Parameters.h"
 
 #include <array>
-#include <optional>
 #include <string_view>
 
 namespace quorlen {
@@ -40,21 +39,6 @@ inline constexpr std::array<std::string_view, nParams> OdvParamTitle = {"Tempera
 
 // ODV generic quality flags.
 inline constexpr int OdvGood = 0, OdvUnknown = 1, OdvQuestionable = 4, OdvBad = 8;
-
-// The station flag of a value with an ODV generic flag; nullopt for a bad value, which is
-// not stored, and for a number that is no ODV generic flag. Unassessed values count as good,
-// as every other import without quality information treats them.
-inline std::optional<int> stationFlagOfOdv(long long odv) {
-    switch (odv) {
-    case OdvGood:
-    case OdvUnknown:
-        return 1;
-    case OdvQuestionable:
-        return 9;
-    default:
-        return std::nullopt;
-    }
-}
 
 // The ODV generic flag of a present value's station flag: questionable stays questionable,
 // "data will be changed" is not yet assessed, values at a method limit or beyond a detection

@@ -1,12 +1,15 @@
 // Conversion of ODV generic spreadsheets into station files: titles matched to the station
-// parameters by name and unit, station metadata carried from the first line of a station to
-// the lines after it, one decimal separator per file, and the flags of the ODV generic
-// scheme turned into station flags.
+// parameters through the SeaDataNet mapping block, P01 codes and the names in use, units
+// converted, station metadata carried from the first line of a station to the lines after
+// it, per-sample times, one decimal separator per file, and the flags of the quality scheme
+// each "QV:" title names turned into station flags.
 #include "stations/OdvImport.h"
 
 #include "core/FileError.h"
 #include "core/Format.h"
+#include "core/Teos10.h"
 #include "stations/OdvFormat.h"
+#include "stations/OdvVocabulary.h"
 #include "stations/TextConversion.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -14,7 +17,9 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -23,9 +28,7 @@ namespace quorlen {
 
 namespace {
 
-constexpr int pTOTOXY = 2;
-// One ml of oxygen per litre is 44.661 umol/l; one mg is 22.391 ml / 31.9988 g.
-constexpr double UmolPerMl = 44.661, MlPerMg = 22.391 / 31.9988;
+constexpr int pTEMP = 0, pSALIN = 1;
 
 std::string lower(std::string_view s) {
     std::string out(s);
@@ -40,11 +43,6 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
         s.remove_suffix(1);
     return s;
-}
-
-void replaceAll(std::string& s, std::string_view from, std::string_view to) {
-    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-        s.replace(at, from.size(), to);
 }
 
 // The spreadsheet knows no quoting: a quote is part of the text, and only tabs part fields.
@@ -64,155 +62,120 @@ std::vector<std::string> splitTabs(std::string_view line) {
     return fields;
 }
 
-// A title "Name [unit]" split into its lower-case name and its unit in one spelling: no
-// blanks, "u" for the micro signs, "deg" for the degree signs, "m3" for cubic metres.
+// A title without the type ODV appends to it ("Depth [m]:PRIMARYVAR:DOUBLE",
+// "Bot. Depth [m]:METAVAR:FLOAT:4", "Station:METAVAR:INDEXED_TEXT").
+std::string_view withoutOdvSuffix(std::string_view title) {
+    static constexpr std::string_view Words[] = {"PRIMARYVAR", "METAVAR", "INDEXED_TEXT",
+                                                 "TEXT",       "DOUBLE",  "FLOAT",
+                                                 "INTEGER",    "SHORT",   "BYTE"};
+    for (std::size_t at = title.find(':'); at != std::string_view::npos;
+         at = title.find(':', at + 1)) {
+        const std::string_view rest = title.substr(at + 1);
+        const std::string_view word = rest.substr(0, rest.find(':'));
+        if (std::find(std::begin(Words), std::end(Words), word) != std::end(Words))
+            return trim(title.substr(0, at));
+    }
+    return title;
+}
+
+// A title "Name [unit]" split into its name (as written and in lower case) and its unit
+// (as written and in one spelling).
 struct Title {
-    std::string name, unit;
+    std::string name, lowerName, bracket, unit;
     explicit Title(std::string_view title) {
         title = trim(title);
         std::size_t open = title.rfind('[');
         if (open != std::string_view::npos && title.ends_with(']')) {
-            unit = lower(title.substr(open + 1, title.size() - open - 2));
+            bracket = trim(title.substr(open + 1, title.size() - open - 2));
             title = trim(title.substr(0, open));
         }
-        name = lower(title);
-        std::string u;
-        for (char c : unit)
-            if (c != ' ') u += c;
-        replaceAll(u, "\xC2\xB5", "u"); // micro sign
-        replaceAll(u, "\xCE\xBC", "u"); // Greek mu
-        replaceAll(u, "\xC2\xB0", "deg");
-        replaceAll(u, "\xC2\xB3", "3"); // superscript three
-        replaceAll(u, "~^o", "deg");
-        for (std::string_view power : {"~^", "**", "^"})
-            replaceAll(u, power, "");
-        unit = u;
+        name = title;
+        lowerName = lower(title);
+        unit = odvUnitSpelling(bracket);
     }
 };
 
-struct Alias {
-    int param;
-    std::string_view name;
+// The P01 and P06 codes a "//SDN_parameter_mapping" block gives the local titles (lower case).
+struct SdnCodes {
+    std::string p01, p06;
 };
-// Names (lower case) under which the parameters appear in spreadsheets: ours, the ICES
-// titles, and the usual short forms.
-constexpr Alias Aliases[] = {{0, "temperature"},
-                             {0, "temp"},
-                             {0, "water temperature"},
-                             {0, "sea water temperature"},
-                             {1, "salinity"},
-                             {1, "practical salinity"},
-                             {1, "psal"},
-                             {1, "sea water salinity"},
-                             {2, "oxygen"},
-                             {2, "dissolved oxygen"},
-                             {2, "doxy"},
-                             {3, "phosphate"},
-                             {3, "phosphate phosphorus (po4-p)"},
-                             {3, "po4"},
-                             {4, "total phosphorus"},
-                             {4, "total phosphorus (p)"},
-                             {4, "totp"},
-                             {5, "silicate"},
-                             {5, "silicate silicon (sio4-si)"},
-                             {5, "sio4"},
-                             {6, "nitrate"},
-                             {6, "nitrate nitrogen (no3-n)"},
-                             {6, "no3"},
-                             {7, "nitrite"},
-                             {7, "nitrite nitrogen (no2-n)"},
-                             {7, "no2"},
-                             {8, "nitrate+nitrite"},
-                             {8, "nitrate + nitrite"},
-                             {8, "no3+no2"},
-                             {8, "no23"},
-                             {9, "ammonium"},
-                             {9, "ammonium nitrogen (nh4-n)"},
-                             {9, "nh4"},
-                             {10, "total nitrogen"},
-                             {10, "total nitrogen (n)"},
-                             {10, "totn"},
-                             {11, "chlorophyll"},
-                             {11, "chlorophyll a"},
-                             {11, "chlorophyll-a"},
-                             {11, "chl"},
-                             {11, "chla"}};
+using SdnMapping = std::map<std::string, SdnCodes>;
 
-std::optional<int> parameterOfName(const std::string& name) {
-    for (const Alias& a : Aliases)
-        if (a.name == name) return a.param;
-    return std::nullopt;
+// The text of `<tag>PREFIX…</tag>` after the prefix, or empty.
+std::string_view tagged(std::string_view line, std::string_view tag, std::string_view prefix) {
+    const std::string open = "<" + std::string(tag) + ">", close = "</" + std::string(tag) + ">";
+    const std::size_t a = line.find(open);
+    if (a == std::string_view::npos) return {};
+    line.remove_prefix(a + open.size());
+    line = line.substr(0, line.find(close));
+    return line.starts_with(prefix) ? trim(line.substr(prefix.size())) : std::string_view{};
 }
 
-// What a value in `unit` is multiplied and divided by to give the parameter's own unit (a
-// division where the factor's inverse is the known constant, so 1 ml/l stays exact); nullopt
-// for a unit that is not converted (per kilogram, for example, needs the water's density).
-struct Scale {
-    double mul = 1, div = 1;
-};
-std::optional<Scale> unitScale(int p, const std::string& unit) {
-    auto in = [&](std::initializer_list<std::string_view> units) {
-        return std::find(units.begin(), units.end(), unit) != units.end();
-    };
-    const Scale one;
-    switch (p) {
-    case 0:
-        if (in({"degc", "deg_c", "degreesc", "degrees_c", "celsius"})) return one;
-        break;
-    case 1:
-        if (in({"", "psu", "pss-78", "pss78", "dmnless", "1"})) return one;
-        break;
-    case pTOTOXY:
-        if (in({"ml/l"})) return one;
-        if (in({"umol/l", "mmol/m3"})) return Scale{1, UmolPerMl};
-        if (in({"mg/l"})) return Scale{MlPerMg, 1};
-        break;
-    case 11:
-        if (in({"ug/l", "mg/m3"})) return one;
-        break;
-    default:
-        if (in({"umol/l", "mmol/m3"})) return one;
-        break;
-    }
-    return std::nullopt;
+// "//<subject>SDN:LOCAL:TITLE</subject><object>SDN:P01::CODE</object><units>SDN:P06::CODE</units>"
+void readMapping(std::string_view line, SdnMapping& mapping) {
+    const std::string_view subject = tagged(line, "subject", "SDN:LOCAL:");
+    const std::string_view object = tagged(line, "object", "SDN:P01::");
+    if (subject.empty() || object.empty()) return;
+    std::string name(subject);
+    toUtf8(name);
+    mapping[lower(name)] = {std::string(object), std::string(tagged(line, "units", "SDN:P06::"))};
 }
+
+// One column from which a parameter's values are taken, and the flags that go with them.
+struct Source {
+    int column = -1;
+    OdvConversion conversion;
+    int quality = -1;
+    OdvScheme scheme = OdvScheme::Odv;
+};
+
+// A quality column of the whole sample (after the depth or pressure, or QV:…:SAMPLE).
+struct SampleQuality {
+    int column = -1;
+    OdvScheme scheme = OdvScheme::Odv;
+};
+
+// What a column became, for the quality column that may follow it.
+enum class Kind { Nothing, Ignored, Depth, Pressure, Parameter };
 
 // Positions of the columns; -1 where a column is absent.
 struct OdvColumns {
     std::vector<std::string> titles;
-    int cruise = -1, station = -1, dateUs = -1, iso = -1, time = -1, lon = -1, lat = -1, depth = -1;
-    int depthQuality = -1; // the ODV flags of the depth, which ODV writes after it
-    int database = -1;     // the database number this program writes beside the station
-    std::array<int, nParams> value, quality, exact;
-    std::array<Scale, nParams> scale;
+    int cruise = -1, station = -1, dateUs = -1, iso = -1, time = -1, lon = -1, lat = -1;
+    int depth = -1, pressure = -1;
+    int rowTime = -1;             // a per-sample time
+    bool rowTimeIsJulian = false; // in Chronological Julian Days rather than ISO 8601
+    SampleQuality depthQuality, pressureQuality, sampleQuality;
+    int database = -1; // the database number this program writes beside the station
+    // Each parameter's columns in file order: a sample's value comes from the first one
+    // holding a value that is stored (several methods of one parameter fill each other's gaps).
+    std::array<std::vector<Source>, nParams> sources;
+    std::array<int, nParams> exact;
     // Numbers the file's header declares as standing for "no value" (SeaDataNet and other
     // exporters write -999 or 1e10 rather than leaving the field empty).
     std::vector<double> missingMarks;
+    // Every column not read, with why: the log lines.
+    std::vector<std::string> notRead;
 
     OdvColumns(const std::string& path, long lineNo, const std::string& titleLine,
-               const OdvLog& log)
-        : titles(splitTabs(titleLine)) {
-        value.fill(-1);
-        quality.fill(-1);
+               const SdnMapping& mapping, const OdvLog& log)
+        : titles(splitTabs(titleLine)), log_(log) {
         exact.fill(-1);
-        auto note = [&](const std::string& s) {
-            if (log) log(s);
-        };
-        int lastParam = -1; // parameter of the column before, for its quality column
-        bool lastIgnored = false;
+        Kind last = Kind::Nothing;
+        int lastParam = -1;
         for (int i = 0; i < int(titles.size()); ++i) {
-            const std::string t(trim(titles[std::size_t(i)]));
-            titles[std::size_t(i)] = t;
-            const int before = lastParam;
-            const bool beforeIgnored = lastIgnored;
-            const bool afterDepth = i > 0 && i - 1 == depth;
-            lastParam = -1;
-            lastIgnored = false;
+            const std::string t(withoutOdvSuffix(trim(titles[std::size_t(i)])));
+            titles[std::size_t(i)] = std::string(trim(titles[std::size_t(i)]));
+            const Kind before = last;
+            const int beforeParam = lastParam;
+            last = Kind::Nothing;
             auto take = [&](int& slot) {
                 if (slot < 0) slot = i; // a title given twice counts at its first position
             };
             const Title parsed(t);
-            if (t == OdvCruise) {
+            if (t == "QV" || t.starts_with("QV:")) {
+                qualityColumn(i, t, before, beforeParam);
+            } else if (t == OdvCruise) {
                 take(cruise);
             } else if (t == OdvStation) {
                 take(station);
@@ -225,59 +188,20 @@ struct OdvColumns {
                 take(iso);
             } else if (t == OdvTime || t == "hh:mm:ss") {
                 take(time);
-            } else if (parsed.name.starts_with("longitude") || parsed.name.starts_with("lon (")) {
+            } else if (parsed.lowerName.starts_with("longitude") ||
+                       parsed.lowerName.starts_with("lon (")) {
                 take(lon);
-            } else if (parsed.name.starts_with("latitude") || parsed.name.starts_with("lat (")) {
+            } else if (parsed.lowerName.starts_with("latitude") ||
+                       parsed.lowerName.starts_with("lat (")) {
                 take(lat);
-            } else if (parsed.name == "depth" && (parsed.unit == "m" || parsed.unit.empty())) {
-                take(depth);
-            } else if (t == "QV" || t.starts_with("QV:")) {
-                const std::string scheme = t.size() > 3 ? t.substr(3, t.find(':', 3) - 3) : "";
-                if (afterDepth && (scheme.empty() || lower(scheme) == "odv")) {
-                    if (depthQuality < 0) depthQuality = i;
-                    continue;
-                }
-                if (before < 0) {
-                    if (!beforeIgnored && i > 0 && t != "QV")
-                        note(columnText(i, t) + ": no station parameter before it; ignored");
-                    continue;
-                }
-                if (scheme.empty() || lower(scheme) == "odv") {
-                    if (quality[std::size_t(before)] < 0) quality[std::size_t(before)] = i;
-                } else {
-                    // Values whose flags cannot be judged are not taken as good ones.
-                    note(columnText(i, t) + ": flags of the scheme \"" + scheme +
-                         "\" are not read (only the ODV generic scheme); the " +
-                         std::string(ParamLong[std::size_t(before)]) + " values of column " +
-                         std::to_string(value[std::size_t(before)] + 1) + " are ignored");
-                    value[std::size_t(before)] = -1;
-                }
             } else if (t.size() > 1 && t[0] == 'q' &&
                        std::find(ParamCode.begin(), ParamCode.end(), t.substr(1)) !=
                            ParamCode.end()) {
                 const auto p =
                     std::find(ParamCode.begin(), ParamCode.end(), t.substr(1)) - ParamCode.begin();
                 if (exact[std::size_t(p)] < 0) exact[std::size_t(p)] = i;
-            } else if (auto p = parameterOfName(parsed.name)) {
-                const auto f = unitScale(*p, parsed.unit);
-                lastIgnored = true;
-                if (!f) {
-                    note(columnText(i, t) + ": the unit \"" + parsed.unit +
-                         "\" is not converted to " + std::string(ParamUnit[std::size_t(*p)]) +
-                         "; ignored");
-                } else if (value[std::size_t(*p)] >= 0) {
-                    note(columnText(i, t) + ": " + std::string(ParamLong[std::size_t(*p)]) +
-                         " is already read from column " +
-                         std::to_string(value[std::size_t(*p)] + 1) + "; ignored");
-                } else {
-                    value[std::size_t(*p)] = i;
-                    scale[std::size_t(*p)] = *f;
-                    lastParam = *p;
-                    lastIgnored = false;
-                }
-            } else if (!t.empty()) {
-                note(columnText(i, t) + " is not one of the station parameters; ignored");
-                lastIgnored = true;
+            } else {
+                last = meaning(i, parsed, mapping, lastParam);
             }
         }
         auto require = [&](int pos, std::string_view title) {
@@ -285,17 +209,155 @@ struct OdvColumns {
                 throw FileError(path, int(lineNo),
                                 "the column \"" + std::string(title) +
                                     "\" is missing (an ODV spreadsheet needs Cruise, Station, a "
-                                    "date, Longitude, Latitude and Depth [m])");
+                                    "date, Longitude, Latitude and Depth [m] or a pressure)");
         };
         require(cruise, OdvCruise);
         require(station, OdvStation);
-        if (dateUs < 0 && iso < 0)
+        if (dateUs < 0 && iso < 0 && rowTime < 0)
             throw FileError(path, int(lineNo),
                             "there is no date column (\"" + std::string(OdvDateUs) + "\" or \"" +
                                 std::string(OdvIsoDate) + "\")");
         require(lon, OdvLongitude);
         require(lat, OdvLatitude);
-        require(depth, OdvDepth);
+        if (pressure < 0) require(depth, OdvDepth);
+        // Flags of an unknown scheme on the whole sample: no value of the file can be judged.
+        if (unreadable)
+            for (auto& s : sources)
+                s.clear();
+    }
+
+  private:
+    const OdvLog& log_;
+    bool unreadable = false;
+
+    void note(int i, const std::string& why) {
+        notRead.push_back(columnText(i, titles[std::size_t(i)]) + why);
+        if (log_) log_(notRead.back());
+    }
+
+    // A "QV" or "QV:SCHEME[:…]" column: the flags of the column before it, or of the whole
+    // sample after the depth, the pressure or as "QV:…:SAMPLE".
+    void qualityColumn(int i, const std::string& t, Kind before, int beforeParam) {
+        const std::string_view rest =
+            std::string_view(t).substr(std::min<std::size_t>(3, t.size()));
+        const std::size_t colon = rest.find(':');
+        const std::string_view word = rest.substr(0, colon);
+        const std::string_view tail = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
+        const auto scheme = schemeOfName(word);
+        if (!scheme) {
+            // Values whose flags cannot be judged are not taken as good ones.
+            const std::string what = ": flags of the scheme \"" + std::string(word) +
+                                     "\" are not read (ODV, SEADATANET, WOD, IODE and ARGO are)";
+            if (tail == "SAMPLE" || before == Kind::Depth || before == Kind::Pressure) {
+                note(i, what + "; no sample value is read");
+                unreadable = true;
+            } else if (before == Kind::Parameter) {
+                auto& list = sources[std::size_t(beforeParam)];
+                note(i, what + "; the " + std::string(ParamLong[std::size_t(beforeParam)]) +
+                            " values of column " + std::to_string(list.back().column + 1) +
+                            " are ignored");
+                list.pop_back();
+            } else if (before != Kind::Ignored) {
+                note(i, what + "; ignored");
+            }
+            return;
+        }
+        const SampleQuality q{i, *scheme};
+        auto first = [&](SampleQuality& slot) {
+            if (slot.column < 0) slot = q;
+        };
+        if (tail == "SAMPLE") {
+            first(sampleQuality);
+        } else if (before == Kind::Depth) {
+            first(depthQuality);
+        } else if (before == Kind::Pressure) {
+            first(pressureQuality);
+        } else if (before == Kind::Parameter) {
+            Source& s = sources[std::size_t(beforeParam)].back();
+            if (s.quality < 0) {
+                s.quality = i;
+                s.scheme = *scheme;
+            }
+        } else if (before == Kind::Nothing && i > 0 && t != "QV") {
+            note(i, ": no station parameter before it; ignored");
+        }
+    }
+
+    // The column's role found by the mapping block, a P01 code in the title or its name, in
+    // this order; the column is taken when its unit is converted. Returns what it became.
+    Kind meaning(int i, const Title& t, const SdnMapping& mapping, int& lastParam) {
+        std::optional<OdvMeaning> m;
+        std::string unitText = t.bracket;
+        OdvUnit unit = unitOfSpelling(t.unit);
+        if (auto it = mapping.find(t.lowerName); it != mapping.end()) {
+            m = meaningOfP01(it->second.p01);
+            if (!m) {
+                note(i, ": the P01 code " + it->second.p01 +
+                            " is not one of the station parameters; ignored");
+                return Kind::Ignored;
+            }
+            if (const OdvUnit u = unitOfP06(it->second.p06); u != OdvUnit::Unknown) {
+                unit = u;
+                unitText = "SDN:P06::" + it->second.p06;
+            }
+        }
+        if (!m) {
+            // A P01 code among the title's words ("TEMPPR01", "PSAL PSALST01").
+            std::string_view words = t.name;
+            while (!m && !words.empty()) {
+                const std::size_t blank = words.find(' ');
+                const std::string_view w = words.substr(0, blank);
+                if (looksLikeP01(w)) m = meaningOfP01(w);
+                words = blank == std::string_view::npos ? "" : words.substr(blank + 1);
+            }
+        }
+        if (!m) m = meaningOfName(t.lowerName);
+        if (!m) {
+            if (!t.name.empty()) note(i, " is not one of the station parameters; ignored");
+            return t.name.empty() ? Kind::Nothing : Kind::Ignored;
+        }
+        auto notConverted = [&](std::string_view to) {
+            note(i, ": the unit \"" + unitText + "\" is not converted to " + std::string(to) +
+                        "; ignored");
+            return Kind::Ignored;
+        };
+        switch (m->role) {
+        case OdvRole::Parameter: {
+            const auto c = conversionTo(m->param, unit);
+            if (!c) return notConverted(ParamUnit[std::size_t(m->param)]);
+            sources[std::size_t(m->param)].push_back({i, *c});
+            lastParam = m->param;
+            return Kind::Parameter;
+        }
+        case OdvRole::Depth:
+        case OdvRole::Pressure: {
+            const bool isDepth = m->role == OdvRole::Depth;
+            if (!t.bracket.empty() && unit != (isDepth ? OdvUnit::Metre : OdvUnit::Dbar))
+                return notConverted(isDepth ? "m" : "dbar");
+            int& slot = isDepth ? depth : pressure;
+            if (slot >= 0) {
+                note(i, std::string(isDepth ? ": the depth" : ": the pressure") +
+                            " is already read from column " + std::to_string(slot + 1) +
+                            "; ignored");
+                return Kind::Ignored;
+            }
+            slot = i;
+            return isDepth ? Kind::Depth : Kind::Pressure;
+        }
+        case OdvRole::IsoTime:
+        case OdvRole::JulianTime:
+            if (rowTime >= 0) {
+                note(i, ": the sample time is already read from column " +
+                            std::to_string(rowTime + 1) + "; ignored");
+                return Kind::Ignored;
+            }
+            rowTime = i;
+            rowTimeIsJulian = m->role == OdvRole::JulianTime;
+            return Kind::Ignored; // the flags of a time are not used
+        case OdvRole::None:
+            break;
+        }
+        return Kind::Ignored;
     }
 };
 
@@ -369,6 +431,24 @@ bool parseUs(std::string_view s, Moment& m) {
     return validDate(m);
 }
 
+std::string whenText(const Moment& m) {
+    char obs[32];
+    std::snprintf(obs, sizeof obs, "%04d-%02d-%02d %02d:%02d:%02d", m.y, m.mo, m.d, m.h, m.mi, m.s);
+    return obs;
+}
+
+// Chronological Julian Days count from midnight, so that day 2440588 begins on 1970-01-01.
+constexpr long long CjdOfUnixEpoch = 2440588;
+
+// Pressure (dbar) at depth z (m): the inverse of the depth from pressure, by a few steps of
+// the nearly unit slope between them.
+double pressureOfDepth(double z, double lat) {
+    double p = z;
+    for (int i = 0; i < 4; ++i)
+        p += z - teos10::depthFromPressure(p, lat);
+    return p;
+}
+
 // One sample line turned into the 32 values of a HydroChem row and bound to the insert.
 class OdvRowBinder {
   public:
@@ -385,17 +465,27 @@ class OdvRowBinder {
         for (int pos : {c_.cruise, c_.station, c_.dateUs, c_.iso, c_.time, c_.lon, c_.lat})
             if (!field(pos).empty()) meta = true;
         if (meta) {
-            startStation();
-        } else if (!haveStation_) {
+            readMetadata();
+        } else if (!haveMeta_) {
             throw FileError(path_, int(lineNo),
                             "the first sample has no station (Cruise, Station, date and "
                             "position are empty)");
         }
-        const auto depth = data(c_.depth);
-        if (!depth) fail(c_.depth, "the sample has no depth");
+        placeSample();
+        const std::optional<double> pressure = pressureValue();
+        bool fromPressure = false;
+        std::optional<double> depth = data(c_.depth);
+        if (!depth && pressure) {
+            depth = teos10::depthFromPressure(*pressure, lat_);
+            fromPressure = true;
+        }
+        if (!depth) fail(c_.depth >= 0 ? c_.depth : c_.pressure, "the sample has no depth");
         // Values at a depth flagged bad are not stored; at a questionable one they are
-        // questionable.
-        const int depthFlag = c_.depthQuality < 0 ? 1 : odvFlagAt(c_.depthQuality);
+        // questionable. So for flags of the whole sample.
+        const int sampleFlag = worst(flagAt(fromPressure ? c_.pressureQuality : c_.depthQuality),
+                                     flagAt(c_.sampleQuality));
+        // The pressure of a per-kilogram value's density, found only where one needs it.
+        const auto pres = [&] { return pressure ? *pressure : pressureOfDepth(*depth, lat_); };
 
         insert_.bind(1, stationServerId_);
         insert_.bindNoCopy(2, id_);
@@ -405,30 +495,22 @@ class OdvRowBinder {
         insert_.bindNoCopy(6, obsTime_);
         insert_.bindNoCopy(7, ship_);
         insert_.bind(8, *depth);
+        std::array<std::optional<double>, nParams> stored;
         for (int p = 0; p < nParams; ++p) {
-            int flag = 0;
-            auto v = data(c_.value[std::size_t(p)]);
-            if (v) {
-                flag = odvFlag(p);
-                const std::string_view own = field(c_.exact[std::size_t(p)]);
-                if (!own.empty()) {
-                    auto q = parseInt(own);
-                    if (!q || *q < 0 || *q > 9)
-                        fail(c_.exact[std::size_t(p)],
-                             "\"" + std::string(own) + "\" is not a station flag (0 to 9)");
-                    flag = int(*q);
-                }
-                if (flag > 0 && depthFlag != 1) flag = depthFlag;
-            }
-            if (flag > 0) {
-                const Scale& k = c_.scale[std::size_t(p)];
-                insert_.bind(valueColumn(p) + 1, *v * k.mul / k.div);
+            const auto [flag, v] = value(p, stored, pres);
+            const int f = flag > 0 ? worst(flag, sampleFlag) : 0;
+            if (f > 0) {
+                stored[std::size_t(p)] = v;
+                ++values_[std::size_t(p)];
+                insert_.bind(valueColumn(p) + 1, v);
             } else {
                 insert_.bind(valueColumn(p) + 1);
             }
-            insert_.bind(flagColumn(p) + 1, flag);
+            insert_.bind(flagColumn(p) + 1, f);
         }
     }
+
+    const std::array<long, nParams>& values() const { return values_; }
 
   private:
     std::string_view raw(int pos) const {
@@ -439,6 +521,43 @@ class OdvRowBinder {
     [[noreturn]] void fail(int pos, const std::string& what) const {
         throw FileError(path_, int(lineNo_),
                         columnText(pos, c_.titles[std::size_t(pos)]) + ": " + what);
+    }
+
+    // The worse of two station flags of a value, where only "not stored" (0) and
+    // "questionable" (9) act on a value's own flag.
+    static int worst(int flag, int sample) {
+        if (sample == 0) return 0;
+        return sample == 9 ? 9 : flag;
+    }
+
+    // Parameter p's station flag (0: nothing stored) and value in our unit: from the first of
+    // its columns holding a value that is stored. Values per kilogram need the sample's
+    // temperature and salinity, without which they are not stored.
+    template <typename Pressure>
+    std::pair<int, double> value(int p, const std::array<std::optional<double>, nParams>& stored,
+                                 const Pressure& pressure) {
+        for (const Source& s : c_.sources[std::size_t(p)]) {
+            const auto v = data(s.column);
+            if (!v) continue;
+            int flag = flagAt({s.quality, s.scheme});
+            const int own = c_.exact[std::size_t(p)];
+            if (!field(own).empty()) {
+                auto q = parseInt(field(own));
+                if (!q || *q < 0 || *q > 9)
+                    fail(own, "\"" + std::string(field(own)) + "\" is not a station flag (0 to 9)");
+                flag = int(*q);
+            }
+            if (flag == 0) continue;
+            double x = s.conversion.apply(*v);
+            if (s.conversion.perKg) {
+                const auto& t = stored[std::size_t(pTEMP)];
+                const auto& sp = stored[std::size_t(pSALIN)];
+                if (!t || !sp) continue;
+                x *= teos10::insituDensity(*sp, *t, pressure()) / 1000;
+            }
+            return {flag, x};
+        }
+        return {0, 0.0};
     }
 
     // A number in the file's one decimal separator, which the first number that has one
@@ -483,23 +602,32 @@ class OdvRowBinder {
         return v;
     }
 
-    // The station flag of parameter p's present value from its ODV quality column; 0 for a
-    // value flagged bad, which is not stored.
-    int odvFlag(int p) { return odvFlagAt(c_.quality[std::size_t(p)]); }
-    int odvFlagAt(int pos) {
-        const std::string_view q = field(pos);
-        if (q.empty()) return 1;
-        const auto odv = parseInt(q);
-        if (odv && *odv == OdvBad) return 0;
-        const auto flag = odv ? stationFlagOfOdv(*odv) : std::nullopt;
-        if (!flag)
-            fail(pos,
-                 "\"" + std::string(q) + "\" is not an ODV generic quality flag (0, 1, 4 or 8)");
-        return *flag;
+    std::optional<double> pressureValue() {
+        const auto p = data(c_.pressure);
+        if (p && *p < 0)
+            fail(c_.pressure, "\"" + std::string(field(c_.pressure)) +
+                                  "\" is a negative pressure (the sea surface is 0 dbar)");
+        return p;
     }
 
-    void startStation() {
-        const std::string_view cruise = field(c_.cruise), station = field(c_.station);
+    // The station flag of a quality column's field: 1 when there is none or it is empty, 0
+    // for a value that is not stored.
+    int flagAt(const SampleQuality& q) {
+        const std::string_view code = field(q.column);
+        if (code.empty()) return 1;
+        if (const auto flag = stationFlagOf(q.scheme, code)) return *flag;
+        const std::string_view scheme = schemeName(q.scheme);
+        fail(q.column,
+             "\"" + std::string(code) + "\" is not " +
+                 (std::string_view("AEIOU").find(scheme.front()) != std::string_view::npos ? "an "
+                                                                                           : "a ") +
+                 std::string(scheme) + " quality flag (" + std::string(schemeFlags(q.scheme)) +
+                 ")");
+    }
+
+    // The station metadata of a line that has them; a run of lines with the same metadata is
+    // one place, and the times of its samples make its stations.
+    void readMetadata() {
         std::string key;
         // The database number is part of the station but does not start one: ODV keeps it as
         // a variable, filled on every line.
@@ -509,10 +637,12 @@ class OdvRowBinder {
             key += '\t';
         }
         // Metadata repeated on every line of a station is the same station.
-        if (haveStation_ && key == key_) return;
+        if (haveMeta_ && key == metaKey_) return;
+        const std::string_view cruise = field(c_.cruise), station = field(c_.station);
         if (station.empty()) fail(c_.station, "the station has no name");
         Moment m{};
         const bool isoOk = c_.iso >= 0 && parseIso(field(c_.iso), m);
+        hasDate_ = true;
         if (!isoOk) {
             if (c_.dateUs >= 0 && !field(c_.dateUs).empty()) {
                 if (!parseUs(field(c_.dateUs), m))
@@ -521,28 +651,28 @@ class OdvRowBinder {
             } else if (c_.iso >= 0 && !field(c_.iso).empty()) {
                 fail(c_.iso, "\"" + std::string(field(c_.iso)) +
                                  "\" is not a date (yyyy-mm-dd, optionally Thh:mm:ss)");
+            } else if (c_.rowTime >= 0) {
+                hasDate_ = false; // each sample gives its own
             } else {
                 fail(c_.iso >= 0 ? c_.iso : c_.dateUs, "the station has no date");
             }
         }
-        if (m.h < 0 && !field(c_.time).empty() && !parseTime(field(c_.time), m))
-            fail(c_.time, "\"" + std::string(field(c_.time)) + "\" is not a time (hh:mm)");
-        if (m.h < 0) m.h = 12; // an unknown time of day is taken as noon, as ICES imports do
+        if (hasDate_) {
+            if (m.h < 0 && !field(c_.time).empty() && !parseTime(field(c_.time), m))
+                fail(c_.time, "\"" + std::string(field(c_.time)) + "\" is not a time (hh:mm)");
+            if (m.h < 0) m.h = 12; // an unknown time of day is taken as noon, as ICES imports do
+            date_ = whenText(m);
+        }
         auto lat = number(c_.lat), lon = number(c_.lon);
         if (!lat || *lat < -90 || *lat > 90) fail(c_.lat, "the latitude is not between -90 and 90");
         if (!lon || *lon < -180 || *lon > 360)
             fail(c_.lon, "the longitude is not between -180 and 360");
         lat_ = *lat;
         lon_ = *lon > 180 ? *lon - 360 : *lon; // the store keeps east positive up to 180
-        char obs[32];
-        std::snprintf(obs, sizeof obs, "%04d-%02d-%02d %02d:%02d:%02d", m.y, m.mo, m.d, m.h, m.mi,
-                      m.s);
-        obsDate_ = obs;
-        obsTime_ = obsDate_.substr(11);
         ship_ = cruise;
         toUtf8(ship_);
-        std::string name(station);
-        toUtf8(name);
+        name_ = station;
+        toUtf8(name_);
         stationServerId_ = serverId_;
         if (asSaved_) {
             // A table this program saved: its texts come back as they were, blanks included
@@ -551,8 +681,8 @@ class OdvRowBinder {
             ship_ = raw(c_.cruise);
             if (ship_.starts_with(' ')) ship_.erase(0, 1);
             toUtf8(ship_);
-            id_ = raw(c_.station);
-            toUtf8(id_);
+            name_ = raw(c_.station);
+            toUtf8(name_);
             if (const std::string_view n = field(c_.database); !n.empty()) {
                 const auto v = parseInt(n);
                 if (!v || *v < 0 || *v > MaxServerId)
@@ -560,11 +690,70 @@ class OdvRowBinder {
                                           std::to_string(MaxServerId) + ")");
                 stationServerId_ = int(*v);
             }
-        } else {
-            id_ = uniqueId(name);
         }
-        key_ = std::move(key);
-        haveStation_ = true;
+        // The same place again with another date is the next station of a series.
+        std::string place;
+        for (int pos : {c_.cruise, c_.station, c_.lon, c_.lat, c_.database}) {
+            place += field(pos);
+            place += '\t';
+        }
+        samePlace_ = haveMeta_ && place == placeKey_;
+        placeKey_ = std::move(place);
+        metaKey_ = std::move(key);
+        haveMeta_ = true;
+        newRun_ = true;
+    }
+
+    // The sample's time: its own where the file has a time per sample, else its station's.
+    // A time other than the station's begins a new station at the same place.
+    void placeSample() {
+        std::string when;
+        if (c_.rowTime >= 0 && !field(c_.rowTime).empty())
+            when = rowTime();
+        else if (hasDate_)
+            when = date_;
+        else
+            fail(c_.rowTime, "the sample has no time");
+        if (!newRun_ && when == obsDate_) return;
+        obsDate_ = when;
+        obsTime_ = obsDate_.substr(11);
+        if (asSaved_)
+            id_ = name_;
+        else
+            id_ = uniqueId(newRun_ && !samePlace_ ? name_ : name_ + " " + when);
+        samePlace_ = true;
+        newRun_ = false;
+    }
+
+    std::string rowTime() {
+        Moment m{};
+        if (c_.rowTimeIsJulian) {
+            const double cjd = *number(c_.rowTime);
+            // Days 1721426 to 5373484 span the years 1 to 9999.
+            if (!(cjd >= 1721426 && cjd < 5373485))
+                fail(c_.rowTime,
+                     "\"" + std::string(field(c_.rowTime)) +
+                         "\" is not a Chronological Julian Date of the years 1 to 9999");
+            long long day = (long long)std::floor(cjd);
+            long long sec = std::llround((cjd - double(day)) * 86400);
+            if (sec >= 86400) {
+                ++day;
+                sec -= 86400;
+            }
+            const std::chrono::year_month_day ymd{
+                std::chrono::sys_days{std::chrono::days{day - CjdOfUnixEpoch}}};
+            m.y = int(ymd.year());
+            m.mo = int(unsigned(ymd.month()));
+            m.d = int(unsigned(ymd.day()));
+            m.h = int(sec / 3600);
+            m.mi = int(sec / 60 % 60);
+            m.s = int(sec % 60);
+        } else if (!parseIso(field(c_.rowTime), m)) {
+            fail(c_.rowTime, "\"" + std::string(field(c_.rowTime)) +
+                                 "\" is not a date (yyyy-mm-dd, optionally Thh:mm:ss)");
+        }
+        if (m.h < 0) m.h = 12;
+        return whenText(m);
     }
 
     // Each run of lines with one station's metadata is a station; a name another station
@@ -587,11 +776,53 @@ class OdvRowBinder {
     long lineNo_ = 0;
     char separator_ = 0;
     long separatorLine_ = 0;
-    bool haveStation_ = false;
-    std::string key_, id_, ship_, obsDate_, obsTime_;
+    bool haveMeta_ = false, hasDate_ = false, newRun_ = false, samePlace_ = false;
+    std::string metaKey_, placeKey_, name_, date_, id_, ship_, obsDate_, obsTime_;
     double lat_ = 0, lon_ = 0;
     std::unordered_set<std::string> ids_;
+    std::array<long, nParams> values_{};
 };
+
+// Why nothing came in: each column not read, and each parameter column read without a value
+// that could be stored.
+std::string nothingStored(const OdvColumns& c) {
+    std::string s = "no parameter value would be stored, so nothing is imported";
+    std::vector<std::string> why = c.notRead;
+    for (int p = 0; p < nParams; ++p)
+        for (const Source& src : c.sources[std::size_t(p)])
+            why.push_back(columnText(src.column, c.titles[std::size_t(src.column)]) + ": " +
+                          std::string(ParamLong[std::size_t(p)]) +
+                          ", but no value is stored (empty, missing, bad or rejected)");
+    if (why.empty()) return s + "; the file has no column of a station parameter";
+    s += "; the columns:";
+    for (const std::string& w : why)
+        s += "\n" + w;
+    return s;
+}
+
+// The information line that ends an import, counted in the station file written: stations,
+// samples and values per parameter.
+std::string importSummary(const std::string& dbPath) {
+    SQLite::Database db(dbPath, SQLite::OPEN_READONLY);
+    std::string sql = "select (select count(*) from (select distinct server_id, id, ObsDate from "
+                      "HydroChem)), count(*)";
+    for (int p = 0; p < nParams; ++p)
+        sql += ", sum(" + std::string(HydroChemColumn[std::size_t(flagColumn(p))]) + " > 0)";
+    SQLite::Statement q(db, sql + " from HydroChem");
+    q.executeStep();
+    auto counted = [](long long n, std::string_view what) {
+        return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
+    };
+    std::string s = counted(q.getColumn(0).getInt64(), "station") + ", " +
+                    counted(q.getColumn(1).getInt64(), "sample") + "; values:";
+    const char* sep = " ";
+    for (int p = 0; p < nParams; ++p)
+        if (const long long n = q.getColumn(2 + p).getInt64(); n > 0) {
+            s += sep + std::string(ParamLong[std::size_t(p)]) + " " + std::to_string(n);
+            sep = ", ";
+        }
+    return s;
+}
 
 bool isComment(std::string_view line) {
     return line.starts_with("//");
@@ -625,7 +856,7 @@ bool isOdvSpreadsheet(const std::string& path) {
         if (isComment(line)) return true;
         bool cruise = false, station = false, date = false;
         for (const std::string& t : splitTabs(line)) {
-            const std::string_view s = trim(t);
+            const std::string_view s = withoutOdvSuffix(trim(t));
             cruise |= s == OdvCruise;
             station |= s == OdvStation;
             date |= s == OdvDateUs || lower(s).starts_with("yyyy-mm-dd");
@@ -643,27 +874,39 @@ long convertOdvFile(const std::string& textPath, const std::string& dbPath, int 
     long lineNo = 0;
     std::string titleLine;
     std::vector<double> missingMarks;
+    SdnMapping mapping;
     while (in.next(line)) {
         ++lineNo;
         if (lineNo == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
-        if (isComment(line)) readMissingMarks(line, missingMarks);
+        if (isComment(line)) {
+            readMissingMarks(line, missingMarks);
+            readMapping(line, mapping);
+        }
         if (isComment(line) || trim(line).empty()) continue;
         titleLine = line;
         break;
     }
     if (titleLine.empty()) throw FileError(textPath, lineNo, "the file has no column titles");
     toUtf8(titleLine);
-    OdvColumns columns(textPath, lineNo, titleLine, log);
+    const long titleLineNo = lineNo;
+    OdvColumns columns(textPath, lineNo, titleLine, mapping, log);
     columns.missingMarks = std::move(missingMarks);
 
-    return convertSampleLines(
+    std::shared_ptr<OdvRowBinder> binder;
+    const long rows = convertSampleLines(
         in, lineNo, dbPath, [](std::string_view l) { return trim(l).empty() || isComment(l); },
         splitTabs,
         [&](SQLite::Statement& insert) -> SampleBinder {
-            auto b = std::make_shared<OdvRowBinder>(textPath, columns, insert, serverId, stations);
-            return [b](const std::vector<std::string>& f, long n) { b->bind(f, n); };
+            binder = std::make_shared<OdvRowBinder>(textPath, columns, insert, serverId, stations);
+            return [b = binder](const std::vector<std::string>& f, long n) { b->bind(f, n); };
         },
-        progress);
+        progress,
+        [&](long) {
+            const auto& v = binder->values();
+            if (std::all_of(v.begin(), v.end(), [](long n) { return n == 0; }))
+                throw FileError(textPath, int(titleLineNo), nothingStored(columns));
+        });
+    return rows;
 }
 
 IcesDataset readOdvDataset(const std::string& path, int serverId, std::vector<std::string>& notes,
@@ -674,6 +917,7 @@ IcesDataset readOdvDataset(const std::string& path, int serverId, std::vector<st
     d.db_filename = icesDatabaseName(path);
     d.rows = convertOdvFile(
         path, d.db_filename, serverId, [&](const std::string& s) { notes.push_back(s); }, progress);
+    notes.push_back(importSummary(d.db_filename));
     return d;
 }
 

@@ -178,7 +178,8 @@ long convertSampleLines(LineReader& in, long lineNo, const std::string& dbPath,
                         bool (*skip)(std::string_view line),
                         void (*split)(std::string_view line, std::vector<std::string>& fields),
                         const std::function<SampleBinder(SQLite::Statement& insert)>& binderFor,
-                        const IcesProgress& progress) {
+                        const IcesProgress& progress,
+                        const std::function<void(long lineNo)>& finish) {
     const long rows = writeStationFile(dbPath, [&](SQLite::Statement& insert) {
         const SampleBinder bind = binderFor(insert);
         std::vector<std::string> fields;
@@ -200,6 +201,7 @@ long convertSampleLines(LineReader& in, long lineNo, const std::string& dbPath,
                 throw IcesCancelled();
         }
         if (n == 0) throw FileError(in.path(), int(lineNo), "the file holds no samples");
+        if (finish) finish(lineNo);
         return n;
     });
     if (progress) progress(in.total(), in.total());

@@ -76,12 +76,14 @@ using SampleBinder = std::function<void(const std::vector<std::string>& fields, 
 // other one is split, bound by the binder `binderFor` makes for the insert, and
 // inserted. `split` cuts a line into its fields. A last sample line without a line end may be
 // cut anywhere, even within a number, and is refused; so is a file without samples. `progress` is
-// asked every 8192 samples (false throws IcesCancelled) and told the end. Returns the number of
-// samples.
+// asked every 8192 samples (false throws IcesCancelled) and told the end. `finish`, given the
+// last line's number, may still refuse the whole file after its last sample. Returns the number
+// of samples.
 long convertSampleLines(LineReader& in, long lineNo, const std::string& dbPath,
                         bool (*skip)(std::string_view line),
                         void (*split)(std::string_view line, std::vector<std::string>& fields),
                         const std::function<SampleBinder(SQLite::Statement& insert)>& binderFor,
-                        const IcesProgress& progress);
+                        const IcesProgress& progress,
+                        const std::function<void(long lineNo)>& finish = {});
 
 } // namespace quorlen

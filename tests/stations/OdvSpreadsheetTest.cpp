@@ -109,7 +109,11 @@ TEST(OdvSpreadsheet, BundledStationsComeBackAsTheSameRows) {
     IcesDataset d = readOdvDataset(txt, 9, notes);
     EXPECT_EQ(d.db_filename, dir.file("stations.sqlite")); // beside it, replacing the copy
     EXPECT_EQ(d.rows, 8508);
-    EXPECT_TRUE(notes.empty()) << notes.front();
+    // One information line: stations, samples and values per parameter.
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_TRUE(notes[0].starts_with("800 stations, 8508 samples; values: Temperature 8508, "
+                                     "Salinity 8469, Oxygen 7946,"))
+        << notes[0];
     EXPECT_EQ(count(d.db_filename, "select count(*) from HydroChem where server_id = 9"), 8508);
     EXPECT_EQ(count(d.db_filename, "select count(*) from sqlite_master where type = 'index'"), 5);
     // A station both databases hold stays two stations; the second takes its cruise into
@@ -183,24 +187,22 @@ TEST(OdvSpreadsheet, ImportsWhatOtherToolsWrite) {
     EXPECT_EQ(notes, (std::vector<std::string>{
                          "column 14 (\"Fluorescence [rfu]\") is not one of the station "
                          "parameters; ignored",
-                         "column 16 (\"QV:SEADATANET\"): flags of the scheme \"SEADATANET\" are "
-                         "not read (only the ODV generic scheme); the Nitrate values of column "
-                         "15 are ignored",
                          "column 17 (\"Salinity [umol/kg]\"): the unit \"umol/kg\" is not "
                          "converted to PSU; ignored"}));
     const std::vector<std::string> r = rowsAsRead(dir.file("f.sqlite"));
     EXPECT_NEAR(446.61 / 44.661, 10, 1e-12); // 10 ml/l
     const std::string none = "|0:|0:|0:|0:|0:|0:|0:";
     // Station metadata carried to the line after it; longitude east up to 180; oxygen from
-    // umol/l to ml/l; ODV flags 0 and 1 good, 4 questionable, 8 bad and not stored; a station
-    // name given twice made unique with the cruise; quotes are text; no time of day is noon.
+    // umol/l to ml/l; ODV flags 0 and 1 good, 4 questionable, 8 bad and not stored; nitrate
+    // good by its SeaDataNet flag 1; a station name given twice made unique with the cruise;
+    // quotes are text; no time of day is noon.
     EXPECT_EQ(
         r, (std::vector<std::string>{
                "\"A2\" x 7|56|16|5|1995-06-16 12:00:00|12:00:00|\"A2\" x|1:9|0:|0:|0:|0:" + none,
                "7|55.5|-9.5|0|1995-06-15 10:30:00|10:30:00|A1|1:8.5|0:|9:" +
-                   exact(446.61 / 44.661) + "|1:0.5|0:" + none,
+                   exact(446.61 / 44.661) + "|1:0.5|0:|0:|1:1|0:|0:|0:|0:|0:",
                "7|55.5|-9.5|20|1995-06-15 10:30:00|10:30:00|A1|0:|0:|1:" + exact(223.305 / 44.661) +
-                   "|0:|0:" + none}));
+                   "|0:|0:|0:|1:1|0:|0:|0:|0:|0:"}));
 }
 
 TEST(OdvSpreadsheet, DecimalCommasAreReadWhenTheFileUsesNothingElse) {

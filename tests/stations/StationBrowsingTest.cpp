@@ -219,8 +219,9 @@ TEST(LocalTables, OdvSpreadsheetsAddTheirSamples) {
     // A spreadsheet of another tool adds its stations under a new server.
     const std::string foreign = s.dir.file("foreign.txt");
     test::writeFile(foreign, "Cruise\tStation\tyyyy-mm-ddThh:mm:ss.sss\tLongitude "
-                             "[degrees_east]\tLatitude [degrees_north]\tDepth [m]\n"
-                             "X\tA\t1990-06-01T10:00:00\t15.25\t55.5\t5\n");
+                             "[degrees_east]\tLatitude [degrees_north]\tDepth [m]\tTemperature "
+                             "[degC]\n"
+                             "X\tA\t1990-06-01T10:00:00\t15.25\t55.5\t5\t7.5\n");
     readLocalTable(s.db(), foreign, log);
     EXPECT_EQ(log[0], "         1 samples from " + foreign + " (server 3)");
     EXPECT_EQ(all(s.db(), -1).size(), 4u);

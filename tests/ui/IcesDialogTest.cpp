@@ -111,7 +111,7 @@ TEST_F(IcesDialogTest, AnOdvSpreadsheetIsConvertedAndItsUnreadColumnsNamed) {
         EXPECT_EQ(dlg.findChild<QLabel*>("status")->text().toStdString(),
                   "2 samples converted into " + dir.file("odv.sqlite") +
                       "\ncolumn 8 (\"Turbidity [NTU]\") is not one of the station parameters; "
-                      "ignored");
+                      "ignored\n1 station, 2 samples; values: Temperature 2");
     });
     EXPECT_TRUE(added);
     ASSERT_NE(accounts.server(5), nullptr);
