@@ -87,7 +87,8 @@ TEST(AreaBoundariesAnywhere, EveryQuadrantReadsBackWhatItShows) {
         {-35.2, -60, "-6000\r\n-5922\r\n-3512\r\n-3503\r\n"},
         {54, -9.5, "-0930\r\n-0852\r\n5400\r\n5409\r\n"},
         {-0.25, 120, "12000\r\n12038\r\n-0015\r\n-0006\r\n"},
-        {78, 190, "19000\r\n19038\r\n7800\r\n7809\r\n"},
+        // A region written east of 180 is shown, and kept, west of it.
+        {78, 190, "-17000\r\n-16922\r\n7800\r\n7809\r\n"},
     };
     test::TempDir dir;
     for (const auto& c : cases) {
