@@ -4,104 +4,19 @@
 // refused and leave the fields as they were.
 #include "analysis/Regrid.h"
 
+#include "analysis/ImportGriddedLogic.h"
 #include "core/Coordinates.h"
 #include "tests/analysis/GridFixture.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/GriddedSourceFile.h"
 
 #include <cmath>
-#include <functional>
 #include <gtest/gtest.h>
-#include <netcdf.h>
 
 namespace quorlen {
 namespace {
 
-// A source as another tool writes it: (time, depth, y, x) with 1D or 2D coordinates.
-struct Source {
-    std::size_t nx = 0, ny = 0, steps = 1;
-    std::function<std::pair<double, double>(std::size_t x, std::size_t y)> latLon;
-    bool twoD = false; // 2D latitude and longitude (a curvilinear grid)
-    std::vector<double> depth{0, 7, 18, 45};
-    bool withDepth = true;
-    std::string depthUnits = "m", positive = "down";
-    std::string units = "degC", longName = "Sea water temperature";
-    // NaN: land (written as the fill value).
-    std::function<double(std::size_t step, double z, double lat, double lon)> value;
-};
-
-void ok(int status) {
-    ASSERT_EQ(status, NC_NOERR) << nc_strerror(status);
-}
-
-void text(int nc, int var, const char* name, const std::string& value) {
-    if (!value.empty()) ok(nc_put_att_text(nc, var, name, value.size(), value.c_str()));
-}
-
-std::string write(const test::TempDir& dir, const std::string& name, const Source& s) {
-    const std::string path = dir.file(name + ".nc");
-    int nc = 0, dt = 0, dz = 0, dy = 0, dx = 0, vt = 0, vz = 0, vlat = 0, vlon = 0, v = 0;
-    ok(nc_create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &nc));
-    ok(nc_def_dim(nc, "time", s.steps, &dt));
-    if (s.withDepth) ok(nc_def_dim(nc, "depth", s.depth.size(), &dz));
-    ok(nc_def_dim(nc, "y", s.ny, &dy));
-    ok(nc_def_dim(nc, "x", s.nx, &dx));
-    ok(nc_def_var(nc, "time", NC_DOUBLE, 1, &dt, &vt));
-    text(nc, vt, "units", "hours since 2000-01-01 00:00:00");
-    if (s.withDepth) {
-        ok(nc_def_var(nc, "depth", NC_DOUBLE, 1, &dz, &vz));
-        text(nc, vz, "standard_name", "depth");
-        text(nc, vz, "units", s.depthUnits);
-        text(nc, vz, "positive", s.positive);
-    }
-    const int yx[] = {dy, dx};
-    ok(nc_def_var(nc, s.twoD ? "nav_lat" : "y", NC_DOUBLE, s.twoD ? 2 : 1, s.twoD ? yx : &dy,
-                  &vlat));
-    ok(nc_def_var(nc, s.twoD ? "nav_lon" : "x", NC_DOUBLE, s.twoD ? 2 : 1, s.twoD ? yx : &dx,
-                  &vlon));
-    text(nc, vlat, "standard_name", "latitude");
-    text(nc, vlon, "units", "degrees_east");
-    std::vector<int> dims{dt};
-    if (s.withDepth) dims.push_back(dz);
-    dims.insert(dims.end(), {dy, dx});
-    ok(nc_def_var(nc, "temp", NC_FLOAT, int(dims.size()), dims.data(), &v));
-    text(nc, v, "units", s.units);
-    text(nc, v, "long_name", s.longName);
-    const float fill = 1e20f;
-    ok(nc_put_att_float(nc, v, "_FillValue", NC_FLOAT, 1, &fill));
-    ok(nc_enddef(nc));
-
-    std::vector<double> lat, lon;
-    for (std::size_t y = 0; y < s.ny; ++y)
-        for (std::size_t x = 0; x < s.nx; ++x) {
-            const auto [la, lo] = s.latLon(x, y);
-            lat.push_back(la);
-            lon.push_back(lo);
-        }
-    if (s.twoD) {
-        ok(nc_put_var_double(nc, vlat, lat.data()));
-        ok(nc_put_var_double(nc, vlon, lon.data()));
-    } else {
-        std::vector<double> la, lo;
-        for (std::size_t y = 0; y < s.ny; ++y)
-            la.push_back(lat[y * s.nx]);
-        for (std::size_t x = 0; x < s.nx; ++x)
-            lo.push_back(lon[x]);
-        ok(nc_put_var_double(nc, vlat, la.data()));
-        ok(nc_put_var_double(nc, vlon, lo.data()));
-    }
-    if (s.withDepth) ok(nc_put_var_double(nc, vz, s.depth.data()));
-    std::vector<float> values;
-    const std::vector<double> levels = s.withDepth ? s.depth : std::vector<double>{0};
-    for (std::size_t t = 0; t < s.steps; ++t)
-        for (double z : levels)
-            for (std::size_t p = 0; p < lat.size(); ++p) {
-                const double f = s.value(t, z, lat[p], lon[p]);
-                values.push_back(std::isnan(f) ? fill : float(f));
-            }
-    ok(nc_put_var_float(nc, v, values.data()));
-    ok(nc_close(nc));
-    return path;
-}
+using test::regular;
+using test::Source;
 
 // 12 x 10 cells of 1852 m (a minute of latitude) from 54 N 12 E, layers 0-10-20-bottom, 40 m
 // deep; the western column is land.
@@ -109,6 +24,7 @@ void makeRegion(Workspace& ws) {
     test::makeGrid(ws.model, 12, 10, 1852, {10, 20}, [](int i, int) { return i == 1 ? 0 : 40; });
     ws.model.LatOrigin = 54;
     ws.model.LonOrigin = 12;
+    ws.model.setDefaultFieldNames();
 }
 
 double middle(const Model& m, int i, int j, int k) {
@@ -119,14 +35,6 @@ double middle(const Model& m, int i, int j, int k) {
 
 double linear(double z, double lat, double lon) {
     return 3 * lon - 2 * lat + 0.05 * z + 100;
-}
-
-// A regular source from (lat0, lon0) with steps dLat, dLon.
-std::function<std::pair<double, double>(std::size_t, std::size_t)>
-regular(double lat0, double lon0, double dLat, double dLon) {
-    return [=](std::size_t x, std::size_t y) {
-        return std::pair{lat0 + dLat * double(y), lon0 + dLon * double(x)};
-    };
 }
 
 TEST(Regrid, ALinearFieldComesOutExactFromCoarserFinerAndRotatedSources) {
@@ -188,7 +96,7 @@ TEST(Regrid, ALinearFieldComesOutExactFromCoarserFinerAndRotatedSources) {
     };
     for (auto& cs : cases) {
         SCOPED_TRACE(cs.name);
-        const std::string path = write(dir, cs.name, cs.src);
+        const std::string path = test::writeSource(dir, cs.name, cs.src);
         test::ScriptedMessages msg;
         ASSERT_TRUE(layGriddedField(ws, {path, "temp", fTemperature, cs.src.steps - 1}, msg))
             << (msg.log.empty() ? "" : msg.log.back().text);
@@ -209,7 +117,7 @@ TEST(Regrid, ALinearFieldComesOutExactFromCoarserFinerAndRotatedSources) {
     // Kelvin became degrees Celsius under the variable's long name.
     Source k = cases[0].src;
     test::ScriptedMessages msg;
-    ASSERT_TRUE(layGriddedField(ws, {write(dir, "k", k), "temp", fSubstance, 0}, msg));
+    ASSERT_TRUE(layGriddedField(ws, {test::writeSource(dir, "k", k), "temp", fSubstance, 0}, msg));
     EXPECT_EQ(ws.model.fieldName(fSubstance), "Sea water potential temperature (degC)");
     EXPECT_NEAR(ws.model.Substance(5, 5, 1), ws.model.Temperature(5, 5, 1) - 10, 2e-4);
 }
@@ -230,7 +138,8 @@ TEST(Regrid, LandNeverLeaksAndDepthBeyondTheBottomStaysEmpty) {
         return 10.0 + double(x);
     };
     test::ScriptedMessages msg;
-    ASSERT_TRUE(layGriddedField(ws, {write(dir, "land", src), "temp", fTemperature, 0}, msg));
+    ASSERT_TRUE(
+        layGriddedField(ws, {test::writeSource(dir, "land", src), "temp", fTemperature, 0}, msg));
     const Model& m = ws.model;
     const Projection& p = ws.projection;
     int nearestTaken = 0;
@@ -264,7 +173,8 @@ TEST(Regrid, LandNeverLeaksAndDepthBeyondTheBottomStaysEmpty) {
     far.value = [](std::size_t, double, double, double lo) {
         return lo < 11.95 ? 10.0 : double(NAN);
     };
-    ASSERT_TRUE(layGriddedField(ws, {write(dir, "far", far), "temp", fTemperature, 0}, msg));
+    ASSERT_TRUE(
+        layGriddedField(ws, {test::writeSource(dir, "far", far), "temp", fTemperature, 0}, msg));
     EXPECT_FLOAT_EQ(m.Temperature(3, 5, 1), 10);            // x = 1.6
     EXPECT_FLOAT_EQ(m.Temperature(10, 5, 3), MissingValue); // x = 3.6
 
@@ -274,7 +184,8 @@ TEST(Regrid, LandNeverLeaksAndDepthBeyondTheBottomStaysEmpty) {
     shallow.value = [](std::size_t, double z, double, double) {
         return z > 10 ? double(NAN) : 10 + z;
     };
-    ASSERT_TRUE(layGriddedField(ws, {write(dir, "shallow", shallow), "temp", fSalinity, 0}, msg));
+    ASSERT_TRUE(layGriddedField(
+        ws, {test::writeSource(dir, "shallow", shallow), "temp", fSalinity, 0}, msg));
     EXPECT_FLOAT_EQ(m.Salinity(5, 5, 1), 15);
     EXPECT_FLOAT_EQ(m.Salinity(5, 5, 2), MissingValue);
     EXPECT_FLOAT_EQ(m.Salinity(5, 5, 3), MissingValue);
@@ -290,7 +201,8 @@ TEST(Regrid, UnusableFilesAreRefusedAndTheFieldsStayAsTheyWere) {
     good.latLon = regular(53.9, 11.9, 0.05, 0.08);
     good.value = [](std::size_t, double, double, double) { return 7.0; };
     test::ScriptedMessages msg;
-    ASSERT_TRUE(layGriddedField(ws, {write(dir, "good", good), "temp", fTemperature, 0}, msg));
+    ASSERT_TRUE(
+        layGriddedField(ws, {test::writeSource(dir, "good", good), "temp", fTemperature, 0}, msg));
     const std::string name = ws.model.fieldName(fTemperature);
 
     struct Case {
@@ -314,8 +226,8 @@ TEST(Regrid, UnusableFilesAreRefusedAndTheFieldsStayAsTheyWere) {
         c.spoil(s);
         s.value = [](std::size_t, double, double, double) { return 99.0; };
         msg.log.clear();
-        EXPECT_FALSE(
-            layGriddedField(ws, {write(dir, c.name, s), "temp", fTemperature, c.step}, msg));
+        EXPECT_FALSE(layGriddedField(
+            ws, {test::writeSource(dir, c.name, s), "temp", fTemperature, c.step}, msg));
         ASSERT_EQ(msg.log.size(), 1u);
         EXPECT_EQ(msg.log[0].kind, "error");
         EXPECT_NE(msg.log[0].text.find(c.says), std::string::npos) << msg.log[0].text;
@@ -331,13 +243,53 @@ TEST(Regrid, UnusableFilesAreRefusedAndTheFieldsStayAsTheyWere) {
     Source half = good;
     half.latLon = regular(53.9, 12.14, 0.05, 0.08);
     msg.log.clear();
-    ASSERT_TRUE(layGriddedField(ws, {write(dir, "half", half), "temp", fTemperature, 0}, msg));
+    ASSERT_TRUE(
+        layGriddedField(ws, {test::writeSource(dir, "half", half), "temp", fTemperature, 0}, msg));
     ASSERT_EQ(msg.log.size(), 1u);
     EXPECT_EQ(msg.log[0].kind, "warning");
     EXPECT_NE(msg.log[0].text.find("of the region's 110 sea cells"), std::string::npos)
         << msg.log[0].text;
     EXPECT_FLOAT_EQ(ws.model.Temperature(12, 5, 1), 7);
     EXPECT_FLOAT_EQ(ws.model.Temperature(2, 5, 1), MissingValue);
+}
+
+TEST(ImportGriddedLogic, OffersTheVariablesAndLaysTheChosenOneIntoTheChosenSlot) {
+    test::TempDir dir;
+    Workspace ws;
+    makeRegion(ws);
+    Source src;
+    src.nx = src.ny = 8;
+    src.steps = 3;
+    src.latLon = regular(53.9, 11.9, 0.05, 0.08);
+    src.units = "psu";
+    src.longName = "Salinity";
+    src.value = [](std::size_t t, double, double, double) { return 7.0 + double(t); };
+    ImportGriddedLogic logic;
+    test::ScriptedMessages msg;
+    ASSERT_TRUE(logic.open(test::writeSource(dir, "so", src), ws.model, msg));
+    EXPECT_EQ(logic.form.variables, std::vector<std::string>{"temp: Salinity (psu), 3 time steps"});
+    EXPECT_EQ(logic.form.slotNames[0], "First slot (Salinity)");
+    EXPECT_EQ(logic.form.slot, 0); // salinity goes where the program keeps it
+    EXPECT_EQ(logic.form.steps, 3);
+
+    logic.form.step = 4;
+    EXPECT_FALSE(logic.ok(ws, msg));
+    EXPECT_TRUE(msg.has("warning", "The time step must lie between 1 and 3"));
+    EXPECT_FALSE(ws.model.holdsData(fSalinity));
+
+    logic.form.step = 2;
+    logic.form.slot = 2;
+    ASSERT_TRUE(logic.ok(ws, msg));
+    EXPECT_EQ(ws.model.fieldName(fSubstance), "Salinity (psu)");
+    EXPECT_FLOAT_EQ(ws.model.Substance(5, 5, 2), 8);
+
+    // A file with nothing over depth and the horizontal is refused before the dialog.
+    Source flat = src;
+    flat.withDepth = false;
+    msg.log.clear();
+    EXPECT_FALSE(logic.open(test::writeSource(dir, "flat", flat), ws.model, msg));
+    EXPECT_TRUE(msg.has("error", dir.file("flat.nc") +
+                                     ": holds no variable over depth, latitude and longitude"));
 }
 
 } // namespace
