@@ -116,57 +116,56 @@ class QuadIndex {
     std::vector<std::vector<std::uint32_t>> buckets_;
 };
 
-// The value of level z at a place: bilinear over the corners holding water, so that a land
-// point never pulls a sea value towards its fill; else the nearest water point at most one
-// source cell away from the quad; else nothing.
-double horizontal(const GriddedSource& src, std::size_t z, const Place& p) {
+// The value of one source column at depth zm: linear between the levels around it, the
+// first level's above it, nothing below the deepest level holding a value.
+double columnValue(const GriddedSource& src, std::size_t y, std::size_t x, double zm) {
+    std::size_t k = 0;
+    while (k < src.nz && src.depthAt(k, y, x) < zm)
+        ++k;
+    if (k == 0) return src.value(0, y, x);
+    if (k == src.nz) return NAN;
+    const double v1 = src.value(k, y, x);
+    const double d1 = src.depthAt(k, y, x);
+    if (d1 == zm) return v1;
+    const double v0 = src.value(k - 1, y, x), d0 = src.depthAt(k - 1, y, x);
+    return v0 + (zm - d0) / (d1 - d0) * (v1 - v0); // NaN when either is land
+}
+
+// The value at depth zm at a place: bilinear over the corner columns holding water there, so
+// that a land point never pulls a sea value towards its fill; else the nearest water point
+// at most one source cell away from the quad; else nothing.
+double valueAt(const GriddedSource& src, const Place& p, double zm) {
     const std::array<double, 4> w{(1 - p.s) * (1 - p.t), p.s * (1 - p.t), (1 - p.s) * p.t,
                                   p.s * p.t};
-    const std::array<float, 4> v{src.value(z, p.y, p.x), src.value(z, p.y, p.x + 1),
-                                 src.value(z, p.y + 1, p.x), src.value(z, p.y + 1, p.x + 1)};
-    double sum = 0, weight = 0;
-    for (std::size_t c = 0; c < 4; ++c)
-        if (!std::isnan(v[c]) && w[c] > 0) {
-            sum += w[c] * double(v[c]);
+    const std::array<std::pair<std::size_t, std::size_t>, 4> at{
+        {{p.x, p.y}, {p.x + 1, p.y}, {p.x, p.y + 1}, {p.x + 1, p.y + 1}}};
+    double sum = 0, weight = 0, la = 0, lo = 0;
+    for (std::size_t c = 0; c < 4; ++c) {
+        const auto [x, y] = at[c];
+        la += w[c] * src.lat[y * src.nx + x];
+        lo += w[c] * src.lon[y * src.nx + x];
+        if (w[c] <= 0) continue;
+        if (const double v = columnValue(src, y, x, zm); !std::isnan(v)) {
+            sum += w[c] * v;
             weight += w[c];
         }
+    }
     if (weight > 0) return sum / weight;
     // The ring of points one source cell around the quad, nearest on the ground.
     double best = NAN, bestDistance = INFINITY;
-    const double la = w[0] * src.lat[p.y * src.nx + p.x] + w[1] * src.lat[p.y * src.nx + p.x + 1] +
-                      w[2] * src.lat[(p.y + 1) * src.nx + p.x] +
-                      w[3] * src.lat[(p.y + 1) * src.nx + p.x + 1];
-    const double lo = w[0] * src.lon[p.y * src.nx + p.x] + w[1] * src.lon[p.y * src.nx + p.x + 1] +
-                      w[2] * src.lon[(p.y + 1) * src.nx + p.x] +
-                      w[3] * src.lon[(p.y + 1) * src.nx + p.x + 1];
     const double shrink = std::cos(la * DegreeInRadians);
     for (std::size_t y = p.y > 0 ? p.y - 1 : 0; y <= std::min(p.y + 2, src.ny - 1); ++y)
         for (std::size_t x = p.x > 0 ? p.x - 1 : 0; x <= std::min(p.x + 2, src.nx - 1); ++x) {
-            const float value = src.value(z, y, x);
-            if (std::isnan(value)) continue;
             const double dy = src.lat[y * src.nx + x] - la;
             const double dx = (src.lon[y * src.nx + x] - lo) * shrink;
-            if (const double d = dx * dx + dy * dy; d < bestDistance) {
+            const double d = dx * dx + dy * dy;
+            if (d >= bestDistance) continue;
+            if (const double v = columnValue(src, y, x, zm); !std::isnan(v)) {
                 bestDistance = d;
-                best = value;
+                best = v;
             }
         }
     return best;
-}
-
-// The value at depth zm: linear between the levels around it, the first level's above it,
-// nothing below the deepest level holding a value.
-double vertical(const GriddedSource& src, const Place& p, double zm) {
-    const std::vector<double>& d = src.depth;
-    if (zm <= d.front()) return horizontal(src, 0, p);
-    const auto upper = std::upper_bound(d.begin(), d.end(), zm);
-    if (upper == d.end()) return zm == d.back() ? horizontal(src, d.size() - 1, p) : NAN;
-    const std::size_t k1 = std::size_t(upper - d.begin()), k0 = k1 - 1;
-    const double v0 = horizontal(src, k0, p);
-    if (zm == d[k0] || std::isnan(v0)) return v0;
-    const double v1 = horizontal(src, k1, p);
-    const double f = (zm - d[k0]) / (d[k1] - d[k0]);
-    return v0 + f * (v1 - v0);
 }
 
 double middleOf(const Model& m, int i, int j, int k, int count) {
@@ -221,7 +220,7 @@ RegridResult regrid(const Model& m, const Projection& p, const GriddedSource& s,
             if (!place) continue;
             ++r.covered;
             for (int k = 1; k <= count; ++k)
-                if (const double v = vertical(s, *place, middleOf(m, i, j, k, count));
+                if (const double v = valueAt(s, *place, middleOf(m, i, j, k, count));
                     !std::isnan(v))
                     out[k] = float(v);
         }

@@ -22,10 +22,11 @@ struct RegridResult {
     std::size_t covered = 0;  // of them, those inside the source's extent
 };
 
-// The source at each sea cell and layer middle. A region cell among four source land points
-// takes the nearest water point at most one source cell away; a layer middle below the
-// deepest level holding a value stays empty, one above the first level takes that level's
-// value. Cells outside the source stay empty: nothing is extrapolated.
+// The source at each sea cell and layer middle: each source column linear in depth (the
+// first level's value above it, nothing below its deepest level holding a value), then
+// bilinear over the corner columns holding water at that depth. Where none of the four does,
+// the nearest water point at most one source cell away; else the cell stays empty. Cells
+// outside the source stay empty: nothing is extrapolated.
 RegridResult regrid(const Model& m, const Projection& p, const GriddedSource& s,
                     Progress* progress = nullptr);
 

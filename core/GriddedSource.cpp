@@ -386,9 +386,9 @@ GriddedSource readGriddedSource(const std::string& path, const std::string& vari
         if (!(v >= -90 && v <= 90))
             f.fail(fmt::format("the latitude {} holds {}, outside -90..90", f.varName(latVar), v));
     for (double v : lon)
-        if (!(v >= -360 && v <= 360))
+        if (!(v >= -360 && v <= 720)) // models count on past 360 east of their first column
             f.fail(
-                fmt::format("the longitude {} holds {}, outside -360..360", f.varName(lonVar), v));
+                fmt::format("the longitude {} holds {}, outside -360..720", f.varName(lonVar), v));
     const double centre =
         around ? (around->lonMin + around->lonMax) / 2 : (lon.empty() ? 0 : lon[0]);
     for (double& v : lon)

@@ -30,11 +30,17 @@ struct GriddedSource {
     std::size_t nx = 0, ny = 0, nz = 0;
     std::vector<double> lat, lon; // [y * nx + x], degrees; longitudes within one 360° turn
     std::vector<double> depth;    // [z], metres downwards, increasing
-    std::vector<float> values;    // [(z * ny + y) * nx + x]; NaN: land or below the bottom
-    std::string longName, units;  // units after the conversion to this program's
+    // Terrain-following levels: the depth of every level and point, as `values`; empty for
+    // depth levels, which `depth` gives alone.
+    std::vector<float> levelDepth;
+    std::vector<float> values;   // [(z * ny + y) * nx + x]; NaN: land or below the bottom
+    std::string longName, units; // units after the conversion to this program's
 
     float value(std::size_t z, std::size_t y, std::size_t x) const {
         return values[(z * ny + y) * nx + x];
+    }
+    double depthAt(std::size_t z, std::size_t y, std::size_t x) const {
+        return levelDepth.empty() ? depth[z] : double(levelDepth[(z * ny + y) * nx + x]);
     }
 };
 
