@@ -116,13 +116,20 @@ class QuadIndex {
     std::vector<std::vector<std::uint32_t>> buckets_;
 };
 
-// The value of one source column at depth zm: linear between the levels around it, the
-// first level's above it, nothing below the deepest level holding a value.
+// The value of one source column at depth zm: linear between the levels around it, nothing
+// below the deepest level holding a value.
 double columnValue(const GriddedSource& src, std::size_t y, std::size_t x, double zm) {
     std::size_t k = 0;
     while (k < src.nz && src.depthAt(k, y, x) < zm)
         ++k;
-    if (k == 0) return src.value(0, y, x);
+    if (k == 0) {
+        // Above the first level: its value reaches up to the surface when the surface lies
+        // within one level spacing of it, as it does for the top level of a model; a source
+        // that starts deeper down says nothing about the water above.
+        const double d0 = src.depthAt(0, y, x);
+        const bool top = d0 == zm || (src.nz > 1 && d0 <= src.depthAt(1, y, x) - d0);
+        return top ? src.value(0, y, x) : NAN;
+    }
     if (k == src.nz) return NAN;
     const double v1 = src.value(k, y, x);
     const double d1 = src.depthAt(k, y, x);

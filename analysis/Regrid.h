@@ -23,7 +23,7 @@ struct RegridResult {
 };
 
 // The source at each sea cell and layer middle: each source column linear in depth (the
-// first level's value above it, nothing below its deepest level holding a value), then
+// top level's value above it, nothing below its deepest level holding a value), then
 // bilinear over the corner columns holding water at that depth. Where none of the four does,
 // the nearest water point at most one source cell away; else the cell stays empty. Cells
 // outside the source stay empty: nothing is extrapolated.

@@ -9,7 +9,9 @@
 #include <cctype>
 #include <cmath>
 #include <fmt/format.h>
+#include <map>
 #include <netcdf.h>
+#include <sstream>
 
 namespace quorlen {
 
@@ -321,6 +323,130 @@ NoValue noValueOf(const Nc& f, int var) {
     return n;
 }
 
+// Terrain-following levels (sigma and s-coordinates): the CF formula that turns the level
+// coordinate, the sea depth and the surface elevation into heights.
+struct Terrain {
+    std::string kind; // the level coordinate's standard name
+    std::vector<double> s, C;
+    double a = 0, b = 0, depthC = 0;
+    int depth = -1, eta = -1; // variables; eta may be absent (a surface at rest)
+};
+
+bool isTerrain(const std::string& sn) {
+    return sn == "ocean_sigma_coordinate" || sn == "ocean_s_coordinate" ||
+           sn == "ocean_s_coordinate_g1" || sn == "ocean_s_coordinate_g2";
+}
+
+Terrain terrainOf(const Nc& f, int levels, const std::string& kind) {
+    const std::string name = f.varName(levels);
+    std::string terms = f.text(levels, "formula_terms");
+    std::map<std::string, int> term;
+    std::istringstream in(terms);
+    for (std::string key, var; in >> key >> var;) {
+        const auto v = f.varNamed(var);
+        if (key.empty() || key.back() != ':' || !v)
+            f.fail("the formula_terms of " + name + " ('" + terms + "') name no variable " + var);
+        term[key.substr(0, key.size() - 1)] = *v;
+    }
+    auto need = [&](const char* key) {
+        const auto t = term.find(key);
+        if (t == term.end())
+            f.fail("the formula_terms of " + name + " ('" + terms + "') lack '" + key + ":'");
+        return t->second;
+    };
+    auto scalar = [&](const char* key) {
+        const std::vector<double> v = f.all(need(key));
+        if (v.size() != 1) f.fail(std::string("the formula term ") + key + " is not one number");
+        return v[0];
+    };
+    Terrain t;
+    t.kind = kind;
+    t.s = f.all(need(kind == "ocean_sigma_coordinate" ? "sigma" : "s"));
+    t.depth = need("depth");
+    if (auto e = term.find("eta"); e != term.end()) t.eta = e->second;
+    if (kind == "ocean_s_coordinate_g1" || kind == "ocean_s_coordinate_g2") {
+        t.C = f.all(need("C"));
+        if (t.C.size() != t.s.size()) f.fail("the formula term C of " + name + " is not per level");
+    }
+    if (kind != "ocean_sigma_coordinate")
+        t.depthC = scalar("depth_c") * depthFactor(f, need("depth_c"));
+    if (kind == "ocean_s_coordinate") {
+        t.a = scalar("a");
+        t.b = scalar("b");
+    }
+    return t;
+}
+
+// The height (up from the surface at rest) of level value s (and stretching C) where the sea
+// is `depth` deep and its surface at `eta`.
+double heightOf(const Terrain& t, std::size_t k, double depth, double eta) {
+    const double s = t.s[k];
+    if (t.kind == "ocean_sigma_coordinate") return eta + s * (depth + eta);
+    if (t.kind == "ocean_s_coordinate_g1") {
+        const double S = t.depthC * s + (depth - t.depthC) * t.C[k];
+        return S + eta * (1 + S / depth);
+    }
+    if (t.kind == "ocean_s_coordinate_g2") {
+        const double S = (t.depthC * s + depth * t.C[k]) / (t.depthC + depth);
+        return eta + (eta + depth) * S;
+    }
+    const double C = (1 - t.b) * std::sinh(t.a * s) / std::sinh(t.a) +
+                     t.b * (std::tanh(t.a * (s + 0.5)) / (2 * std::tanh(0.5 * t.a)) - 0.5);
+    return eta * (1 + s) + t.depthC * s + (depth - t.depthC) * C;
+}
+
+// A 2D formula term over the window of the variable's points, at the time step when it has
+// time. A term on the neighbouring points of a staggered (C-grid) variable, one point longer
+// along an axis, is averaged onto the variable's points.
+std::vector<double> termPlane(const Nc& f, int term, const Roles& r, std::size_t step,
+                              const Window& w) {
+    const std::string name = f.varName(term);
+    const auto d = f.dims(term);
+    if (d.size() < 2) f.fail("the formula term " + name + " is not over the horizontal");
+    const std::size_t nA = f.dimLength(d[d.size() - 2]), nB = f.dimLength(d[d.size() - 1]);
+    const std::size_t na = f.dimLength(r.a), nb = f.dimLength(r.b);
+    const bool sa = nA == na + 1, sb = nB == nb + 1;
+    if (!(nA == na || sa) || !(nB == nb || sb))
+        f.fail("the formula term " + name + " is not on the grid of the variable");
+    const std::vector<double> all = f.all(term);
+    const std::size_t planes = all.size() / (nA * nB);
+    const double* p = all.data() + std::min(step, planes - 1) * nA * nB;
+    const NoValue noValue = noValueOf(f, term);
+    const double factor = depthFactor(f, term);
+    const std::size_t nx = w.b1 - w.b0 + 1, ny = w.a1 - w.a0 + 1;
+    std::vector<double> out(nx * ny);
+    for (std::size_t y = 0; y < ny; ++y)
+        for (std::size_t x = 0; x < nx; ++x) {
+            double sum = 0;
+            int n = 0;
+            for (std::size_t da = 0; da <= (sa ? 1u : 0u); ++da)
+                for (std::size_t db = 0; db <= (sb ? 1u : 0u); ++db, ++n) {
+                    const double v = p[(w.a0 + y + da) * nB + w.b0 + x + db];
+                    sum += noValue(v) ? NAN : v;
+                }
+            out[y * nx + x] = sum / n * factor;
+        }
+    return out;
+}
+
+// The depth of every level and point of terrain-following levels, shallowest level first.
+void levelDepths(const Nc& f, const Terrain& t, const Roles& r, std::size_t step, const Window& w,
+                 bool reversed, GriddedSource& s) {
+    const std::vector<double> depth = termPlane(f, t.depth, r, step, w);
+    const std::vector<double> eta =
+        t.eta >= 0 ? termPlane(f, t.eta, r, step, w) : std::vector<double>(depth.size(), 0.0);
+    s.levelDepth.resize(s.values.size());
+    for (std::size_t z = 0; z < s.nz; ++z)
+        for (std::size_t p = 0; p < depth.size(); ++p) {
+            const std::size_t i = z * depth.size() + p;
+            const double e = std::isnan(eta[p]) ? 0.0 : eta[p];
+            const double h =
+                depth[p] > 0 ? -heightOf(t, reversed ? s.nz - 1 - z : z, depth[p], e) : NAN; // land
+            s.levelDepth[i] = float(h);
+            if (std::isnan(h)) s.values[i] = NAN;
+        }
+}
+
 } // namespace
 
 std::vector<GriddedVariable> griddedVariables(const std::string& path) {
@@ -357,25 +483,35 @@ GriddedSource readGriddedSource(const std::string& path, const std::string& vari
     if (r.time < 0 && step > 0)
         f.fail(fmt::format("step {} asked for, but {} has no time", step + 1, variable));
 
-    // Depth levels, downwards.
+    // Depth levels, downwards; or terrain-following levels, whose depths come per point.
     const std::string sn = f.text(r.depthVar, "standard_name");
-    if (sn.rfind("ocean_", 0) == 0)
+    std::optional<Terrain> terrain;
+    if (isTerrain(sn))
+        terrain = terrainOf(f, r.depthVar, sn);
+    else if (sn.rfind("ocean_", 0) == 0)
         f.fail("the vertical coordinate " + f.varName(r.depthVar) + " (" + sn +
-               ") is not given in depths; only depth levels are laid onto a region");
-    const double factor = depthFactor(f, r.depthVar);
-    const bool up = lower(f.text(r.depthVar, "positive")) == "up";
-    std::vector<double> depth = f.all(r.depthVar);
-    for (double& z : depth) {
-        if (!std::isfinite(z) || std::fabs(z) > 20000 / factor)
-            f.fail("the depth coordinate " + f.varName(r.depthVar) + " holds " +
-                   fmt::format("{}", z) + ", not a depth");
-        z *= up ? -factor : factor;
+               ") is not one this program can turn into depths");
+    std::vector<double> depth;
+    bool reversed = false;
+    if (terrain) {
+        // Level values run from -1 at the bottom to 0 at the surface.
+        reversed = terrain->s.size() > 1 && terrain->s[0] < terrain->s[1];
+    } else {
+        const double factor = depthFactor(f, r.depthVar);
+        const bool up = lower(f.text(r.depthVar, "positive")) == "up";
+        depth = f.all(r.depthVar);
+        for (double& z : depth) {
+            if (!std::isfinite(z) || std::fabs(z) > 20000 / factor)
+                f.fail("the depth coordinate " + f.varName(r.depthVar) + " holds " +
+                       fmt::format("{}", z) + ", not a depth");
+            z *= up ? -factor : factor;
+        }
+        reversed = depth.size() > 1 && depth[0] > depth[1];
+        if (reversed) std::reverse(depth.begin(), depth.end());
+        for (std::size_t k = 1; k < depth.size(); ++k)
+            if (!(depth[k] > depth[k - 1]))
+                f.fail("the depth levels of " + f.varName(r.depthVar) + " are not in order");
     }
-    const bool reversed = depth.size() > 1 && depth[0] > depth[1];
-    if (reversed) std::reverse(depth.begin(), depth.end());
-    for (std::size_t k = 1; k < depth.size(); ++k)
-        if (!(depth[k] > depth[k - 1]))
-            f.fail("the depth levels of " + f.varName(r.depthVar) + " are not in order");
 
     // The horizontal.
     const int latVar = findCoordinate(f, *var, r, true);
@@ -399,7 +535,7 @@ GriddedSource readGriddedSource(const std::string& path, const std::string& vari
 
     s.nx = w.b1 - w.b0 + 1;
     s.ny = w.a1 - w.a0 + 1;
-    s.nz = depth.size();
+    s.nz = terrain ? terrain->s.size() : depth.size();
     s.depth = depth;
     s.lat.resize(s.nx * s.ny);
     s.lon.resize(s.nx * s.ny);
@@ -438,6 +574,7 @@ GriddedSource readGriddedSource(const std::string& path, const std::string& vari
                 out[y * s.nx + x] = noValue(raw) ? NAN : float(raw * k + o + shift);
             }
     }
+    if (terrain) levelDepths(f, *terrain, r, step, w, reversed, s);
     return s;
 }
 

@@ -29,9 +29,9 @@ struct LatLonBox {
 struct GriddedSource {
     std::size_t nx = 0, ny = 0, nz = 0;
     std::vector<double> lat, lon; // [y * nx + x], degrees; longitudes within one 360° turn
-    std::vector<double> depth;    // [z], metres downwards, increasing
-    // Terrain-following levels: the depth of every level and point, as `values`; empty for
-    // depth levels, which `depth` gives alone.
+    std::vector<double> depth;    // [z], metres downwards, increasing; empty: see levelDepth
+    // Terrain-following levels (sigma and s-coordinates through their CF formula terms): the
+    // depth of every level and point, as `values`, shallowest first; empty for depth levels.
     std::vector<float> levelDepth;
     std::vector<float> values;   // [(z * ny + y) * nx + x]; NaN: land or below the bottom
     std::string longName, units; // units after the conversion to this program's

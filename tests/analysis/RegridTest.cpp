@@ -1,5 +1,5 @@
 // Gridded sources from other tools laid onto a region: a field linear in longitude, latitude
-// and depth comes out exact from coarser, finer and rotated sources; land never leaks into
+// and depth comes out exact from coarser, finer, rotated and sigma-level sources; land never leaks into
 // the sea; depth beyond the source's bottom stays empty; files that cannot be used are
 // refused and leave the fields as they were.
 #include "analysis/Regrid.h"
@@ -37,7 +37,7 @@ double linear(double z, double lat, double lon) {
     return 3 * lon - 2 * lat + 0.05 * z + 100;
 }
 
-TEST(Regrid, ALinearFieldComesOutExactFromCoarserFinerAndRotatedSources) {
+TEST(Regrid, ALinearFieldComesOutExactFromCoarserFinerRotatedAndSigmaSources) {
     test::TempDir dir;
     Workspace ws;
     makeRegion(ws);
@@ -45,7 +45,7 @@ TEST(Regrid, ALinearFieldComesOutExactFromCoarserFinerAndRotatedSources) {
     struct Case {
         const char* name;
         Source src;
-    } cases[] = {
+    } given[] = {
         // Three region cells per source cell, in kelvin.
         {"coarser",
          {7,
@@ -59,7 +59,8 @@ TEST(Regrid, ALinearFieldComesOutExactFromCoarserFinerAndRotatedSources) {
           "down",
           "K",
           "Sea water potential temperature",
-          [](std::size_t, double z, double la, double lo) { return linear(z, la, lo) + 273.15; }}},
+          [](std::size_t, double z, double la, double lo) { return linear(z, la, lo) + 273.15; },
+          {}}},
         // Four source points per region cell, depths as heights (positive up) in centimetres.
         {"finer",
          {70,
@@ -73,7 +74,8 @@ TEST(Regrid, ALinearFieldComesOutExactFromCoarserFinerAndRotatedSources) {
           "up",
           "degC",
           "Temperature",
-          [](std::size_t, double z, double la, double lo) { return linear(-z / 100, la, lo); }}},
+          [](std::size_t, double z, double la, double lo) { return linear(-z / 100, la, lo); },
+          {}}},
         // Turned by half a radian about 54.08 N 12.1 E, with 2D coordinates.
         {"rotated",
          {30,
@@ -92,8 +94,17 @@ TEST(Regrid, ALinearFieldComesOutExactFromCoarserFinerAndRotatedSources) {
           "Temperature",
           [](std::size_t t, double z, double la, double lo) {
               return linear(z, la, lo) + 10 * double(t);
-          }}},
+          },
+          {}}},
     };
+    // Sigma levels over a sea 40 to 70 m deep: the depths of the levels vary from point to
+    // point.
+    std::vector<Case> cases(std::begin(given), std::end(given));
+    Source sigma = cases[1].src;
+    sigma.depth = {0, -0.25, -0.6, -1};
+    sigma.seaDepth = [](double la, double lo) { return 40 + 100 * (la - 54) + 50 * (lo - 12); };
+    sigma.value = [](std::size_t, double z, double la, double lo) { return linear(z, la, lo); };
+    cases.push_back({"sigma", sigma});
     for (auto& cs : cases) {
         SCOPED_TRACE(cs.name);
         const std::string path = test::writeSource(dir, cs.name, cs.src);
@@ -119,7 +130,7 @@ TEST(Regrid, ALinearFieldComesOutExactFromCoarserFinerAndRotatedSources) {
     test::ScriptedMessages msg;
     ASSERT_TRUE(layGriddedField(ws, {test::writeSource(dir, "k", k), "temp", fSubstance, 0}, msg));
     EXPECT_EQ(ws.model.fieldName(fSubstance), "Sea water potential temperature (degC)");
-    EXPECT_NEAR(ws.model.Substance(5, 5, 1), ws.model.Temperature(5, 5, 1) - 10, 2e-4);
+    EXPECT_NEAR(ws.model.Substance(5, 5, 1), ws.model.Temperature(5, 5, 1), 2e-4); // both exact
 }
 
 TEST(Regrid, LandNeverLeaksAndDepthBeyondTheBottomStaysEmpty) {

@@ -23,6 +23,9 @@ struct Source {
     std::string units = "degC", longName = "Sea water temperature";
     // NaN: land (written as the fill value).
     std::function<double(std::size_t step, double z, double lat, double lon)> value;
+    // Set: sigma levels (`depth` holds them, 0 to -1) over a sea this deep, its surface 0.5 m
+    // above rest; the value function still receives depths.
+    std::function<double(double lat, double lon)> seaDepth;
 };
 
 inline void ncOk(int status) {
@@ -43,7 +46,18 @@ inline std::string writeSource(const TempDir& dir, const std::string& name, cons
     ncOk(nc_def_dim(nc, "x", s.nx, &dx));
     ncOk(nc_def_var(nc, "time", NC_DOUBLE, 1, &dt, &vt));
     text(nc, vt, "units", "hours since 2000-01-01 00:00:00");
-    if (s.withDepth) {
+    int vh = 0, veta = 0;
+    if (s.withDepth && s.seaDepth) {
+        ncOk(nc_def_var(nc, "depth", NC_DOUBLE, 1, &dz, &vz));
+        text(nc, vz, "standard_name", "ocean_sigma_coordinate");
+        text(nc, vz, "positive", "up");
+        text(nc, vz, "formula_terms", "sigma: depth eta: zeta depth: h");
+        const int yx2[] = {dy, dx}, tyx[] = {dt, dy, dx};
+        ncOk(nc_def_var(nc, "h", NC_DOUBLE, 2, yx2, &vh));
+        text(nc, vh, "units", "m");
+        ncOk(nc_def_var(nc, "zeta", NC_DOUBLE, 3, tyx, &veta));
+        text(nc, veta, "units", "m");
+    } else if (s.withDepth) {
         ncOk(nc_def_var(nc, "depth", NC_DOUBLE, 1, &dz, &vz));
         text(nc, vz, "standard_name", "depth");
         text(nc, vz, "units", s.depthUnits);
@@ -88,12 +102,22 @@ inline std::string writeSource(const TempDir& dir, const std::string& name, cons
     if (s.withDepth) ncOk(nc_put_var_double(nc, vz, s.depth.data()));
     std::vector<float> values;
     const std::vector<double> levels = s.withDepth ? s.depth : std::vector<double>{0};
+    std::vector<double> h, eta;
+    for (std::size_t p = 0; p < lat.size() && s.seaDepth; ++p)
+        h.push_back(s.seaDepth(lat[p], lon[p]));
     for (std::size_t t = 0; t < s.steps; ++t)
         for (double z : levels)
             for (std::size_t p = 0; p < lat.size(); ++p) {
-                const double f = s.value(t, z, lat[p], lon[p]);
+                // Sigma levels: the depth of level z where the sea is h deep.
+                const double depth = s.seaDepth ? -0.5 - z * (h[p] + 0.5) : z;
+                const double f = s.value(t, depth, lat[p], lon[p]);
                 values.push_back(std::isnan(f) ? fill : float(f));
             }
+    if (s.seaDepth) {
+        ncOk(nc_put_var_double(nc, vh, h.data()));
+        eta.assign(lat.size() * s.steps, 0.5);
+        ncOk(nc_put_var_double(nc, veta, eta.data()));
+    }
     ncOk(nc_put_var_float(nc, v, values.data()));
     ncOk(nc_close(nc));
     return path;
