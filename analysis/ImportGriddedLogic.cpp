@@ -39,11 +39,12 @@ bool ImportGriddedLogic::open(const std::string& path, const Model& m, Messages&
             "{}: {}{}{}", v.name, v.longName, v.units.empty() ? "" : " (" + v.units + ")",
             v.steps > 1 ? fmt::format(", {} time steps", v.steps) : ""));
     auto named = [&](const char* what, int field) {
+        // A region alone names no slot: its default name says what the slot is for.
         const std::string& n = m.fieldName(field);
-        return n.empty() ? std::string(what) : std::string(what) + " (" + n + ")";
+        return std::string(what) + " (" + (n.empty() ? defaultFieldName(field) : n) + ")";
     };
-    form.slotNames = {named("First slot", fSalinity), named("Second slot", fTemperature),
-                  named("Substance", fSubstance)};
+    form.slotNames = {named("Slot 1", fSalinity), named("Slot 2", fTemperature),
+                      named("Slot 3", fSubstance)};
     chooseVariable(0);
     return true;
 }

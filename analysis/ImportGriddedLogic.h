@@ -14,7 +14,7 @@ namespace quorlen {
 struct ImportGriddedForm {
     std::vector<std::string> variables; // "so: Salinity (psu), 6 time steps"
     int variable = 0;
-    std::array<std::string, 3> slotNames; // first slot, second slot, substance, with their names
+    std::array<std::string, 3> slotNames; // "Slot 1 (Salinity)": numbered as `regrid` numbers them
     int slot = 1;
     int step = 1, steps = 1; // counted from 1; the step edit is enabled when steps > 1
 };

@@ -1,7 +1,7 @@
 // Gridded sources from other tools laid onto a region: a field linear in longitude, latitude
-// and depth comes out exact from coarser, finer, rotated and sigma-level sources; land never leaks into
-// the sea; depth beyond the source's bottom stays empty; files that cannot be used are
-// refused and leave the fields as they were.
+// and depth comes out exact from coarser, finer, rotated and sigma-level sources; land never leaks
+// into the sea; depth beyond the source's bottom stays empty; files that cannot be used are refused
+// and leave the fields as they were.
 #include "analysis/Regrid.h"
 
 #include "analysis/ImportGriddedLogic.h"
@@ -279,7 +279,8 @@ TEST(ImportGriddedLogic, OffersTheVariablesAndLaysTheChosenOneIntoTheChosenSlot)
     test::ScriptedMessages msg;
     ASSERT_TRUE(logic.open(test::writeSource(dir, "so", src), ws.model, msg));
     EXPECT_EQ(logic.form.variables, std::vector<std::string>{"temp: Salinity (psu), 3 time steps"});
-    EXPECT_EQ(logic.form.slotNames[0], "First slot (Salinity)");
+    EXPECT_EQ(logic.form.slotNames[0], "Slot 1 (Salinity)");
+    EXPECT_EQ(logic.form.slotNames[2], "Slot 3 (Substance)");
     EXPECT_EQ(logic.form.slot, 0); // salinity goes where the program keeps it
     EXPECT_EQ(logic.form.steps, 3);
 
