@@ -181,14 +181,6 @@ double middleOf(const Model& m, int i, int j, int k, int count) {
     return (top + bottom) / 2;
 }
 
-double nearLongitude(double lon, double centre) {
-    while (lon - centre >= 180)
-        lon -= 360;
-    while (lon - centre < -180)
-        lon += 360;
-    return lon;
-}
-
 } // namespace
 
 LatLonBox regionBox(const Model& m, const Projection& p) {
@@ -223,7 +215,7 @@ RegridResult regrid(const Model& m, const Projection& p, const GriddedSource& s,
             float* out = r.field.column(i, j);
             std::fill(out + 1, out + count + 1, MissingValue);
             const auto [la, lo] = latLonOf(m, p, i, j);
-            const auto place = index.find(la, nearLongitude(lo, centre));
+            const auto place = index.find(la, longitudeNear(lo, centre));
             if (!place) continue;
             ++r.covered;
             for (int k = 1; k <= count; ++k)

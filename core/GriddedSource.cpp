@@ -252,16 +252,6 @@ std::string longNameOf(const Nc& f, int var) {
     return n.empty() ? f.varName(var) : n;
 }
 
-// Longitudes brought within half a turn of `centre`, so that a source in 0..360 and a region
-// west of Greenwich meet.
-double near(double lon, double centre) {
-    while (lon - centre >= 180)
-        lon -= 360;
-    while (lon - centre < -180)
-        lon += 360;
-    return lon;
-}
-
 // The index ranges of the source quads that reach into the box, one point wider on each side
 // so that a cell near the edge still finds its nearest water point.
 struct Window {
@@ -449,6 +439,14 @@ void levelDepths(const Nc& f, const Terrain& t, const Roles& r, std::size_t step
 
 } // namespace
 
+double longitudeNear(double lon, double centre) {
+    while (lon - centre >= 180)
+        lon -= 360;
+    while (lon - centre < -180)
+        lon += 360;
+    return lon;
+}
+
 std::vector<GriddedVariable> griddedVariables(const std::string& path) {
     Nc f(path);
     std::vector<GriddedVariable> out;
@@ -528,7 +526,7 @@ GriddedSource readGriddedSource(const std::string& path, const std::string& vari
     const double centre =
         around ? (around->lonMin + around->lonMax) / 2 : (lon.empty() ? 0 : lon[0]);
     for (double& v : lon)
-        v = near(v, centre);
+        v = longitudeNear(v, centre);
     Window w{0, na ? na - 1 : 0, 0, nb ? nb - 1 : 0, na == 0 || nb == 0};
     if (around) w = windowOf(lat, lon, na, nb, *around);
     if (w.empty) return s; // nothing of the source reaches the region

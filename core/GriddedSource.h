@@ -44,6 +44,10 @@ struct GriddedSource {
     }
 };
 
+// `lon` moved by whole turns to within half a turn of `centre`, so that a source in 0..360
+// and a region west of Greenwich meet.
+double longitudeNear(double lon, double centre);
+
 // Reads time step `step` (0 = the first) of `variable`, the horizontal cut down to the points
 // around `around` when given. Kelvin become degrees Celsius. Throws FileError naming what is
 // missing or wrong: no such variable, no depth coordinate or one in unknown units, latitudes
