@@ -31,11 +31,12 @@ class QuadIndex {
         lon0_ = *std::min_element(s_.lon.begin(), s_.lon.end());
         lat1_ = *std::max_element(s_.lat.begin(), s_.lat.end());
         lon1_ = *std::max_element(s_.lon.begin(), s_.lon.end());
-        // About one quad per bucket on either axis.
-        nb_ = std::max<std::size_t>(1, std::max(s_.nx, s_.ny));
-        dLat_ = std::max((lat1_ - lat0_) / double(nb_), 1e-9);
-        dLon_ = std::max((lon1_ - lon0_) / double(nb_), 1e-9);
-        buckets_.resize(nb_ * nb_);
+        // About as many buckets as quads, so that a bucket holds a few of them.
+        nLat_ = std::max<std::size_t>(1, s_.ny);
+        nLon_ = std::max<std::size_t>(1, s_.nx);
+        dLat_ = std::max((lat1_ - lat0_) / double(nLat_), 1e-9);
+        dLon_ = std::max((lon1_ - lon0_) / double(nLon_), 1e-9);
+        buckets_.resize(nLat_ * nLon_);
         for (std::size_t y = 0; y + 1 < s_.ny; ++y)
             for (std::size_t x = 0; x + 1 < s_.nx; ++x) {
                 double la0 = 1e9, la1 = -1e9, lo0 = 1e9, lo1 = -1e9;
@@ -44,21 +45,21 @@ class QuadIndex {
                     lo0 = std::min(lo0, lon(px, py)), lo1 = std::max(lo1, lon(px, py));
                 }
                 if (lo1 - lo0 > 180) continue; // the seam of a global grid
-                const std::size_t a1 = std::min(bucket(la1, lat0_, dLat_), nb_ - 1);
-                const std::size_t b1 = std::min(bucket(lo1, lon0_, dLon_), nb_ - 1);
+                const std::size_t a1 = std::min(bucket(la1, lat0_, dLat_), nLat_ - 1);
+                const std::size_t b1 = std::min(bucket(lo1, lon0_, dLon_), nLon_ - 1);
                 for (std::size_t a = bucket(la0, lat0_, dLat_); a <= a1; ++a)
                     for (std::size_t b = bucket(lo0, lon0_, dLon_); b <= b1; ++b)
-                        buckets_[a * nb_ + b].push_back(std::uint32_t(y * s_.nx + x));
+                        buckets_[a * nLon_ + b].push_back(std::uint32_t(y * s_.nx + x));
             }
     }
 
     std::optional<Place> find(double la, double lo) const {
         if (buckets_.empty() || la < lat0_ || lo < lon0_ || la > lat1_ || lo > lon1_)
             return std::nullopt;
-        const std::size_t a = std::min(bucket(la, lat0_, dLat_), nb_ - 1);
-        const std::size_t b = std::min(bucket(lo, lon0_, dLon_), nb_ - 1);
+        const std::size_t a = std::min(bucket(la, lat0_, dLat_), nLat_ - 1);
+        const std::size_t b = std::min(bucket(lo, lon0_, dLon_), nLon_ - 1);
         std::optional<Place> best;
-        for (std::uint32_t q : buckets_[a * nb_ + b]) {
+        for (std::uint32_t q : buckets_[a * nLon_ + b]) {
             const std::size_t x = q % s_.nx, y = q / s_.nx;
             if (auto p = inside(x, y, la, lo)) {
                 // A point on an edge shared by two quads: either gives the same value; take
@@ -112,7 +113,7 @@ class QuadIndex {
 
     const GriddedSource& s_;
     double lat0_ = 0, lon0_ = 0, lat1_ = 0, lon1_ = 0, dLat_ = 1, dLon_ = 1;
-    std::size_t nb_ = 0;
+    std::size_t nLat_ = 0, nLon_ = 0;
     std::vector<std::vector<std::uint32_t>> buckets_;
 };
 
