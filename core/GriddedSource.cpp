@@ -470,6 +470,7 @@ GriddedSource readGriddedSource(const std::string& path, const std::string& vari
     const auto roles = rolesOf(f, *var, why);
     if (!roles) f.fail(why);
     const Roles& r = *roles;
+    if (f.dimLength(r.depth) == 0) f.fail("the variable " + variable + " has no depth levels");
     GriddedSource s;
     s.units = trimmed(f.text(*var, "units"));
     if (s.units.empty()) f.fail("the variable " + variable + " has no units");
@@ -484,9 +485,12 @@ GriddedSource readGriddedSource(const std::string& path, const std::string& vari
     // Depth levels, downwards; or terrain-following levels, whose depths come per point.
     const std::string sn = f.text(r.depthVar, "standard_name");
     std::optional<Terrain> terrain;
-    if (isTerrain(sn))
+    if (isTerrain(sn)) {
         terrain = terrainOf(f, r.depthVar, sn);
-    else if (sn.rfind("ocean_", 0) == 0)
+        if (terrain->s.size() != f.dimLength(r.depth))
+            f.fail("the formula terms of " + f.varName(r.depthVar) +
+                   " do not give one value per level");
+    } else if (sn.rfind("ocean_", 0) == 0)
         f.fail("the vertical coordinate " + f.varName(r.depthVar) + " (" + sn +
                ") is not one this program can turn into depths");
     std::vector<double> depth;
