@@ -105,6 +105,13 @@ TEST(Regrid, ALinearFieldComesOutExactFromCoarserFinerRotatedAndSigmaSources) {
     sigma.seaDepth = [](double la, double lo) { return 40 + 100 * (la - 54) + 50 * (lo - 12); };
     sigma.value = [](std::size_t, double z, double la, double lo) { return linear(z, la, lo); };
     cases.push_back({"sigma", sigma});
+    // Longitudes counted on past 360, as models whose grid starts west of Greenwich count.
+    Source past = cases[1].src;
+    past.latLon = regular(53.98, 371.98, 0.005, 0.008);
+    past.value = [](std::size_t, double z, double la, double lo) {
+        return linear(-z / 100, la, lo - 360);
+    };
+    cases.push_back({"past 360", past});
     for (auto& cs : cases) {
         SCOPED_TRACE(cs.name);
         const std::string path = test::writeSource(dir, cs.name, cs.src);
