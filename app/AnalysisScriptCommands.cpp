@@ -1,8 +1,10 @@
 // Script commands of the analysis tools: "calc" (volumes and amounts printed to standard
 // output), "supersede" (field arithmetic) and "newgrid" (a new region file). They work on
-// the page of the last drawing when there is one, else on the whole region.
+// the page of the last drawing when there is one, else on the whole region. "regrid" lays a
+// gridded file from another tool onto the region.
 #include "analysis/Calculate.h"
 #include "analysis/NewRegionGrid.h"
+#include "analysis/Regrid.h"
 #include "analysis/Supersede.h"
 #include "app/MainFormLogic.h"
 #include "app/ScriptCommands.h"
@@ -191,6 +193,31 @@ void newgrid(ScriptContext& ctx, const ScriptLine& line) {
     if (!writeNewRegionGrid(ws, area, p, refusals)) line.fail("\"newgrid\": " + refusals.text);
 }
 
+// regrid FILE VARIABLE SLOT [STEP]
+void regridCommand(ScriptContext& ctx, const ScriptLine& line) {
+    requireRegion(ctx, line);
+    RegridRequest r{line.path(1), line.text(2), 0, 0};
+    const long long slot = line.integer(3);
+    if (slot < 1 || slot > 3)
+        line.fail("argument 3 of \"regrid\": '" + line.text(3) +
+                  "' is no slot (1 first slot, 2 second slot, 3 substance)");
+    r.slot = fSalinity + int(slot) - 1;
+    if (line.argCount() >= 4) {
+        const long long step = line.integer(4);
+        if (step < 1) line.fail("argument 4 of \"regrid\": the first time step is 1");
+        r.step = std::size_t(step - 1);
+    }
+    RefusalMessages refusals(ctx.msg);
+    bool ok = false;
+    {
+        BusyScope busy(ctx.progress);
+        ok = layGriddedField(ctx.ws, r, refusals, &ctx.progress);
+    }
+    if (!ok) line.fail("\"regrid\": " + refusals.text);
+    if (!refusals.text.empty()) ctx.msg.warning(refusals.text); // part of the region covered
+    ctx.main.fieldNamesChanged();
+}
+
 } // namespace
 
 void addAnalysisScriptCommands(ScriptCommands& t) {
@@ -215,6 +242,12 @@ void addAnalysisScriptCommands(ScriptCommands& t) {
            "deepest point and minimum layer thickness MINDEL; LAKE > 0 keeps only the water "
            "connected to the point LAT LON (degrees); SMOOTH > 0 smooths the depths.",
            3, newgrid});
+    t.add({"regrid", "FILE VARIABLE SLOT [STEP]",
+           "Lay VARIABLE of the CF netCDF file FILE (model output, a climatology; time step "
+           "STEP, the first by default) onto the region's cells and layer middles: bilinear "
+           "over the source's water points, linear in depth; into SLOT 1 (first slot), 2 "
+           "(second slot) or 3 (substance) under the variable's long name and units.",
+           3, regridCommand});
 }
 
 } // namespace quorlen

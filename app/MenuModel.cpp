@@ -74,7 +74,7 @@ void MenuState::EnableMenuItems(bool OnOff) {
 
 FileMenuState fileMenuOpening(const Model& m) {
     FileMenuState s;
-    s.save = s.saveNetCdf = m.RegionLoaded;
+    s.save = s.saveNetCdf = s.importGridded = m.RegionLoaded;
     s.batchDrawing = s.supersede =
         m.RegionLoaded && m.holdsData(fTemperature) && m.holdsData(fSalinity);
     return s;

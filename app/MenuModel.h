@@ -44,9 +44,10 @@ struct MenuState {
 };
 
 // The File menu as it opens: Save with a region; Batch drawing and Supersede field only
-// when Temperature and Salinity both hold data as well.
+// when Temperature and Salinity both hold data as well; Import gridded field with a region.
 struct FileMenuState {
     bool save = false, saveNetCdf = false, batchDrawing = false, supersede = false;
+    bool importGridded = false;
 };
 FileMenuState fileMenuOpening(const Model& m);
 

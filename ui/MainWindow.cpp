@@ -4,6 +4,7 @@
 #include "app/AppInfo.h"
 #include "ui/AboutBox.h"
 #include "ui/TCSDlg.h"
+#include "ui/TImportGriddedDlg.h"
 #include "ui/TMDIChild.h"
 
 #include <QActionGroup>
@@ -73,6 +74,8 @@ void MainWindow::buildMenus() {
     supersedeAct_ = fileMenu_->addAction(QStringLiteral("Supersede &field"), [this] {
         if (supersede_) supersede_();
     });
+    importGriddedAct_ = fileMenu_->addAction(QStringLiteral("&Import gridded field…"),
+                                             [this] { ImportGriddedFieldClick(*logic_, this); });
     changeAreaAct_ = fileMenu_->addAction(QStringLiteral("Change &area"), [&L] { L.ChangeArea(); });
     defaultAreaAct_ = fileMenu_->addAction(QStringLiteral("Set current area as default"),
                                            [&L] { L.SetCurrentAreaAsDefault(); });
@@ -165,6 +168,7 @@ void MainWindow::fileMenuAboutToShow() {
     netCdfAct_->setEnabled(s.saveNetCdf);
     batchAct_->setEnabled(s.batchDrawing && bool(batchDrawing_));
     supersedeAct_->setEnabled(s.supersede && bool(supersede_));
+    importGriddedAct_->setEnabled(s.importGridded);
 }
 
 void MainWindow::windowMenuAboutToShow() {

@@ -80,7 +80,7 @@ class MainWindow : public QMainWindow, public MainView {
 
     QMenu *fileMenu_, *layersMenu_, *fieldsMenu_, *windowMenu_, *helpMenu_;
     QAction *openAct_, *saveAct_, *orvaneAct_, *netCdfAct_, *workDirAct_, *batchAct_,
-        *supersedeAct_, *changeAreaAct_, *defaultAreaAct_, *exitAct_;
+        *supersedeAct_, *importGriddedAct_, *changeAreaAct_, *defaultAreaAct_, *exitAct_;
     QAction *optionsAct_, *databasesAct_, *stopAct_;
     std::function<void()> batchDrawing_, supersede_, options_, databases_;
     std::function<TMDIChild*()> childFactory_;

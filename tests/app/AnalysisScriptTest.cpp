@@ -5,6 +5,7 @@
 #include "app/ScriptRunner.h"
 #include "core/RegionFile.h"
 #include "tests/app/FakeMainView.h"
+#include "tests/support/GriddedSourceFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <QGuiApplication>
@@ -105,6 +106,35 @@ TEST_F(AnalysisScriptTest, SupersedeChainsAndAssigns) {
     ASSERT_TRUE(run("supersede 1 1 / 0 2 Empty 1\n").ok);
     EXPECT_TRUE(msg.has("error", " Divide by zero. Result values are marked as empty"));
     EXPECT_FLOAT_EQ(ws.model.Salinity(8, 5, 1), -500);
+}
+
+TEST_F(AnalysisScriptTest, RegridLaysAGriddedFileIntoTheSlotAndStopsOnBadInput) {
+    test::Source src;
+    src.nx = src.ny = 8;
+    src.steps = 2;
+    src.latLon = test::regular(55.1, 14.4, 0.05, 0.08);
+    src.units = "K";
+    src.longName = "Potential temperature";
+    src.value = [](std::size_t t, double, double, double) { return 280.15 + double(t); };
+    test::writeSource(dir, "woa", src);
+    ASSERT_TRUE(run("region tiny.rgn\nregrid woa.nc temp 2 2\n").ok) << lastError();
+    EXPECT_EQ(ws.model.fieldName(fTemperature), "Potential temperature (degC)");
+    EXPECT_NEAR(ws.model.Temperature(8, 5, 1), 8, 1e-4);
+    EXPECT_EQ(logic.fieldItems()[1].caption, "Potential temperature (degC)");
+
+    struct Case {
+        std::string line, says;
+    } cases[] = {
+        {"regrid woa.nc temp 4", "is no slot (1 first slot, 2 second slot, 3 substance)"},
+        {"regrid woa.nc temp 1 3", "step 3 asked for, but temp holds 2 steps"},
+        {"regrid woa.nc salt 1", "has no variable salt"},
+    };
+    for (const auto& c : cases) {
+        msg.log.clear();
+        EXPECT_FALSE(run(c.line + "\n").ok) << c.line;
+        EXPECT_NE(lastError().find(c.says), std::string::npos) << c.line << " -> " << lastError();
+        EXPECT_FALSE(ws.model.holdsData(fSalinity)) << c.line;
+    }
 }
 
 TEST_F(AnalysisScriptTest, NewgridWritesARegionThatReadsBack) {
