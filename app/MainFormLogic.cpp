@@ -148,10 +148,10 @@ void MainFormLogic::loadRegionFile(const std::string& path) {
     view_.setCaption(ApplicationTitle);
 }
 
-void MainFormLogic::readFieldFile(const std::string& path, Messages* messages) {
+void MainFormLogic::readFieldFile(const std::string& path, Messages* messages, std::size_t step) {
     Model fields;
     try {
-        fields = readFieldModel(ws_, path, messages ? *messages : msg_, progress_);
+        fields = readFieldModel(ws_, path, messages ? *messages : msg_, progress_, step);
     } catch (...) {
         // The previous region and fields are still there, and so are their windows and the
         // station session that belongs to them.

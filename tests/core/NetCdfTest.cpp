@@ -477,9 +477,10 @@ TEST(NetCdf, FilesThatCannotBeReadSayWhyAndLoadNothing) {
                 [&] {
                     std::string c = noDepth;
                     c.replace(c.find("sea_floor_depth_below_sea_surface"), 33, "height");
+                    c.replace(c.find("sea_water_temperature"), 21, "sea_water_potential_temp");
                     return c;
                 }()),
-         "no variable with standard_name sea_floor_depth_below_sea_surface"},
+         "it has no sea depth (a variable with standard_name sea_floor_depth_below_sea_surface"},
         {makeNc(dir, "nodata",
                 [&] {
                     std::string c = noDepth;
@@ -498,10 +499,10 @@ TEST(NetCdf, FilesThatCannotBeReadSayWhyAndLoadNothing) {
                 [&] {
                     std::string c = noDepth;
                     c.replace(c.find("lon = 12, 12.0333336, 12.0666672"), 32,
-                              "lon = 12, 12.0166667, 12.0333333");
+                              "lon = 12, 11.9666664, 11.9333328");
                     return c;
                 }()),
-         "not spaced as this program's latitude/longitude grid"},
+         "do not grow north and east"},
         {makeNc(dir, "othermap",
                 foreignCdl("  int crs ; crs:grid_mapping_name = \"lambert_conformal_conic\" ;\n"
                            "  h:grid_mapping = \"crs\" ;\n")),
