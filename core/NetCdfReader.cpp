@@ -743,7 +743,8 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
         // Dimensions of length 1 in front of y and x are a time of one step.
         while (d.size() > wanted && (f.dimLength(d.front()) == 1 || d.front() == g.timeDim))
             d.erase(d.begin());
-        if (d.size() + 1 == wanted)
+        const auto lat = geographic(f, true);
+        if (d.size() + 1 == wanted && lat && f.dims(*lat) == std::vector<int>{d.back()})
             f.fail("its " + f.varName(g.depthVar) +
                    " lies on the points of an unstructured mesh (" + f.dimName(d.back()) +
                    "), not on a region grid" + RegridHint);
