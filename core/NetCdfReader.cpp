@@ -170,7 +170,9 @@ std::optional<std::pair<double, double>> unitConversion(std::string want, std::s
             return C{1, 0};
         if (in({"k", "kelvin", "degk", "degree_k", "degrees_k"})) return C{1, -273.15};
     } else if (want == "1") {
-        if (in({"psu", "pss-78", "pss78", "pss", "0.001", "1e-3", "dimensionless", "unitless"}))
+        // Absolute salinity (g/kg) is kept as it stands; the field is named as such.
+        if (in({"psu", "pss-78", "pss78", "pss", "0.001", "1e-3", "dimensionless", "unitless",
+                "g/kg", "gkg-1", "g.kg-1"}))
             return C{1, 0};
     } else if (want == "cms-1") {
         if (in({"cm/s"})) return C{1, 0};
@@ -524,7 +526,7 @@ void gridFromCf(const NcFile& f, Grid& g, Model& m) {
         auto nearest = [&](const std::vector<double>& v, double step,
                            std::vector<std::size_t>& of) {
             const double file = (v.back() - v.front()) / double(v.size() - 1);
-            const auto n = std::size_t(std::floor((v.back() - v.front()) / step + 1e-6)) + 1;
+            const auto n = std::size_t(std::floor((v.back() - v.front()) / step + 1e-3)) + 1;
             if (n > std::size_t(MaxGridIndex))
                 f.fail(fmt::format("its grid needs {} region cells along one side; this "
                                    "program holds at most {}",
@@ -679,11 +681,17 @@ std::optional<SlotMatch> slotVariable(const NcFile& f, const SlotVariable& s) {
     return {};
 }
 
-// The time coordinate: by standard name or axis.
+// The time coordinate: by standard name, axis, or a coordinate counted since a date.
 std::optional<int> timeCoordinate(const NcFile& f) {
     if (auto v = f.varWithStandardName("time")) return v;
     for (int v = 0, n = f.varCount(); v < n; ++v)
         if (f.text(v, "axis") == "T") return v;
+    for (int v = 0, n = f.varCount(); v < n; ++v) {
+        const auto d = f.dims(v);
+        if (d.size() == 1 && f.dimName(d[0]) == f.varName(v) &&
+            lowerCase(f.text(v, "units").value_or("")).find(" since ") != std::string::npos)
+            return v;
+    }
     return {};
 }
 
