@@ -4,6 +4,7 @@
 #include "core/Coordinates.h"
 #include "core/FieldReaders.h"
 #include "core/GridHeader.h"
+#include "core/NetCdfFile.h"
 #include "core/NetCdfProbe.h"
 #include "core/NetCdfVariables.h"
 #include "core/PackedChunks.h"
@@ -714,6 +715,25 @@ std::optional<int> verticalCoordinate(const NcFile& f, int layerDim) {
 
 } // namespace
 
+std::vector<double> timeSteps(const std::string& path) {
+    std::vector<double> stamps;
+    try {
+        NcFile f(path);
+        const auto timeVar = timeCoordinate(f);
+        if (!timeVar || f.dims(*timeVar).size() != 1) return stamps;
+        const std::size_t n = f.dimLength(f.dims(*timeVar)[0]);
+        if (n < 2 || n > MaxCells) return stamps;
+        const auto t = f.doubles(*timeVar, n);
+        const std::string units = f.text(*timeVar, "units").value_or("");
+        const std::string calendar = f.text(*timeVar, "calendar").value_or("");
+        for (double v : t)
+            stamps.push_back(cfTimeStamp(v, units, calendar).value_or(0));
+    } catch (const FileError&) {
+        stamps.clear();
+    }
+    return stamps;
+}
+
 void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& progress,
                 std::size_t step) {
     NcFile f(path);
@@ -1073,3 +1093,11 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
 }
 
 } // namespace quorlen::fieldfile
+
+namespace quorlen {
+
+std::vector<double> netCdfTimeSteps(const std::string& path) {
+    return fieldfile::timeSteps(path);
+}
+
+} // namespace quorlen

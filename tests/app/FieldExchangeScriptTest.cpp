@@ -89,6 +89,18 @@ TEST_F(FieldExchangeScriptTest, OpenPicksTheTimeStepOfANetCdfFile) {
         std::string::npos);
     EXPECT_NE(lastError().find("the time step must be 1 or more"), std::string::npos)
         << lastError();
+
+    // "File > Open" asks which step, offering each with its time; cancelling reads nothing.
+    view.timeStep = std::nullopt;
+    dialogs.choices.push_back(dir.file("steps.nc"));
+    logic.FileOpen();
+    EXPECT_EQ(view.timeStepLabels,
+              (std::vector<std::string>{"1: 2020-05-01 00:00:00", "2: 2020-05-01 06:00:00"}));
+    EXPECT_EQ(ws.model.Temperature(2, 1, 1), 12);
+    view.timeStep = 0;
+    dialogs.choices.push_back(dir.file("steps.nc"));
+    logic.FileOpen();
+    EXPECT_EQ(ws.model.Temperature(2, 1, 1), 2);
 }
 
 TEST_F(FieldExchangeScriptTest, SavencNeedsARegion) {
