@@ -51,7 +51,7 @@ void addShellScriptCommands(ScriptCommands& t) {
                ctx.main.loadRegionFile(line.path(1));
            }});
     t.add({"open", "FILE [STEP]",
-           "Read a field file, text (.fld), binary (.ufld) or netCDF-CF (.nc); STEP picks the "
+           "Read a field file, text (.fld), binary (.ufld) or netCDF-CF (.nc). STEP picks the "
            "time step of a netCDF file holding several (1 = the first).",
            1, [](ScriptContext& ctx, const ScriptLine& line) {
                std::string path = line.path(1);

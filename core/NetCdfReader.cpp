@@ -1002,8 +1002,9 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
         else
             said += "the sea depth is " + f.varName(g.depthVar);
         if (g.resampled)
-            said += fmt::format("; its cells of {:.6g} x {:.6g} degrees are shown on square "
-                                "cells of {:.1f} m, each taking the value of the nearest",
+            said += fmt::format("; its cells of {:.6g}\u00B0 latitude x {:.6g}\u00B0 longitude "
+                                "are shown on square cells of {:.1f} m, each taking the value "
+                                "of the nearest of the file's cells",
                                 g.dLat, g.dLon, m.CellSize);
         msg.information(said);
     }
