@@ -148,10 +148,10 @@ void MainFormLogic::loadRegionFile(const std::string& path) {
     view_.setCaption(ApplicationTitle);
 }
 
-void MainFormLogic::readFieldFile(const std::string& path, Messages* messages) {
+void MainFormLogic::readFieldFile(const std::string& path, Messages* messages, std::size_t step) {
     Model fields;
     try {
-        fields = readFieldModel(ws_, path, messages ? *messages : msg_, progress_);
+        fields = readFieldModel(ws_, path, messages ? *messages : msg_, progress_, step);
     } catch (...) {
         // The previous region and fields are still there, and so are their windows and the
         // station session that belongs to them.
@@ -177,8 +177,25 @@ void MainFormLogic::showFileInCaption(const std::string& path) {
 void MainFormLogic::FileOpen() {
     auto path = dialogs_.openFile("Read field", FieldFilesFilter, ws_.WorkDir);
     if (!path) return;
+    std::size_t step = 0;
+    if (isNetCdfName(*path)) {
+        // Model output of several time steps: the person says which.
+        const auto stamps = netCdfTimeSteps(*path);
+        if (!stamps.empty()) {
+            std::vector<std::string> labels;
+            Model shown;
+            for (std::size_t k = 0; k < stamps.size(); ++k) {
+                shown.TimeStamp = stamps[k];
+                labels.push_back(std::to_string(k + 1) +
+                                 (stamps[k] != 0 ? ": " + shown.timeStampText() : ""));
+            }
+            const auto chosen = view_.chooseTimeStep(labels);
+            if (!chosen) return;
+            step = *chosen;
+        }
+    }
     progress_.step();
-    const bool read = reportingErrors([&] { readFieldFile(*path); });
+    const bool read = reportingErrors([&] { readFieldFile(*path, nullptr, step); });
     // After a failure the previous fields are still loaded and get their window back.
     if (view_.childCount() == 0) newChildWindow(" ");
     if (read) showFileInCaption(*path);

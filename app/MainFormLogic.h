@@ -55,7 +55,8 @@ class MainFormLogic {
     void loadRegionFile(const std::string& path);
     // `messages` receives the reader's messages instead of the window's (a script counts
     // them); null for the window's.
-    void readFieldFile(const std::string& path, Messages* messages = nullptr);
+    // `step` picks the time step (from 0) of a netCDF file holding several.
+    void readFieldFile(const std::string& path, Messages* messages = nullptr, std::size_t step = 0);
 
     // File menu.
     void FileOpen();

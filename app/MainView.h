@@ -2,7 +2,10 @@
 // menus and status bar. The Qt main window implements it; tests use a recording fake.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace quorlen {
 
@@ -30,6 +33,13 @@ class MainView {
     virtual bool saveSectionWindow(const std::string& file) {
         (void)file;
         return false;
+    }
+
+    // Which of a file's time steps to open (from 0), the steps named by `labels`; nothing
+    // when the person cancels. Views that cannot ask take the first.
+    virtual std::optional<std::size_t> chooseTimeStep(const std::vector<std::string>& labels) {
+        (void)labels;
+        return 0;
     }
 
     virtual void setCaption(const std::string& caption) = 0;

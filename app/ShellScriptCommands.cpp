@@ -50,11 +50,19 @@ void addShellScriptCommands(ScriptCommands& t) {
            [](ScriptContext& ctx, const ScriptLine& line) {
                ctx.main.loadRegionFile(line.path(1));
            }});
-    t.add({"open", "FILE", "Read a field file, text (.fld), binary (.ufld) or netCDF-CF (.nc).", 1,
-           [](ScriptContext& ctx, const ScriptLine& line) {
+    t.add({"open", "FILE [STEP]",
+           "Read a field file, text (.fld), binary (.ufld) or netCDF-CF (.nc). STEP picks the "
+           "time step of a netCDF file holding several (1 = the first).",
+           1, [](ScriptContext& ctx, const ScriptLine& line) {
                std::string path = line.path(1);
+               std::size_t step = 0;
+               if (line.argCount() >= 2) {
+                   const long long n = line.integer(2);
+                   if (n < 1) line.fail("\"open\": the time step must be 1 or more");
+                   step = std::size_t(n - 1);
+               }
                CountingErrors counted(ctx.msg);
-               ctx.main.readFieldFile(path, &counted);
+               ctx.main.readFieldFile(path, &counted, step);
                ctx.main.showFileInCaption(path);
                // The reader goes on after a damaged cell or an early end, as a person at the
                // window wants; a script must not draw or save what is left as if all was well.

@@ -58,7 +58,7 @@ bool isTextForm(const std::string& path) {
 } // namespace
 
 Model readFieldModel(const Workspace& ws, const std::string& path, Messages& msg,
-                     Progress& progress) {
+                     Progress& progress, std::size_t step) {
     BusyScope busy(progress);
     // The file is read into a model of its own, so that a file that cannot be read costs
     // nothing: the fields in memory may be the only copy of an interpolation. What a field
@@ -73,7 +73,7 @@ Model readFieldModel(const Workspace& ws, const std::string& path, Messages& msg
     if (isTextForm(path))
         fieldfile::readText(fresh, path, msg, progress);
     else if (isNetCdfName(path))
-        fieldfile::readNetCdf(fresh, path, msg, progress);
+        fieldfile::readNetCdf(fresh, path, msg, progress, step);
     else
         fieldfile::readBinary(fresh, path, msg, progress);
     fieldfile::markPresentFields(fresh);
@@ -88,8 +88,9 @@ void takeFields(Workspace& ws, Model fields, const std::string& path) {
     if (!ws.BatchDrawing) resetDisplaySettings(ws.model, ws.display);
 }
 
-void readFields(Workspace& ws, const std::string& path, Messages& msg, Progress& progress) {
-    takeFields(ws, readFieldModel(ws, path, msg, progress), path);
+void readFields(Workspace& ws, const std::string& path, Messages& msg, Progress& progress,
+                std::size_t step) {
+    takeFields(ws, readFieldModel(ws, path, msg, progress, step), path);
 }
 
 namespace {

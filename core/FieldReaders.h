@@ -22,7 +22,9 @@ void readText(Model& m, const std::string& path, Messages& msg, Progress& progre
 void readBinary(Model& m, const std::string& path, Messages& msg, Progress& progress);
 
 // netCDF-CF form (".nc"). Every failure stops the load with FileError.
-void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& progress);
+// `step` picks the time step (from 0) of a file holding several.
+void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& progress,
+                std::size_t step = 0);
 
 // Markers [0][0][0] of named fields 201..203 := 0 (they hold data now).
 void markPresentFields(Model& m);

@@ -6,6 +6,7 @@
 #include "core/Workspace.h"
 
 #include <string>
+#include <vector>
 
 namespace quorlen {
 
@@ -15,6 +16,11 @@ namespace quorlen {
 // and keeps any previous file on failure.
 void writeNetCdf(const Workspace& ws, const std::string& path, const std::string& program,
                  Progress* progress = nullptr);
+
+// The time stamps (0 where unknown) of the steps of a netCDF file's time coordinate, so
+// that a person can pick one; empty for a file of one step or none, or one that cannot be
+// read (opening it then says why).
+std::vector<double> netCdfTimeSteps(const std::string& path);
 
 // Lower-case ".nc" (also ".nc4", ".cdf"): the extensions read as netCDF.
 bool isNetCdfName(const std::string& path);

@@ -1,8 +1,10 @@
 // Reading a netCDF-CF field file: the files this program writes, and CF files with the same
 // layout (layer x y x x variables over a grid this program can hold).
+#include "core/CfTime.h"
 #include "core/Coordinates.h"
 #include "core/FieldReaders.h"
 #include "core/GridHeader.h"
+#include "core/NetCdfFile.h"
 #include "core/NetCdfProbe.h"
 #include "core/NetCdfVariables.h"
 #include "core/PackedChunks.h"
@@ -11,6 +13,7 @@
 #include <cctype>
 #include <cmath>
 #include <fmt/format.h>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -136,9 +139,10 @@ class NcFile {
 // Where a variable's plane lies among its dimensions: after dimensions of length 1 that
 // other tools put first (a time of one step), with y before x or x before y.
 struct Layout {
-    std::size_t leading = 0; // dimensions of length 1 before the layer (or y and x)
-    bool transposed = false; // x before y
-    bool flipRows = false;   // rows run north to south (or y decreases)
+    std::size_t leading = 0; // dimensions of length 1 (or time) before the layer (or y and x)
+    std::vector<std::size_t> start; // where in each leading dimension: the time step read
+    bool transposed = false;        // x before y
+    bool flipRows = false;          // rows run north to south (or y decreases)
 };
 
 // The factor and offset that turn values in `units` into the slot's `want` units; nullopt
@@ -167,7 +171,9 @@ std::optional<std::pair<double, double>> unitConversion(std::string want, std::s
             return C{1, 0};
         if (in({"k", "kelvin", "degk", "degree_k", "degrees_k"})) return C{1, -273.15};
     } else if (want == "1") {
-        if (in({"psu", "pss-78", "pss78", "pss", "0.001", "1e-3", "dimensionless", "unitless"}))
+        // Absolute salinity (g/kg) is kept as it stands; the field is named as such.
+        if (in({"psu", "pss-78", "pss78", "pss", "0.001", "1e-3", "dimensionless", "unitless",
+                "g/kg", "gkg-1", "g.kg-1"}))
             return C{1, 0};
     } else if (want == "cms-1") {
         if (in({"cm/s"})) return C{1, 0};
@@ -244,7 +250,7 @@ class Values {
     void read(long layer, std::size_t ny, std::size_t nx, float* out,
               PackedChunkReader* packed = nullptr) const {
         const std::size_t count = ny * nx;
-        std::vector<std::size_t> st(layout_.leading, 0), cn(layout_.leading, 1);
+        std::vector<std::size_t> st(layout_.start), cn(layout_.leading, 1);
         if (layer >= 0) {
             st.push_back(std::size_t(layer));
             cn.push_back(1);
@@ -306,9 +312,18 @@ class Values {
 };
 
 struct Grid {
-    int depthVar = -1, xDim = -1, yDim = -1, layerDim = -1;
+    int depthVar = -1, xDim = -1, yDim = -1, layerDim = -1, timeDim = -1;
     std::size_t nx = 0, ny = 0, nl = 0;
-    bool flipRows = false; // the file's rows run north to south
+    std::size_t step = 0;      // of the time dimension
+    bool flipRows = false;     // the file's rows run north to south
+    bool resampled = false;    // colOf/rowOf pick the nearest of the file's cells
+    double dLat = 0, dLon = 0; // the file's steps in degrees, for the messages
+    // The file's column and row (south to north) each region column and row shows: itself,
+    // or the nearest where the file's cells are not the region's shape.
+    std::vector<std::size_t> colOf, rowOf;
+    std::size_t at(const Model& m, int i, int j) const {
+        return rowOf[std::size_t(j - m.jBegin)] * nx + colOf[std::size_t(i - m.iBegin)];
+    }
 };
 
 // How a variable over (layer,) y and x lies in the file, or nothing when it is not on the
@@ -320,8 +335,14 @@ std::optional<Layout> layoutOf(const NcFile& f, const Grid& g, int var, bool thr
     if (d.size() < own) return {};
     Layout l;
     l.leading = d.size() - own;
-    for (std::size_t k = 0; k < l.leading; ++k)
+    for (std::size_t k = 0; k < l.leading; ++k) {
+        if (d[k] == g.timeDim) {
+            l.start.push_back(g.step);
+            continue;
+        }
         if (f.dimLength(d[k]) != 1) return {};
+        l.start.push_back(0);
+    }
     const int* p = d.data() + l.leading;
     if (threeD && *p++ != g.layerDim) return {};
     if (p[0] == g.xDim && p[1] == g.yDim)
@@ -380,7 +401,7 @@ double spacing(const NcFile& f, const std::vector<double>& v, const std::string&
     // step's error would add up over the grid.
     const double d = (v.back() - v.front()) / double(v.size() - 1);
     for (std::size_t k = 1; k < v.size(); ++k)
-        if (std::abs((v[k] - v[k - 1]) - d) > 1e-4 * std::abs(d) + 1e-9)
+        if (std::abs((v[k] - v[k - 1]) - d) > 1e-3 * std::abs(d) + 1e-9)
             f.fail("its " + what +
                    " are not equally spaced, so it is not on a grid of square "
                    "cells this program can hold");
@@ -393,11 +414,17 @@ void gridFromCf(const NcFile& f, Grid& g, Model& m) {
     m.iBegin = m.jBegin = 1;
     m.iEnd = int(g.nx);
     m.jEnd = int(g.ny);
-    if (auto mapping = f.text(g.depthVar, "grid_mapping")) {
+    auto mapping = f.text(g.depthVar, "grid_mapping");
+    if (mapping) {
+        auto crs = f.varNamed(*mapping);
+        // Plain latitude and longitude, as the coordinates say anyway.
+        if (crs && f.text(*crs, "grid_mapping_name") == "latitude_longitude") mapping.reset();
+    }
+    if (mapping) {
         auto crs = f.varNamed(*mapping);
         if (!crs || f.text(*crs, "grid_mapping_name") != "transverse_mercator")
             f.fail("its grid mapping \"" + *mapping +
-                   "\" is not the transverse Mercator projection this program uses");
+                   "\" is not the transverse Mercator projection this program uses" + RegridHint);
         const TransverseMercatorParameters p = projectionParameters();
         auto same = [&](const char* att, double want) {
             auto v = f.number(*crs, att);
@@ -438,23 +465,87 @@ void gridFromCf(const NcFile& f, Grid& g, Model& m) {
         if (!onGrid) f.fail("its " + f.varName(var) + " is not on the grid of the sea depth");
         std::vector<double> all = f.doubles(var, d.size() == 2 ? g.nx * g.ny : rows ? g.ny : g.nx);
         if (d.size() != 2) return all;
+        // A 2D coordinate that changes across its own rows (columns) is a curved or rotated
+        // grid, which no region grid follows.
+        auto value = [&](std::size_t r, std::size_t c) {
+            return all[xy ? c * g.ny + r : r * g.nx + c];
+        };
         std::vector<double> v;
         for (std::size_t k = 0; k < (rows ? g.ny : g.nx); ++k)
-            v.push_back(all[rows ? (xy ? k : k * g.nx) : (xy ? k * g.ny : k)]);
+            v.push_back(rows ? value(k, 0) : value(0, k));
+        const double span = std::abs(v.back() - v.front()) + 1e-9;
+        for (std::size_t r = 0; r < g.ny; ++r)
+            for (std::size_t c = 0; c < g.nx; ++c)
+                if (!(std::abs(value(r, c) - v[rows ? r : c]) <= 1e-3 * span))
+                    f.fail("its " + f.varName(var) + " is a 2D " +
+                           (rows ? "latitude" : "longitude") +
+                           " of a curvilinear grid (rows and columns do not follow the "
+                           "parallels and meridians), not a region grid" +
+                           RegridHint);
         return v;
     };
     auto lats = along(*lat, true);
-    const auto lons = along(*lon, false);
+    auto lons = along(*lon, false);
     if (lats.size() > 1 && lats[1] < lats[0]) {
         std::reverse(lats.begin(), lats.end());
         g.flipRows = true;
     }
+    for (double x : lats)
+        if (!(std::abs(x) <= 90))
+            f.fail(fmt::format("its latitude {:.10g} in {} is not a latitude", x, f.varName(*lat)));
+    for (double& x : lons) {
+        if (!(std::abs(x) <= 360))
+            f.fail(
+                fmt::format("its longitude {:.10g} in {} is not a longitude", x, f.varName(*lon)));
+    }
+    // Longitudes that jump back by a turn cross the date line (or 0 in the 0-360 form): a
+    // turn is added after the jump, and the whole run is then put where it crosses neither
+    // 180 east nor west, if there is such a place.
+    for (std::size_t k = 1; k < lons.size(); ++k)
+        while (lons[k] < lons[k - 1] - 180)
+            lons[k] += 360;
+    for (const double turn : {0.0, -360.0, 360.0}) {
+        const double lo = lons.front() + turn, hi = lons.back() + turn;
+        if (!(lo < 180 && hi > 180) && !(lo < -180 && hi > -180) && lo >= -360 && hi <= 360) {
+            for (double& x : lons)
+                x += turn;
+            break;
+        }
+    }
     const double dLat = spacing(f, lats, "latitudes"), dLon = spacing(f, lons, "longitudes");
-    const double cell = dLat * MetresPerDegree;
-    const double wantLon = cell / (MetresPerDegree * std::cos(ReferenceLatitude));
-    if (!(cell > 0) || (lons.size() > 1 && std::abs(dLon - wantLon) > 1e-3 * wantLon))
-        f.fail("its latitudes and longitudes are not spaced as this program's "
-               "latitude/longitude grid (a degree of longitude is 111120 m x cos 60 degrees)");
+    if (!(dLat > 0) || (lons.size() > 1 && !(dLon > 0)))
+        f.fail("its latitudes and longitudes do not grow north and east over cells of some size");
+    const double cosRef = std::cos(ReferenceLatitude);
+    double cell = dLat * MetresPerDegree;
+    if (lons.size() > 1 && std::abs(dLon - cell / (MetresPerDegree * cosRef)) >
+                               1e-3 * cell / (MetresPerDegree * cosRef)) {
+        // Cells of another shape than the region's (whose degree of longitude is 111120 m x
+        // cos 60 degrees): the region takes square cells as small as the file's finer
+        // direction, so that every value of the file shows, and each of its cells the
+        // nearest of the file's.
+        cell = std::min(cell, dLon * MetresPerDegree * cosRef);
+        auto nearest = [&](const std::vector<double>& v, double step,
+                           std::vector<std::size_t>& of) {
+            const double file = (v.back() - v.front()) / double(v.size() - 1);
+            const auto n = std::size_t(std::floor((v.back() - v.front()) / step + 1e-3)) + 1;
+            if (n > std::size_t(MaxGridIndex))
+                f.fail(fmt::format("its grid needs {} region cells along one side; this "
+                                   "program holds at most {}",
+                                   n, MaxGridIndex));
+            of.resize(n);
+            for (std::size_t k = 0; k < n; ++k)
+                of[k] = std::min(v.size() - 1, std::size_t(std::lround(double(k) * step / file)));
+        };
+        nearest(lats, cell / MetresPerDegree, g.rowOf);
+        nearest(lons, cell / (MetresPerDegree * cosRef), g.colOf);
+        if (g.rowOf.size() * g.colOf.size() > MaxCells)
+            f.fail("its grid on the region's cells would be too large");
+        m.iEnd = int(g.colOf.size());
+        m.jEnd = int(g.rowOf.size());
+        g.resampled = true;
+        g.dLat = dLat;
+        g.dLon = dLon;
+    }
     m.Projected = m.HasOffsets = false;
     m.CellSize = cell;
     m.LatOrigin = lats[0];
@@ -514,35 +605,185 @@ GridValueNames ownGridNames() {
 // Layer k of the file (the cells in rows) into the model's cells that reach that deep, or
 // the 2D field of the file (k == 1) into the cells of the sea.
 void scatter(Model& m, const Grid& g, const float* layer, int k, Field3D* a3, Field2D* a2) {
-    for (int i = m.iBegin; i <= m.iEnd; ++i) {
-        const float* src = layer + std::size_t(i - m.iBegin);
-        for (int j = m.jBegin; j <= m.jEnd; ++j, src += g.nx) {
+    for (int i = m.iBegin; i <= m.iEnd; ++i)
+        for (int j = m.jBegin; j <= m.jEnd; ++j) {
             if (m.LayerCount(i, j) < k) continue;
+            const float v = layer[g.at(m, i, j)];
             if (a2)
-                (*a2)(i, j) = *src;
+                (*a2)(i, j) = v;
             else
-                a3->column(i, j)[k] = *src;
+                a3->column(i, j)[k] = v;
         }
+}
+
+std::string lowerCase(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+// Grids no region can be: meshes and vertical coordinates that follow the sea floor.
+void refuseOtherGrids(const NcFile& f) {
+    const bool hasDepth = f.varWithStandardName("depth").has_value();
+    for (int v = 0, n = f.varCount(); v < n; ++v) {
+        if (f.text(v, "cf_role") == "mesh_topology")
+            f.fail("it holds the unstructured mesh " + f.varName(v) + ", not a region grid" +
+                   RegridHint);
+        const std::string sn = f.text(v, "standard_name").value_or("");
+        if (!hasDepth && (sn.starts_with("ocean_s_coordinate") || sn.starts_with("ocean_sigma") ||
+                          sn.starts_with("ocean_double_sigma")))
+            f.fail("its vertical coordinate " + f.varName(v) + " (" + sn +
+                   ") follows the sea floor instead of lying at fixed depths" + RegridHint);
     }
+}
+
+// The sea depth: by its standard name (`named`), else a variable other tools call so.
+std::optional<int> seaFloorVariable(const NcFile& f, bool& named) {
+    named = false;
+    if (auto v = f.varWithStandardName("sea_floor_depth_below_sea_surface")) {
+        named = true;
+        return v;
+    }
+    for (const std::string name : {"deptho", "bathymetry", "h"}) {
+        auto v = f.varNamed(name);
+        if (!v || f.dims(*v).size() < 2) continue;
+        const std::string sn = f.text(*v, "standard_name").value_or("");
+        const std::string ln = lowerCase(f.text(*v, "long_name").value_or(""));
+        // "h" is many a thing; it counts when it says it is the depth.
+        const bool says = sn.find("sea_floor_depth") != std::string::npos ||
+                          ln.find("bathymetry") != std::string::npos ||
+                          ln.find("depth") != std::string::npos;
+        if (says || (sn.empty() && name != "h")) return v;
+    }
+    return {};
+}
+
+// A slot's variable: the program's own mark, the slot's standard name, else a kindred
+// quantity of other tools with the field name it goes by.
+struct SlotMatch {
+    int var;
+    std::string fieldName; // empty: the variable's long name
+    bool kindred = false;
+};
+std::optional<SlotMatch> slotVariable(const NcFile& f, const SlotVariable& s) {
+    for (int v = 0, n = f.varCount(); v < n; ++v)
+        if (auto mark = f.number(v, "quorlen_field"); mark && int(*mark) == s.field) {
+            // Slots of several variables tell theirs apart by the long name's suffix.
+            auto ln = f.text(v, "long_name").value_or("");
+            const std::string suffix = partSuffix(s.part);
+            if (suffix.empty() || ln.ends_with(suffix)) return SlotMatch{v, ""};
+        }
+    if (*s.standardName)
+        if (auto v = f.varWithStandardName(s.standardName)) return SlotMatch{*v, ""};
+    for (const ForeignVariable& a : ForeignVariables)
+        if (a.field == s.field && a.part == s.part)
+            if (auto v = f.varWithStandardName(a.standardName))
+                return SlotMatch{*v, a.fieldName, true};
+    return {};
+}
+
+// The time coordinate: by standard name, axis, or a coordinate counted since a date.
+std::optional<int> timeCoordinate(const NcFile& f) {
+    if (auto v = f.varWithStandardName("time")) return v;
+    for (int v = 0, n = f.varCount(); v < n; ++v)
+        if (f.text(v, "axis") == "T") return v;
+    for (int v = 0, n = f.varCount(); v < n; ++v) {
+        const auto d = f.dims(v);
+        if (d.size() == 1 && f.dimName(d[0]) == f.varName(v) &&
+            lowerCase(f.text(v, "units").value_or("")).find(" since ") != std::string::npos)
+            return v;
+    }
+    return {};
+}
+
+// The depth levels: the coordinate of the layer dimension when known, else a variable
+// with standard name depth or named as models name it.
+std::optional<int> verticalCoordinate(const NcFile& f, int layerDim) {
+    if (layerDim >= 0) {
+        if (auto v = f.coordinateOf(layerDim)) return v;
+        for (int v = 0, n = f.varCount(); v < n; ++v)
+            if (f.dims(v) == std::vector<int>{layerDim} &&
+                (f.text(v, "standard_name") == "depth" || f.text(v, "axis") == "Z"))
+                return v;
+        return {};
+    }
+    if (auto v = f.varWithStandardName("depth")) return v;
+    for (const char* name : {"depth", "lev", "z"})
+        if (auto v = f.varNamed(name)) return v;
+    return {};
 }
 
 } // namespace
 
-void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& progress) {
-    (void)msg;
+std::vector<double> timeSteps(const std::string& path) {
+    std::vector<double> stamps;
+    try {
+        NcFile f(path);
+        const auto timeVar = timeCoordinate(f);
+        if (!timeVar || f.dims(*timeVar).size() != 1) return stamps;
+        const std::size_t n = f.dimLength(f.dims(*timeVar)[0]);
+        if (n < 2 || n > MaxCells) return stamps;
+        const auto t = f.doubles(*timeVar, n);
+        const std::string units = f.text(*timeVar, "units").value_or("");
+        const std::string calendar = f.text(*timeVar, "calendar").value_or("");
+        for (double v : t)
+            stamps.push_back(cfTimeStamp(v, units, calendar).value_or(0));
+    } catch (const FileError&) {
+        stamps.clear();
+    }
+    return stamps;
+}
+
+void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& progress,
+                std::size_t step) {
     NcFile f(path);
     Grid g;
+    refuseOtherGrids(f);
+    const bool own = f.number(NC_GLOBAL, AttCellSize).has_value();
+    bool depthNamed = false;
+    const auto depthVar = seaFloorVariable(f, depthNamed);
+    // Without a sea depth the temperature, else the salinity, makes the grid and its
+    // deepest values the sea depth.
+    std::optional<int> levelsVar;
+    if (!depthVar) {
+        for (const SlotVariable& s : SlotVariables)
+            if (s.field == fTemperature || s.field == fSalinity)
+                if (auto x = slotVariable(f, s); x && !levelsVar) levelsVar = x->var;
+        if (!levelsVar)
+            f.fail("it has no sea depth (a variable with standard_name "
+                   "sea_floor_depth_below_sea_surface, or deptho, bathymetry or h) and no sea "
+                   "water temperature or salinity whose levels could give it");
+    }
+    g.depthVar = depthVar ? *depthVar : *levelsVar;
+    const auto timeVar = timeCoordinate(f);
+    std::size_t steps = 1;
+    if (timeVar && f.dims(*timeVar).size() == 1) {
+        g.timeDim = f.dims(*timeVar)[0];
+        steps = f.dimLength(g.timeDim);
+    }
+    if (step >= steps)
+        f.fail(fmt::format("it holds {} time step{}; step {} is past the last", steps,
+                           steps == 1 ? "" : "s", step + 1));
+    g.step = step;
     {
-        auto depth = f.varWithStandardName("sea_floor_depth_below_sea_surface");
-        if (!depth)
-            f.fail("it has no variable with standard_name sea_floor_depth_below_sea_surface "
-                   "(the sea depth that makes the region)");
-        g.depthVar = *depth;
         auto d = f.dims(g.depthVar);
+        const std::size_t wanted = depthVar ? 2 : 3;
         // Dimensions of length 1 in front of y and x are a time of one step.
-        while (d.size() > 2 && f.dimLength(d.front()) == 1)
+        while (d.size() > wanted && (f.dimLength(d.front()) == 1 || d.front() == g.timeDim))
             d.erase(d.begin());
-        if (d.size() != 2) f.fail("its sea depth is not a 2D variable over y and x");
+        const auto lat = geographic(f, true);
+        if (d.size() + 1 == wanted && lat && f.dims(*lat) == std::vector<int>{d.back()})
+            f.fail("its " + f.varName(g.depthVar) +
+                   " lies on the points of an unstructured mesh (" + f.dimName(d.back()) +
+                   "), not on a region grid" + RegridHint);
+        if (d.size() != wanted)
+            f.fail(depthVar ? "its sea depth is not a 2D variable over y and x"
+                            : "its " + f.varName(g.depthVar) +
+                                  " is not a 3D variable over depth levels, y and x");
+        if (!depthVar) {
+            g.layerDim = d.front();
+            d.erase(d.begin());
+        }
         const bool xFirst = secondIsNorthward(f, d[0], d[1]);
         g.yDim = d[xFirst ? 1 : 0];
         g.xDim = d[xFirst ? 0 : 1];
@@ -552,9 +793,12 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
             f.fail("its grid of " + std::to_string(g.nx) + " x " + std::to_string(g.ny) +
                    " cells is empty or too large");
     }
-    // Layers: the vertical coordinate with bounds.
-    auto vertical = f.varWithStandardName("depth");
-    if (!vertical) f.fail("it has no layer depths (a variable with standard_name depth)");
+    // Layers: the depth levels, with their bounds or between them.
+    auto vertical = verticalCoordinate(f, g.layerDim);
+    if (!vertical)
+        f.fail("it has no depth coordinate (levels in metres: a variable with standard_name "
+               "depth, or depth, lev or z)");
+    const std::string zName = f.varName(*vertical);
     {
         auto d = f.dims(*vertical);
         if (d.size() != 1) f.fail("its layer depths are not a 1D variable");
@@ -564,16 +808,49 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
             f.fail("it has " + std::to_string(g.nl) + " layers; this program holds 1 to " +
                    std::to_string(MaxLayers));
     }
+    const std::string zUnits = f.text(*vertical, "units").value_or("");
+    // A depth by its standard name is in metres unless it says otherwise; levels known by
+    // their name only must say what they count in.
+    const bool namedDepth = f.text(*vertical, "standard_name") == "depth";
+    const auto zScale = zUnits.empty() && !namedDepth ? std::nullopt : unitConversion("m", zUnits);
+    if (!zScale || zScale->second != 0)
+        f.fail("its depth coordinate " + zName +
+               (zUnits.empty() ? " has no units" : " is in \"" + zUnits + "\"") +
+               "; this program needs depths in metres");
+    // Heights (positive up) are depths below the surface negated.
+    const bool up = lowerCase(f.text(*vertical, "positive").value_or("")) == "up";
+    const double zFactor = zScale->first * (up ? -1 : 1);
     m.nLayers = int(g.nl);
     m.LayerDepth.fill(0);
+    // The bottom of each level, which a column's deepest value reaches down to.
+    std::vector<double> bottoms(g.nl);
     {
         auto boundsName = f.text(*vertical, "bounds");
+        if (!boundsName && f.varNamed("depth_bnds")) boundsName = "depth_bnds";
         auto bounds = boundsName ? f.varNamed(*boundsName) : std::nullopt;
-        if (!bounds) f.fail("its layer depths have no bounds (the layer boundaries)");
-        auto b = f.doubles(*bounds, 2 * g.nl);
+        std::string what;
+        if (bounds) {
+            auto b = f.doubles(*bounds, 2 * g.nl);
+            for (std::size_t k = 0; k < g.nl; ++k)
+                bottoms[k] =
+                    up ? std::max(b[2 * k], b[2 * k + 1]) * zFactor : b[2 * k + 1] * zFactor;
+            what = "the lower boundary in " + *boundsName;
+        } else {
+            if (own) f.fail("its layer depths have no bounds (the layer boundaries)");
+            // Midway between the levels; the last reaches as deep again below its level as
+            // its upper half above it.
+            auto z = f.doubles(*vertical, g.nl);
+            for (double& x : z)
+                x *= zFactor;
+            for (std::size_t k = 0; k + 1 < g.nl; ++k)
+                bottoms[k] = (z[k] + z[k + 1]) / 2;
+            const double top = g.nl > 1 ? bottoms[g.nl - 2] : 0;
+            bottoms[g.nl - 1] = z[g.nl - 1] + (z[g.nl - 1] - top);
+            what = "the boundary between the levels of " + zName;
+        }
         for (std::size_t k = 1; k < g.nl; ++k)
-            m.LayerDepth[k] = toSingle(b[2 * (k - 1) + 1]);
-        checkLayerBoundaries(m, path, 0, "the lower boundary in " + *boundsName);
+            m.LayerDepth[k] = toSingle(bottoms[k - 1]);
+        checkLayerBoundaries(m, path, 0, what);
         m.LayerDepth[g.nl] = 999999.9f;
     }
 
@@ -617,26 +894,37 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
         gridFromCf(f, g, m);
     }
     checkGridValues(m, path, 0);
+    if (g.colOf.empty()) {
+        g.colOf.resize(g.nx);
+        g.rowOf.resize(g.ny);
+        std::iota(g.colOf.begin(), g.colOf.end(), std::size_t(0));
+        std::iota(g.rowOf.begin(), g.rowOf.end(), std::size_t(0));
+    }
+    if (!own && timeVar) {
+        // The time of the step read, in the file's own calendar; unknown ones leave 0.
+        const std::size_t at[1] = {g.step};
+        double t = 0;
+        if (nc_get_var1_double(f.id(), *timeVar, g.timeDim >= 0 ? at : nullptr, &t) == NC_NOERR)
+            m.TimeStamp = cfTimeStamp(t, f.text(*timeVar, "units").value_or(""),
+                                      f.text(*timeVar, "calendar").value_or(""))
+                              .value_or(0);
+    }
 
     // Which slots the file holds, found by the program's own mark or by standard name.
     struct Found {
         const SlotVariable* slot;
         int var;
         Layout layout;
+        std::string fieldName;
     };
     std::vector<Found> found;
-    const int nVars = f.varCount();
     for (const SlotVariable& s : SlotVariables) {
-        std::optional<int> var;
-        for (int v = 0; v < nVars && !var; ++v)
-            if (auto mark = f.number(v, "quorlen_field"); mark && int(*mark) == s.field) {
-                // Slots of several variables tell theirs apart by the long name's suffix.
-                auto ln = f.text(v, "long_name").value_or("");
-                const std::string suffix = partSuffix(s.part);
-                if (suffix.empty() || ln.ends_with(suffix)) var = v;
-            }
-        if (!var && *s.standardName) var = f.varWithStandardName(s.standardName);
-        if (!var) continue;
+        const auto match = slotVariable(f, s);
+        if (!match) continue;
+        const std::optional<int> var = match->var;
+        // A kindred quantity is only taken in known units: its values might be anything.
+        if (match->kindred && *s.units && !f.text(*var, "units"))
+            f.fail("its variable " + f.varName(*var) + " has no units");
         const auto layout = layoutOf(f, g, *var, s.threeD);
         const auto d = f.dims(*var);
         for (std::size_t k = 0; !layout && k + (s.threeD ? 3 : 2) < d.size(); ++k)
@@ -656,7 +944,7 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
             f.fail("the variable " + f.varName(*var) + " lies on " + listed(d) +
                    ", not on the grid of the sea depth " + listed(grid));
         }
-        found.push_back({&s, *var, *layout});
+        found.push_back({&s, *var, *layout, match->fieldName});
     }
     auto has = [&](int field) {
         for (const Found& x : found)
@@ -675,6 +963,7 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
         const std::string suffix = partSuffix(x.slot->part);
         if (!suffix.empty() && name.ends_with(suffix)) name.resize(name.size() - suffix.size());
         if (name.empty()) name = defaultFieldName(x.slot->field);
+        if (!x.fieldName.empty()) name = x.fieldName;
         if (x.slot->field != fDepth) m.fieldName(x.slot->field) = name;
     }
     if (m.fieldName(fSubstance) == "Tracer" && m.fieldName(fAirPressure).empty())
@@ -692,10 +981,36 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
     const std::size_t plane = g.nx * g.ny;
     std::vector<float> buf(plane);
     m.allocateDepth();
-    Values(f, g.depthVar, *layoutOf(f, g, g.depthVar, false), "m").read(-1, g.ny, g.nx, buf.data());
+    std::vector<float> depthPlane(plane, MissingValue);
+    if (depthVar) {
+        Values(f, g.depthVar, *layoutOf(f, g, g.depthVar, false), "m")
+            .read(-1, g.ny, g.nx, depthPlane.data());
+    } else {
+        // Each column reaches down to the bottom of its deepest level holding a value.
+        const Values levels(f, g.depthVar, *layoutOf(f, g, g.depthVar, true));
+        for (std::size_t k = 0; k < g.nl; ++k) {
+            levels.read(long(k), g.ny, g.nx, buf.data());
+            for (std::size_t c = 0; c < plane; ++c)
+                if (isValue(buf[c])) depthPlane[c] = float(bottoms[k]);
+        }
+    }
+    if (!own && (!depthNamed || g.resampled)) {
+        std::string said = path + ": ";
+        if (!depthVar)
+            said += "the sea depth is the bottom of the deepest level of " + f.varName(g.depthVar) +
+                    " holding a value in each column";
+        else
+            said += "the sea depth is " + f.varName(g.depthVar);
+        if (g.resampled)
+            said += fmt::format("; its cells of {:.6g}\u00B0 latitude x {:.6g}\u00B0 longitude "
+                                "are shown on square cells of {:.1f} m, each taking the value "
+                                "of the nearest of the file's cells",
+                                g.dLat, g.dLon, m.CellSize);
+        msg.information(said);
+    }
     for (int i = m.iBegin; i <= m.iEnd; ++i)
         for (int j = m.jBegin; j <= m.jEnd; ++j) {
-            const float d = buf[std::size_t(j - m.jBegin) * g.nx + std::size_t(i - m.iBegin)];
+            const float d = depthPlane[g.at(m, i, j)];
             // Missing values (the fill value among them) are land; a sea deeper than any
             // is refused below rather than made land without a word.
             m.Depth(i, j) = isValue(d) ? std::max(d, 0.0f) : 0.0f;
@@ -760,11 +1075,11 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
         // Back to direction (where the wind comes from) in whole degrees + speed / 100.
         if (windParts != 2) f.fail("it holds only one component of the wind");
         const std::size_t n = plane;
-        for (std::size_t r = 0; r < g.ny; ++r)
-            for (std::size_t c = 0; c < g.nx; ++c) {
-                const int i = m.iBegin + int(c), j = m.jBegin + int(r);
+        for (int i = m.iBegin; i <= m.iEnd; ++i)
+            for (int j = m.jBegin; j <= m.jEnd; ++j) {
                 if (m.LayerCount(i, j) <= 0) continue;
-                const double u = wind2[r * g.nx + c], v = wind2[n + r * g.nx + c];
+                const std::size_t at = g.at(m, i, j);
+                const double u = wind2[at], v = wind2[n + at];
                 if (!isValue(u) || !isValue(v)) {
                     m.Wind(i, j) = MissingValue;
                     continue;
@@ -779,3 +1094,11 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
 }
 
 } // namespace quorlen::fieldfile
+
+namespace quorlen {
+
+std::vector<double> netCdfTimeSteps(const std::string& path) {
+    return fieldfile::timeSteps(path);
+}
+
+} // namespace quorlen

@@ -41,6 +41,31 @@ inline constexpr SlotVariable SlotVariables[] = {
     {209, "northward_wind", "northward_wind", "m s-1", Part::Northward, false},
 };
 
+// What other tools call a slot's quantity when they hold a kindred one: read into the slot
+// when the slot's own standard name is absent, in this order. `fieldName` names the field
+// when it differs from the slot's quantity (empty: the variable's long name).
+struct ForeignVariable {
+    int field;
+    Part part;
+    const char* standardName;
+    const char* fieldName;
+};
+inline constexpr ForeignVariable ForeignVariables[] = {
+    {202, Part::Value, "sea_water_potential_temperature", "Potential temperature"},
+    {202, Part::Value, "sea_water_conservative_temperature", "Conservative temperature"},
+    {201, Part::Value, "sea_water_salinity", ""},
+    {201, Part::Value, "sea_water_absolute_salinity", "Absolute salinity"},
+    {204, Part::XComponent, "eastward_sea_water_velocity", "Velocity"},
+    {204, Part::YComponent, "northward_sea_water_velocity", "Velocity"},
+    {205, Part::Value, "sea_surface_height_above_sea_level", ""},
+    {205, Part::Value, "sea_surface_height", ""},
+    {205, Part::Value, "sea_surface_elevation", ""},
+};
+
+// Where a gridded file that is not a region grid goes instead, for the messages.
+inline constexpr const char* RegridHint =
+    "; lay it onto a region with \"File > Import gridded field\u2026\" (script command regrid)";
+
 // The long name of a component variable is the field's name with this after it.
 inline const char* partSuffix(Part p) {
     switch (p) {

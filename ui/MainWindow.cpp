@@ -10,6 +10,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QInputDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -282,6 +283,17 @@ void MainWindow::sizeActiveDrawing(int width, int height) {
 
 void MainWindow::setCaption(const std::string& caption) {
     setWindowTitle(QString::fromStdString(caption));
+}
+
+std::optional<std::size_t> MainWindow::chooseTimeStep(const std::vector<std::string>& labels) {
+    QStringList items;
+    for (const std::string& l : labels)
+        items << QString::fromStdString(l);
+    bool ok = false;
+    const QString chosen =
+        QInputDialog::getItem(this, "Read field", "Time step:", items, 0, false, &ok);
+    if (!ok) return std::nullopt;
+    return std::size_t(std::max<qsizetype>(0, items.indexOf(chosen)));
 }
 
 void MainWindow::setStatusText(int panel, const std::string& text) {

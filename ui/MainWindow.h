@@ -49,6 +49,7 @@ class MainWindow : public QMainWindow, public MainView {
     void sizeActiveDrawing(int width, int height) override;
     bool saveSectionWindow(const std::string& file) override;
     void setCaption(const std::string& caption) override;
+    std::optional<std::size_t> chooseTimeStep(const std::vector<std::string>& labels) override;
     void menuItemsChanged() override;
     void menuStateChanged() override;
     void setStatusText(int panel, const std::string& text) override;

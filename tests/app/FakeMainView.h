@@ -8,6 +8,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ class FakeMainView final : public MainView {
         if (FieldView* v = activeDrawing()) v->setPaintBoxSize(width, height);
     }
     void setCaption(const std::string& c) override { caption = c; }
+    std::optional<std::size_t> chooseTimeStep(const std::vector<std::string>& labels) override {
+        timeStepLabels = labels;
+        return timeStep;
+    }
     void menuItemsChanged() override { ++itemRebuilds; }
     void menuStateChanged() override {}
     void setStatusText(int, const std::string&) override {}
@@ -48,6 +53,8 @@ class FakeMainView final : public MainView {
     std::string caption;
     bool minimized = false;
     std::vector<std::unique_ptr<FieldView>> drawings;
+    std::vector<std::string> timeStepLabels; // offered by the last choice of a time step
+    std::optional<std::size_t> timeStep = 0; // the answer to it; nothing cancels
 
   private:
     Workspace& ws_;

@@ -7,6 +7,7 @@
 #include "tests/app/FakeMainView.h"
 #include "tests/support/TestSupport.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -56,6 +57,50 @@ TEST_F(FieldExchangeScriptTest, SavencWritesWhatOpenReadsBack) {
     EXPECT_EQ(dialogs.calls.back().filter, "netCDF|*.nc|All files|*.*");
     EXPECT_TRUE(fs::exists(dir.file("menu.nc")));
     EXPECT_TRUE(msg.log.empty()) << lastError();
+}
+
+TEST_F(FieldExchangeScriptTest, OpenPicksTheTimeStepOfANetCdfFile) {
+    test::writeFile(dir.file("steps.cdl"),
+                    "netcdf steps {\n"
+                    "dimensions: time = 2 ; z = 1 ; lat = 2 ; lon = 2 ;\n"
+                    "variables:\n"
+                    "  double time(time) ; time:units = \"hours since 2020-05-01\" ;\n"
+                    "  float z(z) ; z:standard_name = \"depth\" ; z:units = \"m\" ;\n"
+                    "  double lat(lat) ; lat:standard_name = \"latitude\" ;\n"
+                    "  double lon(lon) ; lon:standard_name = \"longitude\" ;\n"
+                    "  float t(time, z, lat, lon) ; t:units = \"degC\" ;\n"
+                    "    t:standard_name = \"sea_water_temperature\" ;\n"
+                    "data:\n  time = 0, 6 ;\n  z = 5 ;\n  lat = 54, 54.0166667 ;\n"
+                    "  lon = 12, 12.0333336 ;\n  t = 1, 2, 3, 4, 11, 12, 13, 14 ;\n}\n");
+    ASSERT_EQ(
+        std::system(
+            ("ncgen -o '" + dir.file("steps.nc") + "' '" + dir.file("steps.cdl") + "'").c_str()),
+        0);
+    ASSERT_TRUE(run("open steps.nc 2\n").ok) << lastError();
+    EXPECT_EQ(ws.model.Temperature(2, 1, 1), 12);
+    EXPECT_DOUBLE_EQ(ws.model.TimeStamp, 2020050106);
+    for (const char* line : {"open steps.nc 3\n", "open steps.nc 0\n"}) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(run(line).ok);
+        EXPECT_EQ(ws.model.Temperature(2, 1, 1), 12); // the fields read before stay
+    }
+    EXPECT_NE(
+        msg.log[msg.log.size() - 2].text.find("it holds 2 time steps; step 3 is past the last"),
+        std::string::npos);
+    EXPECT_NE(lastError().find("the time step must be 1 or more"), std::string::npos)
+        << lastError();
+
+    // "File > Open" asks which step, offering each with its time; cancelling reads nothing.
+    view.timeStep = std::nullopt;
+    dialogs.choices.push_back(dir.file("steps.nc"));
+    logic.FileOpen();
+    EXPECT_EQ(view.timeStepLabels,
+              (std::vector<std::string>{"1: 2020-05-01 00:00:00", "2: 2020-05-01 06:00:00"}));
+    EXPECT_EQ(ws.model.Temperature(2, 1, 1), 12);
+    view.timeStep = 0;
+    dialogs.choices.push_back(dir.file("steps.nc"));
+    logic.FileOpen();
+    EXPECT_EQ(ws.model.Temperature(2, 1, 1), 2);
 }
 
 TEST_F(FieldExchangeScriptTest, SavencNeedsARegion) {

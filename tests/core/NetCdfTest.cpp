@@ -477,9 +477,10 @@ TEST(NetCdf, FilesThatCannotBeReadSayWhyAndLoadNothing) {
                 [&] {
                     std::string c = noDepth;
                     c.replace(c.find("sea_floor_depth_below_sea_surface"), 33, "height");
+                    c.replace(c.find("sea_water_temperature"), 21, "sea_water_potential_temp");
                     return c;
                 }()),
-         "no variable with standard_name sea_floor_depth_below_sea_surface"},
+         "it has no sea depth (a variable with standard_name sea_floor_depth_below_sea_surface"},
         {makeNc(dir, "nodata",
                 [&] {
                     std::string c = noDepth;
@@ -498,10 +499,10 @@ TEST(NetCdf, FilesThatCannotBeReadSayWhyAndLoadNothing) {
                 [&] {
                     std::string c = noDepth;
                     c.replace(c.find("lon = 12, 12.0333336, 12.0666672"), 32,
-                              "lon = 12, 12.0166667, 12.0333333");
+                              "lon = 12, 11.9666664, 11.9333328");
                     return c;
                 }()),
-         "not spaced as this program's latitude/longitude grid"},
+         "do not grow north and east"},
         {makeNc(dir, "othermap",
                 foreignCdl("  int crs ; crs:grid_mapping_name = \"lambert_conformal_conic\" ;\n"
                            "  h:grid_mapping = \"crs\" ;\n")),
@@ -713,6 +714,218 @@ TEST(NetCdf, FailedWriteKeepsThePreviousFile) {
     EXPECT_EQ(test::readFile(dir.file("keep.nc")), "old");
     a.ws.model.RegionLoaded = true;
     EXPECT_THROW(writeNetCdf(a.ws, dir.file("no/such/folder.nc"), "Quorlen"), FileError);
+}
+
+} // namespace
+} // namespace quorlen
+
+namespace quorlen {
+namespace {
+
+// Model output as ocean models and climatologies write it: three time steps (noleap
+// calendar), levels as heights without bounds, potential temperature, absolute salinity,
+// currents and sea level, float longitudes in the 0-360 form running across 0, no sea
+// depth. Column (c, r) holds levels[r * 3 + c] levels; a value is step * 100 + level * 10 +
+// the column's number.
+std::string modelOutputCdl(const std::string& extra = "", const std::string& extraData = "",
+                           const std::string& lon = "359.f, 2.e-4f, 1.f") {
+    const int levels[] = {3, 2, 0, 1, 3, 2};
+    std::string t, s, u, zos;
+    for (int step = 0; step < 3; ++step) {
+        for (int k = 0; k < 3; ++k)
+            for (int cell = 0; cell < 6; ++cell) {
+                const bool wet = k < levels[cell];
+                const std::string v = wet ? std::to_string(step * 100 + k * 10 + cell) : "_";
+                t += (t.empty() ? "" : ", ") + v;
+                s += (s.empty() ? "" : ", ") + (wet ? std::to_string(30 + cell) : "_");
+                u += std::string(u.empty() ? "" : ", ") + (wet ? "0.25" : "_");
+            }
+        for (int cell = 0; cell < 6; ++cell)
+            zos += (zos.empty() ? "" : ", ") + (levels[cell] ? std::to_string(step) + ".5" : "_");
+    }
+    return "netcdf model {\n"
+           "dimensions: time = UNLIMITED ; lev = 3 ; lat = 2 ; lon = 3 ;\n"
+           "variables:\n"
+           "  double time(time) ; time:units = \"days since 2000-01-01\" ;\n"
+           "    time:calendar = \"noleap\" ;\n"
+           "  float lev(lev) ; lev:units = \"m\" ; lev:positive = \"up\" ;\n"
+           "  float lat(lat) ; lat:units = \"degrees_north\" ;\n"
+           "  float lon(lon) ; lon:units = \"degrees_east\" ;\n"
+           "  float thetao(time, lev, lat, lon) ; thetao:_FillValue = 1.e20f ;\n"
+           "    thetao:standard_name = \"sea_water_potential_temperature\" ;\n"
+           "    thetao:long_name = \"Temperature\" ; thetao:units = \"degC\" ;\n"
+           "  float so(time, lev, lat, lon) ; so:_FillValue = 1.e20f ;\n"
+           "    so:standard_name = \"sea_water_absolute_salinity\" ; so:units = \"g kg-1\" ;\n"
+           "  float uo(time, lev, lat, lon) ; uo:_FillValue = 1.e20f ;\n"
+           "    uo:standard_name = \"eastward_sea_water_velocity\" ; uo:units = \"m s-1\" ;\n"
+           "  float vo(time, lev, lat, lon) ; vo:_FillValue = 1.e20f ;\n"
+           "    vo:standard_name = \"northward_sea_water_velocity\" ; vo:units = \"m s-1\" ;\n"
+           "  float zos(time, lat, lon) ; zos:_FillValue = 1.e20f ;\n"
+           "    zos:standard_name = \"sea_surface_height_above_geoid\" ; zos:units = \"m\" ;\n" +
+           extra +
+           "data:\n"
+           "  time = 0, 59, 365 ;\n"
+           "  lev = -0.5, -10, -30 ;\n"
+           "  lat = 10, 10.5 ;\n"
+           "  lon = " +
+           lon +
+           " ;\n"
+           "  thetao = " +
+           t + " ;\n  so = " + s + " ;\n  uo = " + u + " ;\n  vo = " + u + " ;\n  zos = " + zos +
+           " ;\n" + extraData + "}\n";
+}
+
+// Everything in one file opens as a region: the step asked for, its time in the file's
+// calendar, layers between the levels, the sea depth from the deepest level with a value.
+TEST(NetCdfModelOutput, OpensAsTheRegionWithTheStepAskedFor) {
+    test::TempDir dir;
+    const std::string nc = makeNc(dir, "model", modelOutputCdl());
+    Workspace ws;
+    test::ScriptedMessages msg;
+    NoProgress progress;
+    readFields(ws, nc, msg, progress, 1);
+    const Model& m = ws.model;
+    EXPECT_EQ(m.iEnd, 3);
+    EXPECT_EQ(m.jEnd, 2);
+    EXPECT_NEAR(m.CellSize, 0.5 * 111120, 1e-6);
+    EXPECT_DOUBLE_EQ(m.LatOrigin, 10);
+    EXPECT_NEAR(m.LonOrigin, -1, 1e-9); // across 0: west of Greenwich rather than past 360
+    EXPECT_DOUBLE_EQ(m.TimeStamp, 2000030100);
+    ASSERT_EQ(m.nLayers, 3);
+    EXPECT_EQ(m.LayerDepth[1], 5.25f);
+    EXPECT_EQ(m.LayerDepth[2], 20.0f);
+    // The deepest level's bottom: 30 m and as deep again below as its upper half above.
+    const float depth[2][3] = {{40, 20, 0}, {5.25f, 40, 20}};
+    for (int j = 1; j <= 2; ++j)
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_EQ(m.Depth(i, j), depth[j - 1][i - 1]) << i << "," << j;
+    EXPECT_EQ(m.LayerCount(1, 1), 3);
+    EXPECT_EQ(m.LayerCount(3, 1), 0);
+    EXPECT_EQ(m.LayerCount(1, 2), 1);
+    EXPECT_EQ(m.Temperature(2, 2, 3), 100 + 20 + 4);
+    EXPECT_EQ(m.Temperature(1, 1, 2), 100 + 10 + 0);
+    EXPECT_EQ(m.Salinity(3, 2, 2), 35);
+    EXPECT_FLOAT_EQ(m.UVel(1, 1, 1), 25); // cm/s
+    EXPECT_FLOAT_EQ(m.VVel(2, 2, 3), 25);
+    EXPECT_FLOAT_EQ(m.Level(2, 1), 1.5f);
+    EXPECT_EQ(m.fieldName(fTemperature), "Potential temperature");
+    EXPECT_EQ(m.fieldName(fSalinity), "Absolute salinity");
+    EXPECT_EQ(m.fieldName(fVelocity), "Velocity");
+    EXPECT_FALSE(m.fieldName(fLevel).empty());
+    ASSERT_EQ(msg.log.size(), 1u);
+    EXPECT_TRUE(contains(msg.log[0].text, "deepest level of thetao")) << msg.log[0].text;
+
+    // Without a step the first; a sea depth of its own wins over the levels.
+    Workspace first;
+    readFields(first, nc, msg, progress);
+    EXPECT_EQ(first.model.Temperature(2, 2, 3), 20 + 4);
+    EXPECT_DOUBLE_EQ(first.model.TimeStamp, 2000010100);
+    Workspace own;
+    msg.log.clear();
+    readFields(own,
+               makeNc(dir, "deptho",
+                      modelOutputCdl("  float deptho(lat, lon) ; deptho:units = \"m\" ;\n"
+                                     "    deptho:_FillValue = 1.e20f ;\n",
+                                     "  deptho = 35, 18, _, 6, 38, 19 ;\n")),
+               msg, progress);
+    EXPECT_EQ(own.model.Depth(1, 1), 35);
+    EXPECT_EQ(own.model.Depth(3, 2), 19);
+    EXPECT_EQ(own.model.LayerCount(2, 1), 2);
+    ASSERT_EQ(msg.log.size(), 1u);
+    EXPECT_TRUE(contains(msg.log[0].text, "the sea depth is deptho")) << msg.log[0].text;
+}
+
+// Cells of another shape than the region's (here as wide in degrees as high) are shown on
+// square cells as small as the finer direction, each taking the nearest of the file's.
+TEST(NetCdfModelOutput, OtherCellShapesShowEveryValueOnSquareCells) {
+    test::TempDir dir;
+    Workspace ws;
+    test::ScriptedMessages msg;
+    NoProgress progress;
+    readFields(ws, makeNc(dir, "square", modelOutputCdl("", "", "359.f, 359.5f, 0.f")), msg,
+               progress);
+    const Model& m = ws.model;
+    EXPECT_EQ(m.iEnd, 3);
+    EXPECT_EQ(m.jEnd, 3);
+    EXPECT_NEAR(m.CellSize, 0.25 * 111120, 0.01 * 111120);
+    EXPECT_DOUBLE_EQ(m.LonOrigin, 359);
+    EXPECT_EQ(m.Temperature(2, 1, 2), 10 + 1);
+    EXPECT_EQ(m.Temperature(2, 3, 3), 20 + 4);
+    EXPECT_EQ(m.Depth(1, 3), 5.25f);
+    ASSERT_EQ(msg.log.size(), 1u);
+    EXPECT_TRUE(contains(msg.log[0].text, "square cells")) << msg.log[0].text;
+}
+
+// Grids no region can be and files that do not say enough are refused, naming why and
+// where such files go instead; the fields in memory stay.
+TEST(NetCdfModelOutput, GridsThatAreNoRegionAreRefusedSayingWhy) {
+    test::TempDir dir;
+    auto edited = [](std::string c, const std::string& from, const std::string& to) {
+        EXPECT_NE(c.find(from), std::string::npos) << from;
+        c.replace(c.find(from), from.size(), to);
+        return c;
+    };
+    const std::string base = modelOutputCdl();
+    const std::string curvilinear =
+        "netcdf curved {\n"
+        "dimensions: z = 1 ; y = 2 ; x = 2 ;\n"
+        "variables:\n"
+        "  float z(z) ; z:standard_name = \"depth\" ; z:units = \"m\" ;\n"
+        "  float lat(y, x) ; lat:standard_name = \"latitude\" ;\n"
+        "  float lon(y, x) ; lon:standard_name = \"longitude\" ;\n"
+        "  float t(z, y, x) ; t:standard_name = \"sea_water_temperature\" ;\n"
+        "data:\n  z = 5 ;\n  lat = 60, 60.2, 60.5, 60.7 ;\n  lon = 10, 10.5, 9.9, 10.4 ;\n"
+        "  t = 1, 2, 3, 4 ;\n}\n";
+    const std::string mesh = "netcdf mesh {\n"
+                             "dimensions: z = 1 ; node = 3 ;\n"
+                             "variables:\n"
+                             "  float z(z) ; z:standard_name = \"depth\" ; z:units = \"m\" ;\n"
+                             "  float lat(node) ; lat:standard_name = \"latitude\" ;\n"
+                             "  float lon(node) ; lon:standard_name = \"longitude\" ;\n"
+                             "  float t(z, node) ; t:standard_name = \"sea_water_temperature\" ;\n"
+                             "data:\n  z = 5 ;\n  lat = 60, 60.2, 60.5 ;\n  lon = 10, 10.5, 9.9 ;\n"
+                             "  t = 1, 2, 3 ;\n}\n";
+    const struct {
+        const char* name;
+        std::string cdl;
+        std::size_t step;
+        std::string why;
+    } cases[] = {
+        {"curved", curvilinear, 0, "its lat is a 2D latitude of a curvilinear grid"},
+        {"mesh", mesh, 0, "lies on the points of an unstructured mesh (node)"},
+        {"sigma",
+         edited(base, "lev:units", "lev:standard_name = \"ocean_sigma_coordinate\" ; lev:units"), 0,
+         "its vertical coordinate lev (ocean_sigma_coordinate) follows the sea floor"},
+        {"pastlast", base, 3, "it holds 3 time steps; step 4 is past the last"},
+        {"dbar", edited(base, "lev:units = \"m\"", "lev:units = \"dbar\""), 0,
+         "its depth coordinate lev is in \"dbar\"; this program needs depths in metres"},
+        {"nolevels", edited(base, "lev:units = \"m\" ;", ""), 0,
+         "its depth coordinate lev has no units"},
+        {"nounits", edited(base, "thetao:units = \"degC\" ;", ""), 0,
+         "its variable thetao has no units"},
+        {"pole", edited(base, "lat = 10, 10.5", "lat = 90, 90.5"), 0,
+         "its latitude 90.5 in lat is not a latitude"},
+        {"nodepth",
+         edited(
+             edited(base, "  float lev(lev) ; lev:units = \"m\" ; lev:positive = \"up\" ;\n", ""),
+             "  lev = -0.5, -10, -30 ;\n", ""),
+         0, "it has no depth coordinate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded before(test::testData("small.fld"));
+        const Model copy = before.ws.model;
+        try {
+            readFields(before.ws, makeNc(dir, c.name, c.cdl), before.msg, before.progress, c.step);
+            ADD_FAILURE() << "read";
+        } catch (const FileError& e) {
+            EXPECT_TRUE(contains(e.what(), c.why)) << e.what();
+            const bool elsewhere = std::string(c.name) == "curved" ||
+                                   std::string(c.name) == "mesh" || std::string(c.name) == "sigma";
+            EXPECT_EQ(contains(e.what(), "File > Import gridded field"), elsewhere) << e.what();
+        }
+        expectSameFields(copy, before.ws.model);
+    }
 }
 
 } // namespace
