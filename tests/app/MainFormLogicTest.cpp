@@ -259,7 +259,7 @@ TEST_F(MainFormLogicTest, ARefusedFileLeavesTheWindowsAndTheStationSessionOpen) 
     test::writeFile(dir.file("cut.nc"), nc.substr(0, nc.size() / 2));
     test::writeFile(dir.file("garbage.fld"), "\x01\x02 not a field file\r\n");
     test::writeFile(dir.file("empty.fld"), "");
-    test::writeFile(dir.file("random.ufld"), std::string("\x7f\x13\x00\x00 random bytes", 20));
+    test::writeFile(dir.file("random.ufld"), std::string("\x7f\x13\x00\x00", 4) + " random bytes");
     test::writeFile(dir.file("bad.rgn"), "12 10 x\r\n");
     logic.stationSession();
     ws.CellDataFileName = dir.file("cells.dat");
