@@ -604,6 +604,57 @@ GridValueNames ownGridNames() {
 
 // Layer k of the file (the cells in rows) into the model's cells that reach that deep, or
 // the 2D field of the file (k == 1) into the cells of the sea.
+// Layers of a 3D slot into the cells' columns, a few at a time. Each plane as the file keeps
+// it (rows of x) is first turned into the columns' order in blocks, so that gathering a cell's
+// layers runs through memory in order: taken cell by cell straight from the file's planes,
+// every value would lie a row of the file away from the last and cost a miss of its own.
+class LayerGroups {
+  public:
+    static constexpr std::size_t Group = 8;
+    LayerGroups(Model& m, const Grid& g, Field3D& a3)
+        : m_(m), g_(g), a3_(a3), ni_(std::size_t(m.iEnd - m.iBegin + 1)),
+          nj_(std::size_t(m.jEnd - m.jBegin + 1)), turned_(Group * ni_ * nj_) {}
+
+    // Layer k (from 1) read as `plane`; the group is written out when full or at `last`.
+    void add(const float* plane, int k, bool last) {
+        if (held_ == 0) first_ = k;
+        float* to = turned_.data() + held_ * ni_ * nj_;
+        constexpr std::size_t B = 64;
+        for (std::size_t j0 = 0; j0 < nj_; j0 += B)
+            for (std::size_t i0 = 0; i0 < ni_; i0 += B)
+                for (std::size_t j = j0; j < std::min(j0 + B, nj_); ++j) {
+                    const float* row = plane + g_.rowOf[j] * g_.nx;
+                    for (std::size_t i = i0; i < std::min(i0 + B, ni_); ++i)
+                        to[i * nj_ + j] = row[g_.colOf[i]];
+                }
+        if (++held_ == Group || last) flush();
+    }
+
+  private:
+    void flush() {
+        const std::size_t cells = ni_ * nj_;
+        for (int i = m_.iBegin; i <= m_.iEnd; ++i)
+            for (int j = m_.jBegin; j <= m_.jEnd; ++j) {
+                const int c = std::min(m_.LayerCount(i, j), first_ + int(held_) - 1);
+                if (c < first_) continue;
+                float* column = a3_.column(i, j);
+                const float* from =
+                    turned_.data() + std::size_t(i - m_.iBegin) * nj_ + std::size_t(j - m_.jBegin);
+                for (int k = first_; k <= c; ++k)
+                    column[k] = from[std::size_t(k - first_) * cells];
+            }
+        held_ = 0;
+    }
+
+    Model& m_;
+    const Grid& g_;
+    Field3D& a3_;
+    std::size_t ni_, nj_;
+    std::vector<float> turned_;
+    std::size_t held_ = 0;
+    int first_ = 1;
+};
+
 void scatter(Model& m, const Grid& g, const float* layer, int k, Field3D* a3, Field2D* a2) {
     for (int i = m.iBegin; i <= m.iEnd; ++i)
         for (int j = m.jBegin; j <= m.jEnd; ++j) {
@@ -1026,9 +1077,14 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
         const std::size_t layers = s.threeD ? g.nl : 1;
         const auto [a3, a2] = slotArrays(m, s);
         // Layer by layer, as the file keeps them (one chunk each).
+        std::optional<LayerGroups> groups;
+        if (a3 && s.threeD) groups.emplace(m, g, *a3);
         for (std::size_t k = 0; k < layers; ++k) {
             values.read(s.threeD ? long(k) : -1, g.ny, g.nx, buf.data(), packed);
-            if (a3 || a2) scatter(m, g, buf.data(), int(k + 1), a3, a2);
+            if (groups)
+                groups->add(buf.data(), int(k + 1), k + 1 == layers);
+            else if (a3 || a2)
+                scatter(m, g, buf.data(), int(k + 1), a3, a2);
             progress.step();
         }
         if (s.field == fWind) {
