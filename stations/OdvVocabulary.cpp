@@ -3,6 +3,7 @@
 #include "stations/OdvVocabulary.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <utility>
 
@@ -306,10 +307,30 @@ std::string_view schemeFlags(OdvScheme s) {
     return SchemeTexts[std::size_t(s)].flags;
 }
 
-std::optional<int> stationFlagOf(OdvScheme s, std::string_view code) {
+namespace {
+
+// Every code of the flag table is one character: a row per scheme indexed by it answers the
+// lookup of each value of a million-row import without a search (-1: not a flag).
+using FlagsByCode = std::array<std::array<signed char, 256>, 4>;
+
+FlagsByCode flagsByCode() {
+    FlagsByCode t;
+    for (auto& row : t)
+        row.fill(-1);
     for (const FlagRow& r : Flags)
-        if (r.scheme == s && r.code == code) return r.flag;
-    return std::nullopt;
+        t[std::size_t(r.scheme)][static_cast<unsigned char>(r.code.front())] =
+            static_cast<signed char>(r.flag);
+    return t;
+}
+
+} // namespace
+
+std::optional<int> stationFlagOf(OdvScheme s, std::string_view code) {
+    static const FlagsByCode table = flagsByCode();
+    if (code.size() != 1) return std::nullopt;
+    const int flag = table[std::size_t(s)][static_cast<unsigned char>(code.front())];
+    if (flag < 0) return std::nullopt;
+    return flag;
 }
 
 } // namespace quorlen
