@@ -628,7 +628,10 @@ class OdvRowBinder {
     // The station metadata of a line that has them; a run of lines with the same metadata is
     // one place, and the times of its samples make its stations.
     void readMetadata() {
-        std::string key;
+        // Reused from line to line: a file with the metadata on every line builds this key
+        // for each sample.
+        std::string& key = keyBuffer_;
+        key.clear();
         // The database number is part of the station but does not start one: ODV keeps it as
         // a variable, filled on every line.
         for (int pos :
@@ -699,7 +702,7 @@ class OdvRowBinder {
         }
         samePlace_ = haveMeta_ && place == placeKey_;
         placeKey_ = std::move(place);
-        metaKey_ = std::move(key);
+        std::swap(metaKey_, key);
         haveMeta_ = true;
         newRun_ = true;
     }
@@ -707,20 +710,22 @@ class OdvRowBinder {
     // The sample's time: its own where the file has a time per sample, else its station's.
     // A time other than the station's begins a new station at the same place.
     void placeSample() {
-        std::string when;
-        if (c_.rowTime >= 0 && !field(c_.rowTime).empty())
-            when = rowTime();
-        else if (hasDate_)
-            when = date_;
-        else
+        // The station's date is not copied for each of its samples: most lines only confirm it.
+        std::string own;
+        const std::string* when = &date_;
+        if (c_.rowTime >= 0 && !field(c_.rowTime).empty()) {
+            own = rowTime();
+            when = &own;
+        } else if (!hasDate_) {
             fail(c_.rowTime, "the sample has no time");
-        if (!newRun_ && when == obsDate_) return;
-        obsDate_ = when;
+        }
+        if (!newRun_ && *when == obsDate_) return;
+        obsDate_ = *when;
         obsTime_ = obsDate_.substr(11);
         if (asSaved_)
             id_ = name_;
         else
-            id_ = uniqueId(newRun_ && !samePlace_ ? name_ : name_ + " " + when);
+            id_ = uniqueId(newRun_ && !samePlace_ ? name_ : name_ + " " + obsDate_);
         samePlace_ = true;
         newRun_ = false;
     }
@@ -777,7 +782,7 @@ class OdvRowBinder {
     char separator_ = 0;
     long separatorLine_ = 0;
     bool haveMeta_ = false, hasDate_ = false, newRun_ = false, samePlace_ = false;
-    std::string metaKey_, placeKey_, name_, date_, id_, ship_, obsDate_, obsTime_;
+    std::string keyBuffer_, metaKey_, placeKey_, name_, date_, id_, ship_, obsDate_, obsTime_;
     double lat_ = 0, lon_ = 0;
     std::unordered_set<std::string> ids_;
     std::array<long, nParams> values_{};
