@@ -3,6 +3,7 @@
 #include "core/GriddedSource.h"
 
 #include "core/FileError.h"
+#include "core/NetCdfAttribute.h"
 #include "core/NetCdfProbe.h"
 
 #include <algorithm>
@@ -47,22 +48,7 @@ class Nc {
     }
 
     std::string text(int var, const char* att) const {
-        nc_type type;
-        std::size_t len = 0;
-        if (nc_inq_att(id_, var, att, &type, &len) != NC_NOERR) return {};
-        if (type == NC_STRING && len == 1) {
-            char* value = nullptr;
-            if (nc_get_att_string(id_, var, att, &value) != NC_NOERR) return {};
-            std::string s = value ? value : "";
-            nc_free_string(1, &value);
-            return s;
-        }
-        if (type != NC_CHAR) return {};
-        std::string s(len, '\0');
-        if (len > 0 && nc_get_att_text(id_, var, att, s.data()) != NC_NOERR) return {};
-        while (!s.empty() && s.back() == '\0')
-            s.pop_back();
-        return s;
+        return netCdfTextAttribute(id_, var, att).value_or(std::string());
     }
     std::vector<double> numbers(int var, const char* att) const {
         nc_type type;

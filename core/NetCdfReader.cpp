@@ -4,6 +4,7 @@
 #include "core/Coordinates.h"
 #include "core/FieldReaders.h"
 #include "core/GridHeader.h"
+#include "core/NetCdfAttribute.h"
 #include "core/NetCdfFile.h"
 #include "core/NetCdfProbe.h"
 #include "core/NetCdfVariables.h"
@@ -50,23 +51,7 @@ class NcFile {
     [[noreturn]] void fail(const std::string& what) const { throw FileError(path_, 0, what); }
 
     std::optional<std::string> text(int var, const char* name) const {
-        nc_type type;
-        std::size_t len = 0;
-        if (nc_inq_att(nc_, var, name, &type, &len) != NC_NOERR) return {};
-        if (type == NC_STRING && len == 1) {
-            // netCDF-4's own string type, as h5netcdf and others write text attributes.
-            char* value = nullptr;
-            if (nc_get_att_string(nc_, var, name, &value) != NC_NOERR) return {};
-            std::string s = value ? value : "";
-            nc_free_string(1, &value);
-            return s;
-        }
-        if (type != NC_CHAR) return {};
-        std::string s(len, '\0');
-        if (len > 0 && nc_get_att_text(nc_, var, name, s.data()) != NC_NOERR) return {};
-        while (!s.empty() && s.back() == '\0')
-            s.pop_back();
-        return s;
+        return netCdfTextAttribute(nc_, var, name);
     }
     std::optional<double> number(int var, const char* name) const {
         nc_type type;
