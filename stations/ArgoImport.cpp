@@ -3,6 +3,7 @@
 // between raw and adjusted values.
 #include "stations/ArgoImport.h"
 
+#include "core/Coordinates.h"
 #include "core/FileError.h"
 #include "core/NetCdfFile.h"
 #include "core/NetCdfProbe.h"
@@ -195,7 +196,7 @@ void readArgoProfiles(const std::string& path, std::vector<StationCast>& casts,
             continue;
         }
         c.lat = lat[p];
-        c.lon = lon[p] > 180 ? lon[p] - 360 : lon[p];
+        c.lon = stationLongitude(lon[p]);
         c.obsDate = obsDateOfJuld(juld[p]);
         // Real-time values may be adjusted already ("A"); delayed-mode ones always are.
         const bool adjusted = mode[p] == 'A' || mode[p] == 'D';

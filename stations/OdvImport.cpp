@@ -5,6 +5,7 @@
 // each "QV:" title names turned into station flags.
 #include "stations/OdvImport.h"
 
+#include "core/Coordinates.h"
 #include "core/FileError.h"
 #include "core/Format.h"
 #include "core/Teos10.h"
@@ -671,7 +672,7 @@ class OdvRowBinder {
         if (!lon || *lon < -180 || *lon > 360)
             fail(c_.lon, "the longitude is not between -180 and 360");
         lat_ = *lat;
-        lon_ = *lon > 180 ? *lon - 360 : *lon; // the store keeps east positive up to 180
+        lon_ = stationLongitude(*lon);
         ship_ = cruise;
         toUtf8(ship_);
         name_ = station;
