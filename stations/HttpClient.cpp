@@ -29,6 +29,10 @@ struct Transfer {
     // library's low-speed check averages over a window and lets a stall pass.
     long readTimeoutSeconds = 0;
     bool timedOut = false;
+    // The overall limit is kept here too: the library's own gives the same error as its
+    // low-speed limit, and the message should say which one ended the request.
+    Clock::time_point deadline = Clock::time_point::max();
+    bool overTime = false;
     CURL* handle = nullptr;
     bool connected = false; // the wait for data counts from the connection on
     curl_off_t lastCount = 0;
@@ -76,8 +80,12 @@ int onProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, cur
         t->timedOut = true;
         return 1;
     }
+    if (now >= t->deadline) {
+        t->overTime = true;
+        return 1;
+    }
     bool go = !*t->cancelled;
-    if (go && *t->progress && (dlNow > 0 || dlTotal > 0))
+    if (go && *t->progress)
         go = (*t->progress)(std::uint64_t(dlNow), std::uint64_t(dlTotal > 0 ? dlTotal : 0));
     if (!go) t->stoppedByUs = true;
     return go ? 0 : 1;
@@ -110,6 +118,8 @@ HttpOptions httpOptionsFrom(const PortalOptions& o) {
         h.connectTimeoutSeconds = positive(o.connectTimeout);
         h.readTimeoutSeconds = positive(o.readTimeout);
     }
+    h.requestTimeLimitSeconds = o.requestTimeLimit;
+    h.lowSpeedSeconds = o.lowSpeedTime;
     return h;
 }
 
@@ -161,6 +171,11 @@ void HttpClient::get(const std::string& url, const std::string& userAgent,
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options_.connectTimeoutSeconds);
     t.readTimeoutSeconds =
         options_.readTimeoutSeconds > 0 ? options_.readTimeoutSeconds : StallLimitSeconds;
+    // A portal that sends its headers and then nothing, or one byte now and then, would hold
+    // an unattended run for ever without these and the deadline.
+    t.deadline = Clock::now() + std::chrono::seconds(options_.requestTimeLimitSeconds);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, LowSpeedBytesPerSecond);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options_.lowSpeedSeconds);
 
     CURLcode rc = curl_easy_perform(c);
     if (t.failure) std::rethrow_exception(t.failure);
@@ -169,6 +184,13 @@ void HttpClient::get(const std::string& url, const std::string& userAgent,
     if (rc == CURLE_ABORTED_BY_CALLBACK && t.timedOut)
         throw HttpError("Cannot get " + shownUrl(url) + ": no data came for " +
                         std::to_string(t.readTimeoutSeconds) + " s (read timeout)");
+    if (rc == CURLE_ABORTED_BY_CALLBACK && t.overTime)
+        throw HttpError("Cannot get " + shownUrl(url) + ": the request took longer than " +
+                        std::to_string(options_.requestTimeLimitSeconds) + " s (requestTimeLimit)");
+    if (rc == CURLE_OPERATION_TIMEDOUT && t.connected)
+        throw HttpError("Cannot get " + shownUrl(url) + ": less than " +
+                        std::to_string(LowSpeedBytesPerSecond) + " byte/s came for " +
+                        std::to_string(options_.lowSpeedSeconds) + " s (lowSpeedTime)");
     if (rc != CURLE_OK) {
         std::string reason = error[0] ? error : curl_easy_strerror(rc);
         throw HttpError("Cannot get " + shownUrl(url) + ": " + reason);

@@ -34,6 +34,9 @@ class HttpCancelled : public HttpError {
 // silent.
 inline constexpr long StallLimitSeconds = 900;
 
+// A request fails when fewer bytes than this arrive each second for its low-speed time.
+inline constexpr long LowSpeedBytesPerSecond = 1;
+
 // The longest answer get() keeps in memory; longer ones are what streamed answers are for.
 inline constexpr std::uint64_t MaxWholeBodyBytes = std::uint64_t(64) << 20;
 
@@ -42,23 +45,29 @@ struct HttpOptions {
     long proxyPort = 0;
     long connectTimeoutSeconds = 0; // 0: the library's default
     long readTimeoutSeconds = 0;    // longest wait for the next byte; 0: StallLimitSeconds
+    long requestTimeLimitSeconds = DefaultRequestTimeLimitSeconds;
+    long lowSpeedSeconds = DefaultLowSpeedSeconds;
 };
 
-// Proxy when "Use proxy" is on and an address is given; time limits when "Set timeout" is
-// on and the texts are positive numbers.
+// Proxy when "Use proxy" is on and an address is given; connect and read limits when "Set
+// timeout" is on and the texts are positive numbers; the overall and low-speed limits
+// always.
 HttpOptions httpOptionsFrom(const PortalOptions& o);
 
 class HttpClient {
   public:
-    // Bytes received so far and expected in all (0 when unknown); false cancels.
+    // Bytes received so far and expected in all (0 when unknown); false cancels. Called
+    // from the start and about once a second while nothing arrives, so that a false ends a
+    // stalled transfer as well.
     using ProgressFn = std::function<bool(std::uint64_t received, std::uint64_t total)>;
 
     explicit HttpClient(HttpOptions options = {}) : options_(std::move(options)) {}
 
     // The body of a GET of `url` (http or https only). Sends `userAgent` when not empty; no
     // other header is set. A status of 400 or more throws HttpError with the status and the
-    // answer's first line; no answer throws HttpError with the library's reason; cancel()
-    // or a false from `progress` throws HttpCancelled.
+    // answer's first line; no answer, or one that outlasts the overall or low-speed limit,
+    // throws HttpError with the reason; cancel() or a false from `progress` throws
+    // HttpCancelled.
     std::string get(const std::string& url, const std::string& userAgent = {},
                     const ProgressFn& progress = {});
     // The body as it arrives, piece by piece, to `sink`; a false from `sink` ends the

@@ -18,6 +18,16 @@ int criterion(const Settings& s, const char* key) {
     return int(*v);
 }
 
+long limit(const Settings& s, const char* key, long absent) {
+    std::string text = s.value(key);
+    if (text.empty()) return absent;
+    auto v = parseInt(text);
+    if (!v || *v <= 0 || *v > INT_MAX)
+        throw std::invalid_argument("'" + text + "' is not a positive number of seconds (" + key +
+                                    ")");
+    return long(*v);
+}
+
 const char* boolText(bool b) {
     return b ? "true" : "false";
 }
@@ -35,6 +45,8 @@ void PortalOptions::load(const Settings& s) {
     setTimeout = s.boolValue("setTimeout");
     connectTimeout = s.value("connectTimeout");
     readTimeout = s.value("readTimeout");
+    requestTimeLimit = limit(s, "requestTimeLimit", DefaultRequestTimeLimitSeconds);
+    lowSpeedTime = limit(s, "lowSpeedTime", DefaultLowSpeedSeconds);
 }
 
 void PortalOptions::store(Settings& s) const {

@@ -9,6 +9,11 @@
 
 namespace quorlen {
 
+// Every request ends after this long, however steadily its answer trickles in.
+inline constexpr long DefaultRequestTimeLimitSeconds = 600;
+// A request that gets (next to) nothing for this long fails.
+inline constexpr long DefaultLowSpeedSeconds = 60;
+
 struct PortalOptions {
     std::string dataPortal = DefaultDataPortal;
     bool checkRemoveDuplicates = true;
@@ -20,9 +25,13 @@ struct PortalOptions {
     bool setTimeout = true;
     std::string connectTimeout = "30"; // seconds, as typed
     std::string readTimeout = "300";
+    // Not in the dialog: kept only in the settings file, and never written by the program.
+    long requestTimeLimit = DefaultRequestTimeLimitSeconds;
+    long lowSpeedTime = DefaultLowSpeedSeconds;
 
-    // Every key replaces the field; a criterion that is not an integer throws
-    // std::invalid_argument naming the key.
+    // Every key replaces the field, except that the two limits keep their defaults when
+    // absent; a criterion that is not an integer, or a limit that is not a positive one,
+    // throws std::invalid_argument naming the key.
     void load(const Settings& s);
     // Sets the ten keys in the order of the dialog (the file is not written).
     void store(Settings& s) const;

@@ -178,20 +178,25 @@ EmbeddedStore::EmbeddedStore(const std::string& path, Claimed)
         db_ =
             std::make_unique<SQLite::Database>(path_, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         registerStationFunctions(*db_);
-        // A working set that is deleted at close needs no flush to the disk per statement,
-        // nor a journal on the disk: the journal in memory still undoes a failed statement
-        // or a request that breaks off. Sorts keep SQLite's default temporary store: with
-        // it an index is sorted in runs the size of the page cache and merged, which took
-        // a third less time than one sort of all rows in memory. (A larger page cache made
-        // the sorts slower: filling it costs more than the system's file cache it
-        // duplicates.) Reads map the file instead of copying every page out of the
-        // system's cache: the station scan and each of the five index builds read all rows.
-        // Pages of 8 KiB halve the pages a bulk copy and an index build go through (16 KiB
-        // made deletions dearer for no further gain).
+        // A working set that is deleted at close needs no flush to the disk per statement.
+        // Its journal, which undoes a failed statement or a request that breaks off, is a
+        // file: one in memory held every page the request replaced, so a request into a
+        // store of a million rows took five times the memory of the first one (the
+        // request's rows are loaded in one transaction that begins by emptying the store).
+        // Sorts keep SQLite's default temporary store: with it an index is sorted in runs
+        // the size of the page cache and merged, which took a third less time than one sort
+        // of all rows in memory. (A larger page cache made the sorts slower: filling it
+        // costs more than the system's file cache it duplicates.) Reads copy pages out of
+        // the system's cache rather than map the file: every mapped page that the station
+        // scan and the five index builds read stayed in the process, so its memory grew
+        // with the answer (past 1 GB for ten million rows), while the copies cost 4 % more
+        // processor time and no more wall time for a million rows. Pages of 8 KiB halve the
+        // pages a bulk copy and an index build go through (16 KiB made deletions dearer for
+        // no further gain).
         db_->exec("PRAGMA page_size = 8192");
         db_->exec("PRAGMA synchronous = OFF");
-        db_->exec("PRAGMA journal_mode = MEMORY");
-        db_->exec("PRAGMA mmap_size = 1073741824");
+        db_->exec("PRAGMA journal_mode = DELETE");
+        db_->exec("PRAGMA mmap_size = 0"); // whatever the library's default
         createStationTables(*db_);
     } catch (...) {
         db_.reset();

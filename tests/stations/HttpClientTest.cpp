@@ -107,6 +107,71 @@ TEST(HttpClient, CancelledAndStalledRequestsEnd) {
     EXPECT_EQ(client.get(s.url("/slow")), "chunkchunk");
 }
 
+// The limits come from the settings file, as an unattended run gets them.
+HttpClient clientWithSettings(const std::vector<std::pair<std::string, std::string>>& values) {
+    TempDir dir;
+    Settings settings;
+    settings.loadFile(dir.file("quorlen.ini"), dir.file("quorlen.servers"));
+    for (const auto& [key, value] : values)
+        settings.setValue(key, value);
+    PortalOptions o;
+    o.load(settings);
+    return HttpClient(httpOptionsFrom(o));
+}
+
+TEST(HttpClient, PortalsThatStallOrDripEndAtTheLimitsOfTheSettings) {
+    struct Case {
+        const char* what;
+        int dripMs;
+        const char* key;
+    };
+    for (const Case& c : {Case{"headers, then silence", 0, "lowSpeedTime"},
+                          Case{"one byte every 0.2 s", 200, "requestTimeLimit"}}) {
+        test::MisbehavingPortal portal(c.dripMs);
+        HttpClient client = clientWithSettings({{c.key, "2"}});
+        try {
+            client.get(portal.url("/p/getStations?database=1"));
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const HttpCancelled&) {
+            ADD_FAILURE() << c.what << ": cancelled";
+        } catch (const HttpError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("2 s (") + c.key + ")"),
+                      std::string::npos)
+                << c.what << ": " << e.what();
+        }
+    }
+
+    // Cancel ends a transfer stalled before its first byte, well before the low-speed limit.
+    test::MisbehavingPortal portal;
+    HttpClient client = clientWithSettings({{"lowSpeedTime", "3"}});
+    EXPECT_THROW(client.get(portal.url("/p"), {},
+                            [&](std::uint64_t, std::uint64_t) { return !portal.answering(); }),
+                 HttpCancelled);
+}
+
+TEST(HttpClient, LimitsOfTheSettingsArePositiveSeconds) {
+    TempDir dir;
+    Settings settings;
+    settings.loadFile(dir.file("quorlen.ini"), dir.file("quorlen.servers"));
+    PortalOptions o;
+    o.load(settings);
+    EXPECT_EQ(o.requestTimeLimit, 600);
+    EXPECT_EQ(o.lowSpeedTime, 60);
+    settings.setValue("LOWSPEEDTIME", "5");
+    o.load(settings);
+    EXPECT_EQ(o.lowSpeedTime, 5);
+    for (const char* bad : {"0", "-3", "ten", "1.5"}) {
+        settings.setValue("requestTimeLimit", bad);
+        try {
+            o.load(settings);
+            ADD_FAILURE() << bad;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("(requestTimeLimit)"), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 TEST(HttpClient, ProxyIsUsedOnlyWhenSwitchedOn) {
     LoopbackServer proxy;
     std::string seen;

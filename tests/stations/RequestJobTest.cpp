@@ -157,5 +157,18 @@ TEST(RequestJob, AnEndlessAnswerLoadsUntilCancelled) {
     EXPECT_EQ(f.ids(), "OLD");
 }
 
+TEST(RequestJob, APortalThatFallsSilentFailsTheRequestAndKeepsTheStations) {
+    test::MisbehavingPortal portal;
+    Fixture f;
+    f.s->accounts.options.dataPortal = portal.url("/p");
+    f.s->accounts.options.lowSpeedTime = 1;
+    RequestJob job(*f.s);
+    job.run();
+    EXPECT_FALSE(job.finish(*f.s));
+    EXPECT_FALSE(job.cancelled());
+    EXPECT_NE(job.error().find("came for 1 s (lowSpeedTime)"), std::string::npos) << job.error();
+    EXPECT_EQ(f.ids(), "OLD");
+}
+
 } // namespace
 } // namespace quorlen
