@@ -186,6 +186,24 @@ double sumDb(const std::array<Term, N>& terms, const Powers& a, const Powers& b,
     return s;
 }
 
+// The polynomial and its three partial derivatives in the reduced variables, in one pass.
+struct Gradient {
+    double v = 0, da = 0, db = 0, dz = 0;
+};
+template <std::size_t N>
+Gradient sumWithGradient(const std::array<Term, N>& terms, const Powers& a, const Powers& b,
+                         const Powers& z) {
+    Gradient g;
+    for (const Term& t : terms) {
+        const double ai = a[t.i], bj = b[t.j], zk = z[t.k];
+        g.v += t.c * ai * bj * zk;
+        if (t.i > 0) g.da += t.c * t.i * a[t.i - 1] * bj * zk;
+        if (t.j > 0) g.db += t.c * t.j * ai * b[t.j - 1] * zk;
+        if (t.k > 0) g.dz += t.c * t.k * ai * bj * z[t.k - 1];
+    }
+    return g;
+}
+
 double saltRoot(double sa) {
     return std::sqrt(kSfac * std::max(sa, 0.0));
 }
@@ -206,25 +224,47 @@ double entropyDt(double sa, double t, double p_dbar) {
 // its specific volume over pressure, taken term by term from the 75-term polynomial.
 double standardOceanEnthalpy(double p_dbar) {
     const Powers xs(std::sqrt(kSfac * kSso + kOffset));
-    const double z = 1e-4 * p_dbar;
+    const Powers z(1e-4 * p_dbar);
     double h = 0.0;
     for (const Term& t : kSpecificVolume)
-        if (t.j == 0) h += t.c * xs[t.i] * std::pow(z, t.k + 1) / (t.k + 1);
+        if (t.j == 0) h += t.c * xs[t.i] * z[t.k + 1] / (t.k + 1);
     return h * 1e4 * kDbar;
+}
+
+constexpr double kGravityGradient = 2.26e-7; // vertical gravity gradient, 1/m
+
+double surfaceGravity(double lat_deg) {
+    const double s = std::sin(lat_deg * 0.017453292519943295);
+    const double sin2 = s * s;
+    return 9.780327 * (1.0 + (5.2792e-3 + 2.32e-5 * sin2) * sin2);
 }
 
 } // namespace
 
 double depthFromPressure(double p_dbar, double lat_deg) {
-    const double s = std::sin(lat_deg * 0.017453292519943295);
-    const double sin2 = s * s;
-    const double gravity = 9.780327 * (1.0 + (5.2792e-3 + 2.32e-5 * sin2) * sin2);
-    constexpr double gradient = 2.26e-7; // vertical gravity gradient, 1/m
-    const double a = -0.5 * gradient * gravity;
+    const double gravity = surfaceGravity(lat_deg);
+    const double a = -0.5 * kGravityGradient * gravity;
     const double c = standardOceanEnthalpy(p_dbar);
     // The smaller root of a z^2 + gravity z + c = 0, written to stay exact near the surface.
     const double z = -2.0 * c / (gravity + std::sqrt(gravity * gravity - 4.0 * a * c));
     return -z;
+}
+
+double pressureFromDepth(double depth_m, double lat_deg) {
+    // Newton steps on depthFromPressure, whose slope is the standard ocean's specific volume
+    // over gravity; from the usual 1 dbar per metre this converges in two or three steps.
+    double p = depth_m;
+    for (int n = 0; n < 20; ++n) {
+        const double slope = specificVolume(kSso, 0.0, p) * kDbar / gravity(lat_deg, p);
+        const double step = (depthFromPressure(p, lat_deg) - depth_m) / slope;
+        p -= step;
+        if (std::fabs(step) < 1e-10 * std::max(1.0, p)) break;
+    }
+    return p;
+}
+
+double gravity(double lat_deg, double p_dbar) {
+    return surfaceGravity(lat_deg) * (1.0 + kGravityGradient * depthFromPressure(p_dbar, lat_deg));
 }
 
 double absoluteSalinity(double sp) {
@@ -253,6 +293,21 @@ double conservativeTemperature(double sa, double t, double p_dbar) {
     return conservativeFromPotential(sa, potentialTemperature(sa, t, p_dbar));
 }
 
+double potentialFromConservative(double sa, double ct) {
+    // Potential enthalpy rises steadily with potential temperature: Newton from CT itself,
+    // which is within a degree of the answer over the whole oceanic range.
+    const Powers x(saltRoot(sa)), none(0.0);
+    double pt = ct;
+    for (int n = 0; n < 12; ++n) {
+        const Powers b(0.025 * pt);
+        const double slope = 0.025 * sumDb(kPotentialEnthalpy, x, b, none) / kCp0;
+        const double step = (sum(kPotentialEnthalpy, x, b, none) / kCp0 - ct) / slope;
+        pt -= step;
+        if (std::fabs(step) < 1e-12) break;
+    }
+    return pt;
+}
+
 double specificVolume(double sa, double ct, double p_dbar) {
     return sum(kSpecificVolume, Powers(std::sqrt(kSfac * sa + kOffset)), Powers(0.025 * ct),
                Powers(1e-4 * p_dbar));
@@ -260,6 +315,40 @@ double specificVolume(double sa, double ct, double p_dbar) {
 
 double density(double sa, double ct, double p_dbar) {
     return 1.0 / specificVolume(sa, ct, p_dbar);
+}
+
+VolumeGradient specificVolumeGradient(double sa, double ct, double p_dbar) {
+    const double a = std::sqrt(kSfac * sa + kOffset);
+    const Gradient g =
+        sumWithGradient(kSpecificVolume, Powers(a), Powers(0.025 * ct), Powers(1e-4 * p_dbar));
+    VolumeGradient r;
+    r.v = g.v;
+    r.dSA = g.da * 0.5 * kSfac / a;
+    r.dCT = g.db * 0.025;
+    r.dP = g.dz * 1e-4;
+    return r;
+}
+
+double potentialDensityAnomaly(double sa, double ct) {
+    return density(sa, ct, 0.0) - 1000.0;
+}
+
+double soundSpeed(double sa, double ct, double p_dbar) {
+    // c^2 = dP/drho at constant entropy; conservative temperature is constant with entropy,
+    // so the 75-term volume's pressure slope (per Pa) gives it directly.
+    const VolumeGradient g = specificVolumeGradient(sa, ct, p_dbar);
+    return g.v * std::sqrt(-kDbar / g.dP);
+}
+
+double buoyancyFrequency2(const WaterSample& upper, const WaterSample& lower, double lat_deg) {
+    const double saMid = 0.5 * (upper.sa + lower.sa);
+    const double ctMid = 0.5 * (upper.ct + lower.ct);
+    const double pMid = 0.5 * (upper.p + lower.p);
+    const VolumeGradient g = specificVolumeGradient(saMid, ctMid, pMid);
+    const double alpha = g.dCT / g.v, beta = -g.dSA / g.v;
+    const double grav = 0.5 * (gravity(lat_deg, upper.p) + gravity(lat_deg, lower.p));
+    return grav * grav / (g.v * kDbar * (lower.p - upper.p)) *
+           (beta * (lower.sa - upper.sa) - alpha * (lower.ct - upper.ct));
 }
 
 double insituDensity(double sp, double t, double p_dbar) {
