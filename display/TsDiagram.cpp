@@ -97,6 +97,11 @@ TsDiagram::Plot TsDiagram::plot() const {
     return {64, 16, width_ - kLegendRoom, height_ - 44};
 }
 
+bool TsDiagram::insidePlot(double x, double y) const {
+    const Plot p = plot();
+    return x >= p.left && x <= p.right && y >= p.top && y <= p.bottom;
+}
+
 std::pair<double, double> TsDiagram::pixelOf(double s, double theta) const {
     const Plot p = plot();
     return {p.left + (s - range_.sMin) / (range_.sMax - range_.sMin) * (p.right - p.left),
@@ -121,6 +126,7 @@ std::optional<std::size_t> TsDiagram::sampleAt(double x, double y, double radius
     double bestD = radius * radius;
     for (std::size_t n = 0; n < samples_.size(); ++n) {
         const auto [px, py] = pixelOf(samples_[n].s, theta_[n]);
+        if (!insidePlot(px, py)) continue; // not drawn
         const double d = (px - x) * (px - x) + (py - y) * (py - y);
         if (d <= bestD) {
             bestD = d;
@@ -205,7 +211,7 @@ void TsDiagram::draw(RasterImage& image) const {
 
     for (std::size_t n = 0; n < samples_.size(); ++n) {
         const auto [x, y] = pixelOf(samples_[n].s, theta_[n]);
-        if (x < p.left || x > p.right || y < p.top || y > p.bottom) continue;
+        if (!insidePlot(x, y)) continue;
         const int ix = int(std::lround(x)), iy = int(std::lround(y));
         image.fillBox(ix - kDot, iy - kDot, ix + kDot, iy + kDot,
                       colourOf(depthPalette_, samples_[n].depth));
@@ -294,7 +300,7 @@ void TsDiagram::writeEps(const std::string& path) const {
     Colour last = ~Colour(0);
     for (std::size_t n = 0; n < samples_.size(); ++n) {
         const auto [x, y] = pixelOf(samples_[n].s, theta_[n]);
-        if (x < p.left || x > p.right || y < p.top || y > p.bottom) continue;
+        if (!insidePlot(x, y)) continue;
         const Colour c = colourOf(depthPalette_, samples_[n].depth);
         if (c != last) f.line(rgb(last = c));
         f.line(xy(x, y) + " d");

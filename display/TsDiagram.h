@@ -75,6 +75,7 @@ class TsDiagram {
         int left, top, right, bottom;
     };
     Plot plot() const;
+    bool insidePlot(double x, double y) const;
     void writeEps(const std::string& path) const;
 
     std::vector<TsPoint> samples_;
