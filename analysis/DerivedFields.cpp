@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <map>
 
 namespace quorlen {
 namespace {
@@ -43,29 +44,38 @@ bool inRange(double s, double t) {
 struct Sample {
     bool present = false; // both values there and inside the equation's range
     double z = 0;         // depth of the layer's middle, m
-    double sa = 0, ct = 0, p = 0;
+    double sa = 0, ct = 0, p = 0, g = 0;
     double source = 0; // the temperature as loaded, for the potential temperature
 };
 
-// Pressures of the layer middles depend only on latitude and depth, and a region's rows
-// share their latitude unless it is projected: keep the last column's.
-class PressureCache {
+// Pressure and gravity at a layer middle depend only on latitude and depth, and the cells
+// of a row share their latitude unless the grid is projected: keep them per latitude and
+// layer (a bottom layer of another depth is computed afresh), within bounds.
+struct Level {
+    double z = -1, p = 0, g = 0;
+};
+class LevelCache {
   public:
-    double at(double lat, int k, double z, bool bottom) {
-        if (bottom) return teos10::pressureFromDepth(z, lat);
+    const Level& at(double lat, int k, double z) {
         if (lat != lat_) {
+            if (byLatitude_.size() >= 4096) byLatitude_.clear();
             lat_ = lat;
-            p_.assign(p_.size(), -1.0);
+            levels_ = &byLatitude_[lat];
         }
-        if (std::size_t(k) >= p_.size()) p_.resize(std::size_t(k) + 1, -1.0);
-        double& p = p_[std::size_t(k)];
-        if (p < 0) p = teos10::pressureFromDepth(z, lat);
-        return p;
+        if (std::size_t(k) >= levels_->size()) levels_->resize(std::size_t(k) + 1);
+        Level& l = (*levels_)[std::size_t(k)];
+        if (l.z != z) {
+            l.z = z;
+            l.p = teos10::pressureFromDepth(z, lat);
+            l.g = teos10::gravity(lat, l.p);
+        }
+        return l;
     }
 
   private:
     double lat_ = std::numeric_limits<double>::quiet_NaN();
-    std::vector<double> p_;
+    std::vector<Level>* levels_ = nullptr;
+    std::map<double, std::vector<Level>> byLatitude_;
 };
 
 class ColumnDeriver {
@@ -84,11 +94,11 @@ class ColumnDeriver {
         const double lat = latitudeOf(ws_, i, j);
         const std::size_t rejected = readColumn(i, j, c, lat);
         if (derivedQuantityInfo(q_).surface) {
-            const float v = float(surfaceValue(i, j, c, lat));
+            const float v = float(surfaceValue(i, j, c));
             std::fill(out + 1, out + c + 1, v);
         } else {
             for (int k = 1; k <= c; ++k)
-                out[k] = float(layerValue(k, c, lat));
+                out[k] = float(layerValue(k, c));
         }
         return rejected;
     }
@@ -110,7 +120,9 @@ class ColumnDeriver {
                 continue;
             }
             x.present = true;
-            x.p = pressures_.at(lat, k, x.z, k == c);
+            const Level& level = levels_.at(lat, k, x.z);
+            x.p = level.p;
+            x.g = level.g;
             x.sa = sKind_ == SalinityKind::Absolute ? sv : teos10::absoluteSalinity(sv);
             x.source = tv;
             switch (tKind_) {
@@ -129,17 +141,17 @@ class ColumnDeriver {
     }
 
     // N² between the middles of layers k and k + 1, or nothing.
-    std::optional<double> n2Below(int k, int c, double lat) const {
+    std::optional<double> n2Below(int k, int c) const {
         if (k >= c) return std::nullopt;
         const Sample& a = samples_[std::size_t(k)];
         const Sample& b = samples_[std::size_t(k + 1)];
         if (!a.present || !b.present) return std::nullopt;
-        return teos10::buoyancyFrequency2({a.sa, a.ct, a.p}, {b.sa, b.ct, b.p}, lat);
+        return teos10::buoyancyFrequency2({a.sa, a.ct, a.p}, {b.sa, b.ct, b.p}, a.g, b.g);
     }
 
-    double layerValue(int k, int c, double lat) const {
+    double layerValue(int k, int c) const {
         const Sample& x = samples_[std::size_t(k)];
-        if (q_ == DerivedQuantity::N2) return n2Below(k, c, lat).value_or(MissingValue);
+        if (q_ == DerivedQuantity::N2) return n2Below(k, c).value_or(MissingValue);
         if (!x.present) return MissingValue;
         switch (q_) {
         case DerivedQuantity::Density:
@@ -166,12 +178,12 @@ class ColumnDeriver {
         return MissingValue;
     }
 
-    double surfaceValue(int i, int j, int c, double lat) const {
+    double surfaceValue(int i, int j, int c) const {
         if (q_ == DerivedQuantity::MaxN2Depth) {
             std::optional<double> best;
             double depth = MissingValue;
             for (int k = 1; k < c; ++k) {
-                const auto n2 = n2Below(k, c, lat);
+                const auto n2 = n2Below(k, c);
                 if (n2 && (!best || *n2 > *best)) {
                     best = n2;
                     depth = double(m_.LayerDepth[std::size_t(k)]);
@@ -199,7 +211,7 @@ class ColumnDeriver {
     TemperatureKind tKind_;
     SalinityKind sKind_;
     std::vector<Sample> samples_;
-    PressureCache pressures_;
+    LevelCache levels_;
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace quorlen::teos10 {
 namespace {
@@ -158,6 +159,63 @@ constexpr std::array<Term, 131> kEntropy{{
 }};
 constexpr double kEntropyLog = -21.280668373519596;
 
+// The 75-term polynomial has total degree 6: laid out densely by (z, b, a) exponents it is
+// evaluated in nested Horner form, one multiply-add per coefficient, with its slopes
+// carried along. Far faster than summing the table term by term, which matters over the
+// millions of cells of a region.
+constexpr int kDegree = 6;
+using DenseVolume = std::array<double, (kDegree + 1) * (kDegree + 1) * (kDegree + 1)>;
+constexpr DenseVolume kVolumeDense = [] {
+    DenseVolume d{};
+    for (const Term& t : kSpecificVolume)
+        d[std::size_t((t.k * (kDegree + 1) + t.j) * (kDegree + 1) + t.i)] = t.c;
+    return d;
+}();
+constexpr double dense(int i, int j, int k) {
+    return kVolumeDense[std::size_t((k * (kDegree + 1) + j) * (kDegree + 1) + i)];
+}
+
+double volumeHorner(double a, double b, double z) {
+    double v = 0;
+    for (int k = kDegree; k >= 0; --k) {
+        double vb = 0;
+        for (int j = kDegree - k; j >= 0; --j) {
+            double va = 0;
+            for (int i = kDegree - k - j; i >= 0; --i)
+                va = va * a + dense(i, j, k);
+            vb = vb * b + va;
+        }
+        v = v * z + vb;
+    }
+    return v;
+}
+
+// Value and slopes in the reduced variables a, b and z.
+struct HornerGradient {
+    double v = 0, da = 0, db = 0, dz = 0;
+};
+HornerGradient volumeHornerGradient(double a, double b, double z) {
+    HornerGradient g;
+    for (int k = kDegree; k >= 0; --k) {
+        double vb = 0, vbA = 0, vbB = 0;
+        for (int j = kDegree - k; j >= 0; --j) {
+            double va = 0, vaA = 0;
+            for (int i = kDegree - k - j; i >= 0; --i) {
+                vaA = vaA * a + va;
+                va = va * a + dense(i, j, k);
+            }
+            vbB = vbB * b + vb;
+            vb = vb * b + va;
+            vbA = vbA * b + vaA;
+        }
+        g.dz = g.dz * z + g.v;
+        g.v = g.v * z + vb;
+        g.da = g.da * z + vbA;
+        g.db = g.db * z + vbB;
+    }
+    return g;
+}
+
 // Powers 0..8 of a reduced variable, so that a table is summed without pow().
 struct Powers {
     std::array<double, 9> v{};
@@ -186,24 +244,6 @@ double sumDb(const std::array<Term, N>& terms, const Powers& a, const Powers& b,
     return s;
 }
 
-// The polynomial and its three partial derivatives in the reduced variables, in one pass.
-struct Gradient {
-    double v = 0, da = 0, db = 0, dz = 0;
-};
-template <std::size_t N>
-Gradient sumWithGradient(const std::array<Term, N>& terms, const Powers& a, const Powers& b,
-                         const Powers& z) {
-    Gradient g;
-    for (const Term& t : terms) {
-        const double ai = a[t.i], bj = b[t.j], zk = z[t.k];
-        g.v += t.c * ai * bj * zk;
-        if (t.i > 0) g.da += t.c * t.i * a[t.i - 1] * bj * zk;
-        if (t.j > 0) g.db += t.c * t.j * ai * b[t.j - 1] * zk;
-        if (t.k > 0) g.dz += t.c * t.k * ai * bj * z[t.k - 1];
-    }
-    return g;
-}
-
 double saltRoot(double sa) {
     return std::sqrt(kSfac * std::max(sa, 0.0));
 }
@@ -216,8 +256,33 @@ double entropy(double sa, double t, double p_dbar) {
     return sum(kEntropy, Powers(x), Powers(0.025 * t), Powers(1e-4 * p_dbar)) + logTerm;
 }
 
-double entropyDt(double sa, double t, double p_dbar) {
-    return 0.025 * sumDb(kEntropy, Powers(saltRoot(sa)), Powers(0.025 * t), Powers(1e-4 * p_dbar));
+// The entropy terms that remain at the surface pressure, where potential temperature is
+// sought: about a third of the table, summed at every Newton step.
+constexpr std::size_t kSurfaceEntropyTerms = [] {
+    std::size_t n = 0;
+    for (const Term& t : kEntropy)
+        n += t.k == 0 ? 1 : 0;
+    return n;
+}();
+constexpr std::array<Term, kSurfaceEntropyTerms> kSurfaceEntropy = [] {
+    std::array<Term, kSurfaceEntropyTerms> r{};
+    std::size_t n = 0;
+    for (const Term& t : kEntropy)
+        if (t.k == 0) r[n++] = t;
+    return r;
+}();
+
+// Entropy at the surface pressure and its slope in temperature, in one pass.
+std::pair<double, double> surfaceEntropyAndSlope(double x, double t) {
+    const Powers a(x), b(0.025 * t);
+    double v = 0, d = 0;
+    for (const Term& term : kSurfaceEntropy) {
+        const double ai = term.c * a[term.i];
+        v += ai * b[term.j];
+        if (term.j > 0) d += ai * term.j * b[term.j - 1];
+    }
+    const double logTerm = x > 0.0 ? kEntropyLog * x * x * std::log(x) : 0.0;
+    return {v + logTerm, 0.025 * d};
 }
 
 // Enthalpy of the standard ocean at pressure p, relative to the surface: the integral of
@@ -275,9 +340,11 @@ double potentialTemperature(double sa, double t, double p_dbar) {
     // Potential temperature keeps the entropy of the sample: Newton steps on the surface
     // entropy, starting from the in-situ value; converges in three or four steps.
     const double target = entropy(sa, t, p_dbar);
+    const double x = saltRoot(sa);
     double pt = t;
     for (int n = 0; n < 12; ++n) {
-        const double step = (entropy(sa, pt, 0.0) - target) / entropyDt(sa, pt, 0.0);
+        const auto [s0, slope] = surfaceEntropyAndSlope(x, pt);
+        const double step = (s0 - target) / slope;
         pt -= step;
         if (std::fabs(step) < 1e-12) break;
     }
@@ -309,8 +376,7 @@ double potentialFromConservative(double sa, double ct) {
 }
 
 double specificVolume(double sa, double ct, double p_dbar) {
-    return sum(kSpecificVolume, Powers(std::sqrt(kSfac * sa + kOffset)), Powers(0.025 * ct),
-               Powers(1e-4 * p_dbar));
+    return volumeHorner(std::sqrt(kSfac * sa + kOffset), 0.025 * ct, 1e-4 * p_dbar);
 }
 
 double density(double sa, double ct, double p_dbar) {
@@ -319,8 +385,7 @@ double density(double sa, double ct, double p_dbar) {
 
 VolumeGradient specificVolumeGradient(double sa, double ct, double p_dbar) {
     const double a = std::sqrt(kSfac * sa + kOffset);
-    const Gradient g =
-        sumWithGradient(kSpecificVolume, Powers(a), Powers(0.025 * ct), Powers(1e-4 * p_dbar));
+    const HornerGradient g = volumeHornerGradient(a, 0.025 * ct, 1e-4 * p_dbar);
     VolumeGradient r;
     r.v = g.v;
     r.dSA = g.da * 0.5 * kSfac / a;
@@ -341,12 +406,17 @@ double soundSpeed(double sa, double ct, double p_dbar) {
 }
 
 double buoyancyFrequency2(const WaterSample& upper, const WaterSample& lower, double lat_deg) {
+    return buoyancyFrequency2(upper, lower, gravity(lat_deg, upper.p), gravity(lat_deg, lower.p));
+}
+
+double buoyancyFrequency2(const WaterSample& upper, const WaterSample& lower, double gUpper,
+                          double gLower) {
     const double saMid = 0.5 * (upper.sa + lower.sa);
     const double ctMid = 0.5 * (upper.ct + lower.ct);
     const double pMid = 0.5 * (upper.p + lower.p);
     const VolumeGradient g = specificVolumeGradient(saMid, ctMid, pMid);
     const double alpha = g.dCT / g.v, beta = -g.dSA / g.v;
-    const double grav = 0.5 * (gravity(lat_deg, upper.p) + gravity(lat_deg, lower.p));
+    const double grav = 0.5 * (gUpper + gLower);
     return grav * grav / (g.v * kDbar * (lower.p - upper.p)) *
            (beta * (lower.sa - upper.sa) - alpha * (lower.ct - upper.ct));
 }

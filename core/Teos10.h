@@ -56,6 +56,9 @@ struct WaterSample {
     double sa, ct, p;
 };
 double buoyancyFrequency2(const WaterSample& upper, const WaterSample& lower, double lat_deg);
+// The same with the gravity at each sample given.
+double buoyancyFrequency2(const WaterSample& upper, const WaterSample& lower, double gUpper,
+                          double gLower);
 
 // In-situ density (kg/m³) of a sample of practical salinity sp, in-situ temperature t
 // (ITS-90) at pressure p.
