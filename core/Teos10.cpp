@@ -288,11 +288,16 @@ std::pair<double, double> surfaceEntropyAndSlope(double x, double t) {
 // Enthalpy of the standard ocean at pressure p, relative to the surface: the integral of
 // its specific volume over pressure, taken term by term from the 75-term polynomial.
 double standardOceanEnthalpy(double p_dbar) {
+    // The standard ocean's salinity and temperature are fixed: the polynomial in pressure
+    // alone, its coefficients summed over salinity once per call.
     const Powers xs(std::sqrt(kSfac * kSso + kOffset));
-    const Powers z(1e-4 * p_dbar);
-    double h = 0.0;
+    std::array<double, kDegree + 2> c{};
     for (const Term& t : kSpecificVolume)
-        if (t.j == 0) h += t.c * xs[t.i] * z[t.k + 1] / (t.k + 1);
+        if (t.j == 0) c[std::size_t(t.k + 1)] += t.c * xs[t.i] / (t.k + 1);
+    const double z = 1e-4 * p_dbar;
+    double h = 0.0;
+    for (std::size_t k = c.size(); k-- > 0;)
+        h = h * z + c[k];
     return h * 1e4 * kDbar;
 }
 
@@ -320,7 +325,8 @@ double pressureFromDepth(double depth_m, double lat_deg) {
     // over gravity; from the usual 1 dbar per metre this converges in two or three steps.
     double p = depth_m;
     for (int n = 0; n < 20; ++n) {
-        const double slope = specificVolume(kSso, 0.0, p) * kDbar / gravity(lat_deg, p);
+        const double g = surfaceGravity(lat_deg) * (1.0 + kGravityGradient * depth_m);
+        const double slope = specificVolume(kSso, 0.0, p) * kDbar / g;
         const double step = (depthFromPressure(p, lat_deg) - depth_m) / slope;
         p -= step;
         if (std::fabs(step) < 1e-10 * std::max(1.0, p)) break;

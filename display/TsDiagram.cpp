@@ -66,7 +66,6 @@ Palette makeDepthPalette(double maxDepth) {
 
 TsDiagram::TsDiagram(std::vector<TsPoint> samples) : samples_(std::move(samples)) {
     theta_.reserve(samples_.size());
-    sigma0_.reserve(samples_.size());
     double maxDepth = 0;
     TsRange r{std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
               std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()};
@@ -75,7 +74,6 @@ TsDiagram::TsDiagram(std::vector<TsPoint> samples) : samples_(std::move(samples)
         const double th =
             teos10::potentialTemperature(sa, p.t, teos10::pressureFromDepth(p.depth, p.lat));
         theta_.push_back(th);
-        sigma0_.push_back(sigma0Of(p.s, th));
         maxDepth = std::max(maxDepth, p.depth);
         r = {std::min(r.sMin, p.s), std::max(r.sMax, p.s), std::min(r.tMin, th),
              std::max(r.tMax, th)};
@@ -140,7 +138,7 @@ std::string TsDiagram::describe(std::size_t n) const {
     const TsPoint& p = samples_.at(n);
     return fmt::format("station {}, {} m: S {}, T {} \u00b0C, \u03b8 {} \u00b0C, \u03c30 {}",
                        p.station, fmtWD(p.depth, 0, 1), fmtWD(p.s, 0, 3), fmtWD(p.t, 0, 3),
-                       fmtWD(theta_[n], 0, 3), fmtWD(sigma0_[n], 0, 3));
+                       fmtWD(theta_[n], 0, 3), fmtWD(sigma0Of(p.s, theta_[n]), 0, 3));
 }
 
 std::vector<Isopycnal> TsDiagram::isopycnals() const {

@@ -79,7 +79,7 @@ class TsDiagram {
     void writeEps(const std::string& path) const;
 
     std::vector<TsPoint> samples_;
-    std::vector<double> theta_, sigma0_;
+    std::vector<double> theta_;
     Palette depthPalette_;
     TsRange fitted_, range_;
     int width_ = 640, height_ = 480;
