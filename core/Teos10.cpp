@@ -177,7 +177,8 @@ constexpr double dense(int i, int j, int k) {
 
 double volumeHorner(double a, double b, double z) {
     double v = 0;
-    for (int k = kDegree; k >= 0; --k) {
+    // At the surface pressure (σ0) only the terms without pressure remain.
+    for (int k = z == 0.0 ? 0 : kDegree; k >= 0; --k) {
         double vb = 0;
         for (int j = kDegree - k; j >= 0; --j) {
             double va = 0;
