@@ -3,6 +3,7 @@
 // the page of the last drawing when there is one, else on the whole region. "regrid" lays a
 // gridded file from another tool onto the region.
 #include "analysis/Calculate.h"
+#include "analysis/DerivedFields.h"
 #include "analysis/NewRegionGrid.h"
 #include "analysis/Regrid.h"
 #include "analysis/Supersede.h"
@@ -53,6 +54,15 @@ class RefusalMessages final : public Messages {
 void print(const std::string& s) {
     std::fwrite(s.data(), 1, s.size(), stdout);
     std::fflush(stdout);
+}
+
+// The slot argument of "regrid" and "derive": 1 first slot, 2 second slot, 3 substance.
+int slotArgument(const ScriptLine& line, int n, const char* command) {
+    const long long slot = line.integer(n);
+    if (slot < 1 || slot > 3)
+        line.fail("argument " + fmtW(n, 0) + " of \"" + command + "\": '" + line.text(n) +
+                  "' is no slot (1 first slot, 2 second slot, 3 substance)");
+    return fSalinity + int(slot) - 1;
 }
 
 // calc TOP BOTTOM [FIELD LOW HIGH]... [coef C1 C2]
@@ -197,11 +207,7 @@ void newgrid(ScriptContext& ctx, const ScriptLine& line) {
 void regridCommand(ScriptContext& ctx, const ScriptLine& line) {
     requireRegion(ctx, line);
     RegridRequest r{line.path(1), line.text(2), 0, 0};
-    const long long slot = line.integer(3);
-    if (slot < 1 || slot > 3)
-        line.fail("argument 3 of \"regrid\": '" + line.text(3) +
-                  "' is no slot (1 first slot, 2 second slot, 3 substance)");
-    r.slot = fSalinity + int(slot) - 1;
+    r.slot = slotArgument(line, 3, "regrid");
     if (line.argCount() >= 4) {
         const long long step = line.integer(4);
         if (step < 1) line.fail("argument 4 of \"regrid\": the first time step is 1");
@@ -215,6 +221,28 @@ void regridCommand(ScriptContext& ctx, const ScriptLine& line) {
     }
     if (!ok) line.fail("\"regrid\": " + refusals.text);
     if (!refusals.text.empty()) ctx.msg.warning(refusals.text); // part of the region covered
+    ctx.main.fieldNamesChanged();
+}
+
+// derive QUANTITY SLOT
+void deriveCommand(ScriptContext& ctx, const ScriptLine& line) {
+    requireRegion(ctx, line);
+    const auto q = derivedQuantityOfKey(line.text(1));
+    if (!q) {
+        std::string keys;
+        for (const DerivedQuantityInfo& d : derivedQuantities())
+            keys += std::string(keys.empty() ? "" : ", ") + d.key;
+        line.fail("argument 1 of \"derive\": '" + line.text(1) + "' is none of " + keys);
+    }
+    const int slot = slotArgument(line, 2, "derive");
+    RefusalMessages refusals(ctx.msg);
+    bool ok = false;
+    {
+        BusyScope busy(ctx.progress);
+        ok = deriveField(ctx.ws, *q, slot, refusals, &ctx.progress);
+    }
+    if (!ok) line.fail("\"derive\": " + refusals.text);
+    if (!refusals.text.empty()) ctx.msg.warning(refusals.text); // values out of range
     ctx.main.fieldNamesChanged();
 }
 
@@ -248,6 +276,15 @@ void addAnalysisScriptCommands(ScriptCommands& t) {
            "over the source's water points, linear in depth; into SLOT 1 (first slot), 2 "
            "(second slot) or 3 (substance) under the variable's long name and units.",
            3, regridCommand});
+    t.add({"derive", "QUANTITY SLOT",
+           "Derive QUANTITY cell by cell from the loaded temperature and salinity (TEOS-10, "
+           "pressure from each layer middle's depth and latitude) into SLOT 1 (first slot), 2 "
+           "(second slot) or 3 (substance): density (in-situ, kg/m3), sigma0 (potential density "
+           "anomaly, kg/m3), theta (potential temperature), ct (conservative temperature), n2 "
+           "(squared buoyancy frequency, 1/s2, in the layer above the boundary it belongs to), "
+           "soundspeed (m/s), mld (mixed-layer depth, m) or maxn2depth (depth of the strongest "
+           "n2, m); the last two fill every layer of a cell.",
+           2, deriveCommand});
 }
 
 } // namespace quorlen

@@ -1,6 +1,7 @@
 // Station map content: layers, hints, markers, density and field texts.
 #include "app/StationMapContent.h"
 
+#include "app/TsDiagramSource.h"
 #include "core/Coordinates.h"
 #include "core/Format.h"
 #include "core/Workspace.h"
@@ -14,7 +15,8 @@ std::vector<std::string> layerItemCaptions(const Model& m) {
     std::vector<std::string> items{"   0.0 - Bottom"};
     for (int i = 1; i <= m.nLayers; ++i) {
         std::string s = fmtWD(m.LayerDepth[std::size_t(i - 1)], 1, 1) + " - ";
-        s += i == m.nLayers ? std::string("Bottom") : fmtWD(m.LayerDepth[std::size_t(i)], 1, 1) + " m";
+        s += i == m.nLayers ? std::string("Bottom")
+                            : fmtWD(m.LayerDepth[std::size_t(i)], 1, 1) + " m";
         items.push_back(s);
     }
     return items;
@@ -27,22 +29,20 @@ std::pair<double, double> layerDepthRange(const Model& m, int t) {
 }
 
 std::string stationsHint(int nVar, const std::string& layerCaption) {
-    if (nVar < 0 || nVar >= nParams) return "Spatial distribution of the stations (without data control)";
-    return "Spatial distribution of the stations with " + std::string(ParamLong[std::size_t(nVar)]) +
-           " in layer" + layerCaption;
+    if (nVar < 0 || nVar >= nParams)
+        return "Spatial distribution of the stations (without data control)";
+    return "Spatial distribution of the stations with " +
+           std::string(ParamLong[std::size_t(nVar)]) + " in layer" + layerCaption;
 }
 
 std::vector<MapMarker> stationMarkers(const Workspace& ws, const TMapPage& page,
                                       const std::vector<MapStation>& stations,
                                       const AccountsLogic& accounts) {
-    const double lat0 = std::min(page.mpLatBegin, page.mpLatEnd);
-    const double lat1 = std::max(page.mpLatBegin, page.mpLatEnd);
-    const double lon0 = std::min(page.mpLonBegin, page.mpLonEnd);
-    const double lon1 = std::max(page.mpLonBegin, page.mpLonEnd);
+    const LatLonBox b = pageBox(page);
     std::vector<MapMarker> out;
     out.reserve(stations.size());
     for (const MapStation& s : stations) {
-        if (s.lat < lat0 || s.lat > lat1 || s.lon < lon0 || s.lon > lon1) continue;
+        if (s.lat < b.lat1 || s.lat > b.lat2 || s.lon < b.lon1 || s.lon > b.lon2) continue;
         out.push_back({gridColumn(ws.model, ws.projection, s.lat, s.lon),
                        gridRow(ws.model, ws.projection, s.lat, s.lon),
                        Colour(accounts.colorOf(s.server_id))});

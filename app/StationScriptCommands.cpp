@@ -5,6 +5,7 @@
 #include "analysis/InterpolationItems.h"
 #include "app/MainFormLogic.h"
 #include "app/ScriptCommands.h"
+#include "app/TsDiagramSource.h"
 #include "stations/OdvExport.h"
 #include "stations/RequestWarnings.h"
 #include "stations/StationSession.h"
@@ -71,6 +72,29 @@ void saveodv(ScriptContext& ctx, const ScriptLine& line) {
     ctx.msg.information(std::to_string(rows) + " samples written to " + path);
 }
 
+// tsdiagram FILE W H [LAT1 LAT2 LON1 LON2]
+void tsdiagram(ScriptContext& ctx, const ScriptLine& line) {
+    const std::string path = line.path(1);
+    const long long w = line.integer(2), h = line.integer(3);
+    if (w < 200 || h < 150 || w > 20000 || h > 20000)
+        line.fail("\"tsdiagram\": the picture must be 200 x 150 to 20000 x 20000 pixels");
+    std::optional<LatLonBox> box;
+    if (line.argCount() > 3) {
+        if (line.argCount() < 7) line.fail("\"tsdiagram\": an area needs LAT1 LAT2 LON1 LON2");
+        box = LatLonBox{line.real(4), line.real(5), line.real(6), line.real(7)};
+        if (!(box->lat1 < box->lat2 && box->lon1 < box->lon2)) line.fail("Wrong values");
+    }
+    StationSession* s = ctx.main.openStationSession();
+    if (!s) line.fail("no stations are loaded: \"build\" or the station window loads them");
+    BusyScope busy(ctx.progress);
+    const auto samples = tsSamples(s->store(), box);
+    if (samples.empty()) line.fail("\"tsdiagram\": no sample has both temperature and salinity");
+    TsDiagram d(tsPointsOf(samples));
+    d.setSize(int(w), int(h));
+    d.save(path);
+    ctx.msg.information(std::to_string(samples.size()) + " samples drawn into " + path);
+}
+
 } // namespace
 
 void addStationScriptCommands(ScriptCommands& t) {
@@ -85,6 +109,11 @@ void addStationScriptCommands(ScriptCommands& t) {
            "Write the stations loaded by \"build\" (or the station window) to FILE as an ODV "
            "generic spreadsheet, which \"odv\" reads back.",
            1, saveodv});
+    t.add({"tsdiagram", "FILE W H [LAT1 LAT2 LON1 LON2]",
+           "Draw the T-S diagram of the stations loaded by \"build\" (or the station window), "
+           "only those inside the area when given (degrees): W x H pixels, saved as FILE (.eps "
+           "Encapsulated PostScript, else an image by the extension).",
+           3, tsdiagram});
 }
 
 } // namespace quorlen

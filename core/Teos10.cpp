@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace quorlen::teos10 {
 namespace {
@@ -158,6 +159,64 @@ constexpr std::array<Term, 131> kEntropy{{
 }};
 constexpr double kEntropyLog = -21.280668373519596;
 
+// The 75-term polynomial has total degree 6: laid out densely by (z, b, a) exponents it is
+// evaluated in nested Horner form, one multiply-add per coefficient, with its slopes
+// carried along. Far faster than summing the table term by term, which matters over the
+// millions of cells of a region.
+constexpr int kDegree = 6;
+using DenseVolume = std::array<double, (kDegree + 1) * (kDegree + 1) * (kDegree + 1)>;
+constexpr DenseVolume kVolumeDense = [] {
+    DenseVolume d{};
+    for (const Term& t : kSpecificVolume)
+        d[std::size_t((t.k * (kDegree + 1) + t.j) * (kDegree + 1) + t.i)] = t.c;
+    return d;
+}();
+constexpr double dense(int i, int j, int k) {
+    return kVolumeDense[std::size_t((k * (kDegree + 1) + j) * (kDegree + 1) + i)];
+}
+
+double volumeHorner(double a, double b, double z) {
+    double v = 0;
+    // At the surface pressure (σ0) only the terms without pressure remain.
+    for (int k = z == 0.0 ? 0 : kDegree; k >= 0; --k) {
+        double vb = 0;
+        for (int j = kDegree - k; j >= 0; --j) {
+            double va = 0;
+            for (int i = kDegree - k - j; i >= 0; --i)
+                va = va * a + dense(i, j, k);
+            vb = vb * b + va;
+        }
+        v = v * z + vb;
+    }
+    return v;
+}
+
+// Value and slopes in the reduced variables a, b and z.
+struct HornerGradient {
+    double v = 0, da = 0, db = 0, dz = 0;
+};
+HornerGradient volumeHornerGradient(double a, double b, double z) {
+    HornerGradient g;
+    for (int k = kDegree; k >= 0; --k) {
+        double vb = 0, vbA = 0, vbB = 0;
+        for (int j = kDegree - k; j >= 0; --j) {
+            double va = 0, vaA = 0;
+            for (int i = kDegree - k - j; i >= 0; --i) {
+                vaA = vaA * a + va;
+                va = va * a + dense(i, j, k);
+            }
+            vbB = vbB * b + vb;
+            vb = vb * b + va;
+            vbA = vbA * b + vaA;
+        }
+        g.dz = g.dz * z + g.v;
+        g.v = g.v * z + vb;
+        g.da = g.da * z + vbA;
+        g.db = g.db * z + vbB;
+    }
+    return g;
+}
+
 // Powers 0..8 of a reduced variable, so that a table is summed without pow().
 struct Powers {
     std::array<double, 9> v{};
@@ -198,33 +257,86 @@ double entropy(double sa, double t, double p_dbar) {
     return sum(kEntropy, Powers(x), Powers(0.025 * t), Powers(1e-4 * p_dbar)) + logTerm;
 }
 
-double entropyDt(double sa, double t, double p_dbar) {
-    return 0.025 * sumDb(kEntropy, Powers(saltRoot(sa)), Powers(0.025 * t), Powers(1e-4 * p_dbar));
+// The entropy terms that remain at the surface pressure, where potential temperature is
+// sought: about a third of the table, summed at every Newton step.
+constexpr std::size_t kSurfaceEntropyTerms = [] {
+    std::size_t n = 0;
+    for (const Term& t : kEntropy)
+        n += t.k == 0 ? 1 : 0;
+    return n;
+}();
+constexpr std::array<Term, kSurfaceEntropyTerms> kSurfaceEntropy = [] {
+    std::array<Term, kSurfaceEntropyTerms> r{};
+    std::size_t n = 0;
+    for (const Term& t : kEntropy)
+        if (t.k == 0) r[n++] = t;
+    return r;
+}();
+
+// Entropy at the surface pressure and its slope in temperature, in one pass.
+std::pair<double, double> surfaceEntropyAndSlope(double x, double t) {
+    const Powers a(x), b(0.025 * t);
+    double v = 0, d = 0;
+    for (const Term& term : kSurfaceEntropy) {
+        const double ai = term.c * a[term.i];
+        v += ai * b[term.j];
+        if (term.j > 0) d += ai * term.j * b[term.j - 1];
+    }
+    const double logTerm = x > 0.0 ? kEntropyLog * x * x * std::log(x) : 0.0;
+    return {v + logTerm, 0.025 * d};
 }
 
 // Enthalpy of the standard ocean at pressure p, relative to the surface: the integral of
 // its specific volume over pressure, taken term by term from the 75-term polynomial.
 double standardOceanEnthalpy(double p_dbar) {
+    // The standard ocean's salinity and temperature are fixed: the polynomial in pressure
+    // alone, its coefficients summed over salinity once per call.
     const Powers xs(std::sqrt(kSfac * kSso + kOffset));
+    std::array<double, kDegree + 2> c{};
+    for (const Term& t : kSpecificVolume)
+        if (t.j == 0) c[std::size_t(t.k + 1)] += t.c * xs[t.i] / (t.k + 1);
     const double z = 1e-4 * p_dbar;
     double h = 0.0;
-    for (const Term& t : kSpecificVolume)
-        if (t.j == 0) h += t.c * xs[t.i] * std::pow(z, t.k + 1) / (t.k + 1);
+    for (std::size_t k = c.size(); k-- > 0;)
+        h = h * z + c[k];
     return h * 1e4 * kDbar;
+}
+
+constexpr double kGravityGradient = 2.26e-7; // vertical gravity gradient, 1/m
+
+double surfaceGravity(double lat_deg) {
+    const double s = std::sin(lat_deg * 0.017453292519943295);
+    const double sin2 = s * s;
+    return 9.780327 * (1.0 + (5.2792e-3 + 2.32e-5 * sin2) * sin2);
 }
 
 } // namespace
 
 double depthFromPressure(double p_dbar, double lat_deg) {
-    const double s = std::sin(lat_deg * 0.017453292519943295);
-    const double sin2 = s * s;
-    const double gravity = 9.780327 * (1.0 + (5.2792e-3 + 2.32e-5 * sin2) * sin2);
-    constexpr double gradient = 2.26e-7; // vertical gravity gradient, 1/m
-    const double a = -0.5 * gradient * gravity;
+    const double gravity = surfaceGravity(lat_deg);
+    const double a = -0.5 * kGravityGradient * gravity;
     const double c = standardOceanEnthalpy(p_dbar);
     // The smaller root of a z^2 + gravity z + c = 0, written to stay exact near the surface.
     const double z = -2.0 * c / (gravity + std::sqrt(gravity * gravity - 4.0 * a * c));
     return -z;
+}
+
+double pressureFromDepth(double depth_m, double lat_deg) {
+    // Newton steps on depthFromPressure, whose slope is the standard ocean's specific volume
+    // over gravity; from the usual 1 dbar per metre this converges in two or three steps.
+    double p = depth_m;
+    for (int n = 0; n < 20; ++n) {
+        const double g = surfaceGravity(lat_deg) * (1.0 + kGravityGradient * depth_m);
+        const double slope = specificVolume(kSso, 0.0, p) * kDbar / g;
+        const double step = (depthFromPressure(p, lat_deg) - depth_m) / slope;
+        p -= step;
+        if (std::fabs(step) < 1e-10 * std::max(1.0, p)) break;
+    }
+    return p;
+}
+
+double gravity(double lat_deg, double p_dbar) {
+    return surfaceGravity(lat_deg) * (1.0 + kGravityGradient * depthFromPressure(p_dbar, lat_deg));
 }
 
 double absoluteSalinity(double sp) {
@@ -235,9 +347,11 @@ double potentialTemperature(double sa, double t, double p_dbar) {
     // Potential temperature keeps the entropy of the sample: Newton steps on the surface
     // entropy, starting from the in-situ value; converges in three or four steps.
     const double target = entropy(sa, t, p_dbar);
+    const double x = saltRoot(sa);
     double pt = t;
     for (int n = 0; n < 12; ++n) {
-        const double step = (entropy(sa, pt, 0.0) - target) / entropyDt(sa, pt, 0.0);
+        const auto [s0, slope] = surfaceEntropyAndSlope(x, pt);
+        const double step = (s0 - target) / slope;
         pt -= step;
         if (std::fabs(step) < 1e-12) break;
     }
@@ -253,13 +367,65 @@ double conservativeTemperature(double sa, double t, double p_dbar) {
     return conservativeFromPotential(sa, potentialTemperature(sa, t, p_dbar));
 }
 
+double potentialFromConservative(double sa, double ct) {
+    // Potential enthalpy rises steadily with potential temperature: Newton from CT itself,
+    // which is within a degree of the answer over the whole oceanic range.
+    const Powers x(saltRoot(sa)), none(0.0);
+    double pt = ct;
+    for (int n = 0; n < 12; ++n) {
+        const Powers b(0.025 * pt);
+        const double slope = 0.025 * sumDb(kPotentialEnthalpy, x, b, none) / kCp0;
+        const double step = (sum(kPotentialEnthalpy, x, b, none) / kCp0 - ct) / slope;
+        pt -= step;
+        if (std::fabs(step) < 1e-12) break;
+    }
+    return pt;
+}
+
 double specificVolume(double sa, double ct, double p_dbar) {
-    return sum(kSpecificVolume, Powers(std::sqrt(kSfac * sa + kOffset)), Powers(0.025 * ct),
-               Powers(1e-4 * p_dbar));
+    return volumeHorner(std::sqrt(kSfac * sa + kOffset), 0.025 * ct, 1e-4 * p_dbar);
 }
 
 double density(double sa, double ct, double p_dbar) {
     return 1.0 / specificVolume(sa, ct, p_dbar);
+}
+
+VolumeGradient specificVolumeGradient(double sa, double ct, double p_dbar) {
+    const double a = std::sqrt(kSfac * sa + kOffset);
+    const HornerGradient g = volumeHornerGradient(a, 0.025 * ct, 1e-4 * p_dbar);
+    VolumeGradient r;
+    r.v = g.v;
+    r.dSA = g.da * 0.5 * kSfac / a;
+    r.dCT = g.db * 0.025;
+    r.dP = g.dz * 1e-4;
+    return r;
+}
+
+double potentialDensityAnomaly(double sa, double ct) {
+    return density(sa, ct, 0.0) - 1000.0;
+}
+
+double soundSpeed(double sa, double ct, double p_dbar) {
+    // c^2 = dP/drho at constant entropy; conservative temperature is constant with entropy,
+    // so the 75-term volume's pressure slope (per Pa) gives it directly.
+    const VolumeGradient g = specificVolumeGradient(sa, ct, p_dbar);
+    return g.v * std::sqrt(-kDbar / g.dP);
+}
+
+double buoyancyFrequency2(const WaterSample& upper, const WaterSample& lower, double lat_deg) {
+    return buoyancyFrequency2(upper, lower, gravity(lat_deg, upper.p), gravity(lat_deg, lower.p));
+}
+
+double buoyancyFrequency2(const WaterSample& upper, const WaterSample& lower, double gUpper,
+                          double gLower) {
+    const double saMid = 0.5 * (upper.sa + lower.sa);
+    const double ctMid = 0.5 * (upper.ct + lower.ct);
+    const double pMid = 0.5 * (upper.p + lower.p);
+    const VolumeGradient g = specificVolumeGradient(saMid, ctMid, pMid);
+    const double alpha = g.dCT / g.v, beta = -g.dSA / g.v;
+    const double grav = 0.5 * (gUpper + gLower);
+    return grav * grav / (g.v * kDbar * (lower.p - upper.p)) *
+           (beta * (lower.sa - upper.sa) - alpha * (lower.ct - upper.ct));
 }
 
 double insituDensity(double sp, double t, double p_dbar) {

@@ -4,6 +4,7 @@
 #include "app/AppInfo.h"
 #include "ui/AboutBox.h"
 #include "ui/TCSDlg.h"
+#include "ui/TDeriveDlg.h"
 #include "ui/TImportGriddedDlg.h"
 #include "ui/TMDIChild.h"
 
@@ -75,6 +76,10 @@ void MainWindow::buildMenus() {
     supersedeAct_ = fileMenu_->addAction(QStringLiteral("Supersede &field"), [this] {
         if (supersede_) supersede_();
     });
+    // Beside the other field arithmetic; the Fields menu lists only the fields themselves.
+    deriveAct_ = fileMenu_->addAction(QStringLiteral("De&rive field\u2026"),
+                                      [this] { DeriveFieldClick(*logic_, this); });
+    deriveAct_->setObjectName(QStringLiteral("DeriveItem"));
     importGriddedAct_ = fileMenu_->addAction(QStringLiteral("&Import gridded field…"),
                                              [this] { ImportGriddedFieldClick(*logic_, this); });
     changeAreaAct_ = fileMenu_->addAction(QStringLiteral("Change &area"), [&L] { L.ChangeArea(); });
@@ -169,6 +174,7 @@ void MainWindow::fileMenuAboutToShow() {
     netCdfAct_->setEnabled(s.saveNetCdf);
     batchAct_->setEnabled(s.batchDrawing && bool(batchDrawing_));
     supersedeAct_->setEnabled(s.supersede && bool(supersede_));
+    deriveAct_->setEnabled(s.importGridded); // a missing source is named when asked
     importGriddedAct_->setEnabled(s.importGridded);
 }
 

@@ -80,7 +80,7 @@ class MainWindow : public QMainWindow, public MainView {
     QLabel* panels_[3];
 
     QMenu *fileMenu_, *layersMenu_, *fieldsMenu_, *windowMenu_, *helpMenu_;
-    QAction *openAct_, *saveAct_, *orvaneAct_, *netCdfAct_, *workDirAct_, *batchAct_,
+    QAction *openAct_, *saveAct_, *orvaneAct_, *netCdfAct_, *workDirAct_, *batchAct_, *deriveAct_,
         *supersedeAct_, *importGriddedAct_, *changeAreaAct_, *defaultAreaAct_, *exitAct_;
     QAction *optionsAct_, *databasesAct_, *stopAct_;
     std::function<void()> batchDrawing_, supersede_, options_, databases_;

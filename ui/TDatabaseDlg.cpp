@@ -3,6 +3,7 @@
 
 #include "analysis/InterpolationItems.h"
 #include "app/MainFormLogic.h"
+#include "app/TsDiagramSource.h"
 #include "core/BoundaryFile.h"
 #include "core/Coordinates.h"
 #include "core/Format.h"
@@ -21,6 +22,7 @@
 #include "ui/TAccountsDlg.h"
 #include "ui/TGrdDataDlg.h"
 #include "ui/TMDIChild.h"
+#include "ui/TTsDiagramWnd.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -283,6 +285,13 @@ QWidget* TDatabaseDlg::buildRightPane() {
         nav->addWidget(navigator[std::size_t(k)]);
     }
     nav->addStretch();
+    btTsDiagram = button("T-S diagram", "btTsDiagram");
+    btTsDiagram->setText(QString::fromUtf8("T\u2013S diagram"));
+    btTsDiagram->setToolTip(QStringLiteral(
+        "Salinity against temperature of the selected stations (Ctrl or Shift and a click "
+        "select several), else of all stations on the map"));
+    nav->addWidget(btTsDiagram);
+    connect(btTsDiagram, &QPushButton::clicked, this, &TDatabaseDlg::TsDiagramClick);
     sl->addLayout(nav);
     GridStation = new QTableView;
     GridStation->setObjectName(QStringLiteral("GridStation"));
@@ -290,7 +299,7 @@ QWidget* TDatabaseDlg::buildRightPane() {
     GridStation->setModel(stationModel_);
     GridStation->setItemDelegate(new GridCellDelegate(GridStation));
     GridStation->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridStation->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridStation->setSelectionMode(QAbstractItemView::ExtendedSelection);
     GridStation->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridStation->verticalHeader()->setDefaultSectionSize(GridStation->fontMetrics().height() + 4);
     GridStation->verticalHeader()->hide();
@@ -981,6 +990,36 @@ void TDatabaseDlg::closeEvent(QCloseEvent* e) {
     main_.closeStationSession();
     main_.UpdateMenuItems();
     QMdiSubWindow::closeEvent(e);
+}
+
+} // namespace quorlen
+
+namespace quorlen {
+
+void TDatabaseDlg::TsDiagramClick() {
+    std::vector<StationKey> chosen;
+    for (const QModelIndex& i : GridStation->selectionModel()->selectedRows())
+        if (const StationRow* r = stationModel_->station(i.row()))
+            chosen.push_back({r->server_id, r->id});
+    std::vector<TsSample> samples;
+    QString title;
+    const bool ok = main_.reportingErrors([&] {
+        BusyScope busy(main_.progress());
+        if (chosen.size() > 1) {
+            samples = tsSamples(session_->store(), chosen);
+            title = QStringLiteral("T\u2013S diagram: %1 stations").arg(chosen.size());
+        } else {
+            samples = tsSamples(session_->store(), pageBox(session_->MapPage));
+            title = QStringLiteral("T\u2013S diagram: the stations of the map");
+        }
+    });
+    if (!ok) return;
+    if (samples.empty()) {
+        main_.messages().warning("No sample of these stations has both temperature and salinity");
+        return;
+    }
+    auto* w = new TTsDiagramWnd(main_, tsPointsOf(samples), title, this);
+    w->show();
 }
 
 } // namespace quorlen

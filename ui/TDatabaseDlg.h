@@ -132,6 +132,9 @@ class TDatabaseDlg : public QMdiSubWindow {
     void GetHydroChemData();
     void SearchStation();
     void deleteCurrentStation();
+    // "T–S diagram": the selected stations (two or more), else all of the map's page.
+    void TsDiagramClick();
+    QPushButton* btTsDiagram;
     void sortByColumn(int column);
     std::array<QToolButton*, 5> navigator;
 

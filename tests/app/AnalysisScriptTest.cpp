@@ -137,6 +137,37 @@ TEST_F(AnalysisScriptTest, RegridLaysAGriddedFileIntoTheSlotAndStopsOnBadInput) 
     }
 }
 
+TEST_F(AnalysisScriptTest, DeriveWritesTheQuantityIntoTheChosenSlot) {
+    const std::string region = "region tiny.rgn\n";
+    const std::string fill = "supersede 3 12 + 0 3 Temperature 2\n"
+                             "supersede 2 1 / 1 2 One 0\n"
+                             "supersede 3 7 + 0 3 Salinity 1\n";
+    struct Case {
+        std::string lines, says;
+    } refused[] = {
+        {region + "derive sigma0 3", "neither is loaded"},
+        {region + "supersede 3 7 + 0 3 Salinity 1\nderive sigma0 3", "temperature is not loaded"},
+        {region + fill + "derive sigma1 3",
+         "'sigma1' is none of density, sigma0, theta, ct, n2, soundspeed, mld, maxn2depth"},
+        {region + fill + "derive sigma0 0", "is no slot"},
+    };
+    for (const auto& c : refused) {
+        msg.log.clear();
+        EXPECT_FALSE(run(c.lines + "\n").ok) << c.lines;
+        EXPECT_NE(lastError().find(c.says), std::string::npos) << c.lines << " -> " << lastError();
+        EXPECT_FALSE(ws.model.holdsData(fSubstance)) << c.lines;
+    }
+
+    msg.log.clear();
+    ASSERT_TRUE(run(region + fill + "derive sigma0 3\nderive mld 1\n").ok) << lastError();
+    const Model& m = ws.model;
+    EXPECT_EQ(m.fieldName(fSubstance), "Potential density anomaly (kg/m\u00b3)");
+    EXPECT_EQ(logic.fieldItems()[0].caption, "Mixed-layer depth (m)");
+    // 12 °C and 7 at the surface, the same all the way down: mixed to the bottom.
+    EXPECT_NEAR(m.Substance(8, 5, 1), 4.931, 2e-3); // gsw.sigma0 near the surface
+    EXPECT_EQ(m.Salinity(8, 5, 1), m.Depth(8, 5));
+}
+
 TEST_F(AnalysisScriptTest, NewgridWritesARegionThatReadsBack) {
     ASSERT_TRUE(run("region bs9260.rgn\n"
                     "newgrid 1 0.1 same.rgn\n"

@@ -6,6 +6,7 @@
 #include "tests/app/FakeMainView.h"
 #include "tests/support/TestSupport.h"
 
+#include <QImage>
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -95,6 +96,38 @@ TEST(StationScript, AFieldFileOverOtherRowsThenASmallRegionBuildsWithoutHarm) {
     EXPECT_TRUE(s.ws.model.holdsData(fTemperature));
     // The request area is tiny's grid, not the field file's rows.
     EXPECT_EQ(s.logic.stationSession().requestArea, (RequestArea{1, 12, 1, 10}));
+}
+
+TEST(StationScript, TsDiagramDrawsTheRequestedStations) {
+    test::ProgramFolder dir;
+    fs::copy_file(test::bundledData("bs9260.rgn"), dir.file("bs9260.rgn"));
+    BuildShell s(dir);
+    test::writeFile(dir.file("early.qs"), "region bs9260.rgn\ntsdiagram early.png 400 300\n");
+    EXPECT_FALSE(s.logic.runScriptFile(dir.file("early.qs")));
+    EXPECT_NE(s.msg.log.back().text.find("no stations are loaded"), std::string::npos);
+    s.msg.log.clear();
+
+    const std::string build = "build 53.8 66 9.3 30.6 1985-05-01 2004-09-30 \"\" \"\" 0 1 "
+                              "100000 30000 50 20 20000\n";
+    ASSERT_TRUE(s.run(dir, "region bs9260.rgn\n" + build +
+                               "tsdiagram ts.png 400 300\n"
+                               "tsdiagram ts.eps 400 300 54 56 14 20\n"));
+    const QImage png(QString::fromStdString(dir.file("ts.png")));
+    EXPECT_EQ(png.size(), QSize(400, 300));
+    std::vector<std::string> drawn;
+    for (const auto& m : s.msg.log)
+        if (m.text.find("samples drawn into") != std::string::npos) drawn.push_back(m.text);
+    ASSERT_EQ(drawn.size(), 2u);
+    // The area keeps fewer samples than the whole request.
+    EXPECT_LT(std::stol(drawn[1]), std::stol(drawn[0]));
+    EXPECT_GT(std::stol(drawn[1]), 0);
+    EXPECT_TRUE(fs::exists(dir.file("ts.eps")));
+
+    test::writeFile(dir.file("none.qs"), "tsdiagram none.png 400 300 10 11 10 11\n");
+    EXPECT_FALSE(s.logic.runScriptFile(dir.file("none.qs")));
+    EXPECT_NE(s.msg.log.back().text.find("no sample has both temperature and salinity"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(dir.file("none.png")));
 }
 
 } // namespace

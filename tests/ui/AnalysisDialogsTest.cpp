@@ -8,12 +8,14 @@
 #include "ui/NumberEdit.h"
 #include "ui/TAreaBndDlg.h"
 #include "ui/TCalculateDlg.h"
+#include "ui/TDeriveDlg.h"
 #include "ui/TMDIChild.h"
 #include "ui/TNewGridDlg.h"
 #include "ui/TSupersedeDlg.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -180,6 +182,40 @@ TEST_F(AnalysisDialogsTest, SupersedeRunsAssignsAndRenamesTheSlot) {
     dlg.btExit->click();
     // Exit recomputes the palette ranges: twice 10 + 4 in the deepest layers.
     EXPECT_DOUBLE_EQ(ws.display.palette(fTemperature).max, 28);
+}
+
+TEST_F(AnalysisDialogsTest, DeriveFillsTheChosenSlotAndKeepsTheThreshold) {
+    TDeriveDlg dlg(w.logic());
+    EXPECT_EQ(dlg.cbQuantity->currentText().toStdString(),
+              "Potential density anomaly (kg/m\u00b3)");
+    EXPECT_EQ(dlg.cbQuantity->count(), 8);
+    EXPECT_EQ(dlg.cbSlot->currentText(), "3: Substance");
+    EXPECT_EQ(dlg.cbSlot->itemText(1), "2: Temperature");
+    EXPECT_EQ(dlg.edThreshold->text(), "0.03");
+
+    dlg.edThreshold->setText("0");
+    dlg.btOK->click();
+    EXPECT_TRUE(msg.has("warning", BadThresholdMessage));
+    EXPECT_FALSE(ws.model.holdsData(fSubstance));
+
+    dlg.cbQuantity->setCurrentIndex(6); // mixed-layer depth
+    dlg.edThreshold->setText("0.05");
+    dlg.btOK->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(ws.settings.value(MixedLayerThresholdSetting), "0.05");
+    EXPECT_EQ(ws.model.fieldName(fSubstance), "Mixed-layer depth (m)");
+    // Salinity rises by 1 per layer: the layer below the surface already ends the mixing.
+    EXPECT_GT(ws.model.Substance(8, 5, 1), 5);
+    EXPECT_LT(ws.model.Substance(8, 5, 1), 15);
+    EXPECT_EQ(fieldsMenu()->actions()[2]->text().toStdString(), "Mixed-layer depth (m)");
+
+    ws.model.Temperature.presence() = NoDataMarker;
+    TDeriveDlg again(w.logic());
+    EXPECT_EQ(again.edThreshold->text(), "0.05");
+    again.btOK->click();
+    EXPECT_TRUE(msg.has(
+        "error", "Deriving needs temperature and salinity fields: temperature is not loaded"));
+    EXPECT_NE(again.result(), QDialog::Accepted);
 }
 
 TEST_F(AnalysisDialogsTest, AreaBoundariesStoreTheNextPage) {

@@ -17,6 +17,7 @@
 #include "ui/TDatabaseDlg.h"
 #include "ui/TGrdDataDlg.h"
 #include "ui/TMDIChild.h"
+#include "ui/TTsDiagramWnd.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
@@ -422,6 +424,62 @@ TEST_F(DatabaseDlgTest, InterpolationFromTheMapMenuNamesTheSlotAndRedrawsChildre
     for (QAction* a : top(w, "F&ields")->menu()->actions())
         named |= a->text() == "Temperature" && a->isVisible();
     EXPECT_TRUE(named);
+}
+
+TEST_F(DatabaseDlgTest, TsDiagramOfTheSelectedStationsOrOfTheMap) {
+    TDatabaseDlg* d = open();
+    ASSERT_NE(d, nullptr);
+    request(*d);
+    auto diagram = [d] {
+        QApplication::processEvents();
+        TTsDiagramWnd* found = nullptr;
+        for (auto* t : d->findChildren<TTsDiagramWnd*>())
+            if (!t->testAttribute(Qt::WA_WState_Hidden)) found = t;
+        return found;
+    };
+    // One station chosen (the current one): the whole map.
+    d->btTsDiagram->click();
+    TTsDiagramWnd* all = diagram();
+    ASSERT_NE(all, nullptr);
+    const std::size_t everything = all->diagram().samples().size();
+    EXPECT_GT(everything, 1000u);
+    all->close();
+
+    // Two stations with Ctrl: theirs only.
+    QTableView* grid = d->GridStation;
+    grid->selectionModel()->select(grid->model()->index(0, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    grid->selectionModel()->select(grid->model()->index(1, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    d->btTsDiagram->click();
+    TTsDiagramWnd* two = diagram();
+    ASSERT_NE(two, nullptr);
+    const auto& samples = two->diagram().samples();
+    ASSERT_FALSE(samples.empty());
+    EXPECT_LT(samples.size(), everything);
+    const StationRow* a = d->stationList().station(0);
+    const StationRow* b = d->stationList().station(1);
+    for (const TsPoint& p : samples)
+        EXPECT_TRUE(p.station == std::to_string(a->server_id) + "/" + a->id ||
+                    p.station == std::to_string(b->server_id) + "/" + b->id)
+            << p.station;
+
+    // The pointer over a sample names it; Save image writes the picture.
+    two->resize(700, 500);
+    QApplication::processEvents();
+    const auto [x, y] = two->diagram().pixelOf(samples[0].s, two->diagram().theta(0));
+    const QPointF at(x, y);
+    QMouseEvent move(QEvent::MouseMove, at, two->canvas->mapToGlobal(at), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(two->canvas, &move);
+    QApplication::processEvents();
+    EXPECT_TRUE(two->statusLine->text().startsWith(QString::fromStdString("station ")))
+        << two->statusLine->text().toStdString();
+    dialogs.choices = {dir.file("ts.png")};
+    two->btSaveImage->click();
+    EXPECT_EQ(QImage(QString::fromStdString(dir.file("ts.png"))).size(),
+              two->canvas->picture().size());
+    two->close();
 }
 
 TEST_F(DatabaseDlgTest, AccountsAndPasswordAndGriddedDataDialogs) {

@@ -80,8 +80,8 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsInOrder) {
     EXPECT_EQ(texts(top(w, "&File")->menu()->actions()),
               (QStringList{"&Open", "&Save", "Save for Orvane model", "Save as &netCDF…",
                            "Set working &directory", "&Batch drawing", "Supersede &field",
-                           "&Import gridded field…", "Change &area", "Set current area as default",
-                           "E&xit"}));
+                           "De&rive field…", "&Import gridded field…", "Change &area",
+                           "Set current area as default", "E&xit"}));
     EXPECT_EQ(texts(top(w, "&Window")->menu()->actions()),
               (QStringList{"C&reate", "&Cascade", "&Tile", "&Arrange Icons"}));
     EXPECT_EQ(texts(top(w, "&Help")->menu()->actions()), QStringList{"A&bout"});
