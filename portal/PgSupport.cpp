@@ -1,7 +1,9 @@
 // libpq helpers and connection-string masking.
 #include "portal/PgSupport.h"
 
+#include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cstring>
 #include <libpq-fe.h>
 
@@ -16,6 +18,13 @@ void PgResultFree::operator()(pg_result* r) const {
 }
 
 namespace {
+
+bool sameKey(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -51,7 +60,7 @@ std::string maskKeyValues(std::string_view s) {
                 if (s[i] == '\\') ++i;
         }
         i = std::min(i, s.size());
-        out.append(key == "password" ? std::string_view("***") : s.substr(v, i - v));
+        out.append(sameKey(key, "password") ? std::string_view("***") : s.substr(v, i - v));
     }
     return out;
 }
@@ -72,7 +81,7 @@ std::string maskUri(std::string_view s) {
         std::size_t start = query + 1;
         std::size_t end = out.find('&', start);
         if (end == std::string::npos) end = out.size();
-        if (out.compare(start, 9, "password=") == 0) {
+        if (sameKey(std::string_view(out).substr(start, 9), "password=")) {
             out.replace(start + 9, end - start - 9, "***");
             end = start + 12;
         }

@@ -98,7 +98,7 @@ std::unique_ptr<StationAnswer> Portal::answer(const StationQuery& q, const std::
                 // While an address is held back its refusals are not logged one by one.
                 if (outcome.verdict == AccountCheck::Verdict::Refused)
                     log_.line(client + " refused for database " + std::to_string(d->id) +
-                              " as user \"" + loggable(r.user, 64) + "\"");
+                              " as user \"" + loggable(maskedUser(r.user), 64) + "\"");
                 if (!outcome.logLine.empty()) log_.line(outcome.logLine);
                 // A held-back client waits for its refusal too, so that it cannot repeat
                 // its guesses at the speed of the network.

@@ -22,9 +22,10 @@ std::string clientOf(const httplib::Request& req) {
     return req.remote_addr + ":" + std::to_string(req.remote_port);
 }
 
-void reply(httplib::Response& res, int status, const std::string& line) {
+void reply(httplib::Response& res, int status, const std::string& line,
+           const RequestSecrets& secrets = {}) {
     res.status = status;
-    res.set_content(loggable(line, 400) + "\n", "text/plain; charset=utf-8");
+    res.set_content(secrets.loggable(line, 400) + "\n", "text/plain; charset=utf-8");
 }
 
 // A thread per connection, made when one is needed, up to a bound. Threads that wait for a
@@ -123,7 +124,8 @@ PortalServer::PortalServer(Portal& portal)
     svr_->Get(R"((/.*)?/getStations)", [this](const httplib::Request& req, httplib::Response& res) {
         auto started = std::chrono::steady_clock::now();
         std::string who = clientOf(req);
-        std::string target = loggedRequest(req.path, req.params);
+        const RequestSecrets secrets(req.target);
+        std::string target = secrets.request(req.path, req.params);
         PortalLog& log = portal_.log();
         try {
             if (req.has_param("listOfDatabases")) {
@@ -162,18 +164,19 @@ PortalServer::PortalServer(Portal& portal)
                     log.line(fmt::format("{} answer completed in {} ms", who, ms));
                 });
         } catch (const BadQuery& e) {
-            reply(res, 400, e.what());
-            log.line(who + " GET " + target + " -> 400, " + loggable(e.what(), 400));
+            reply(res, 400, e.what(), secrets);
+            log.line(who + " GET " + target + " -> 400, " + secrets.loggable(e.what(), 400));
         } catch (const std::exception& e) {
-            reply(res, 500, std::string("the portal failed: ") + e.what());
-            log.line(who + " GET " + target + " -> 500, " + loggable(e.what(), 400));
+            reply(res, 500, std::string("the portal failed: ") + e.what(), secrets);
+            log.line(who + " GET " + target + " -> 500, " + secrets.loggable(e.what(), 400));
         }
     });
     svr_->set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (res.status == 404) {
             reply(res, 404, "not found: ask for /getStations");
             portal_.log().line(clientOf(req) + " " + loggable(req.method) + " " +
-                               loggedRequest(req.path, req.params) + " -> 404");
+                               RequestSecrets(req.target).request(req.path, req.params) +
+                               " -> 404");
         }
     });
     svr_->set_exception_handler(
@@ -185,9 +188,10 @@ PortalServer::PortalServer(Portal& portal)
                 what = e.what();
             } catch (...) {
             }
-            reply(res, 500, "the portal failed: " + what);
-            portal_.log().line(clientOf(req) + " " + loggedRequest(req.path, req.params) +
-                               " -> 500, " + loggable(what, 400));
+            const RequestSecrets secrets(req.target);
+            reply(res, 500, "the portal failed: " + what, secrets);
+            portal_.log().line(clientOf(req) + " " + secrets.request(req.path, req.params) +
+                               " -> 500, " + secrets.loggable(what, 400));
         });
 }
 

@@ -123,6 +123,43 @@ TEST(RequestText, EscapesControlCharactersCutsAndMasks) {
               "/g?database=1,a,*****&verbose&x=1\\x0A2");
 }
 
+TEST(RequestText, PasswordsAreMaskedUnderEverySpelling) {
+    struct Case {
+        const char* text;
+        const char* masked;
+    } cases[] = {
+        // A ";" for "&" leaves a whole database key inside the value before it.
+        {"timeWindow is not a number of days 0..366: 30;database=2,ann,S3cret-pw",
+         "timeWindow is not a number of days 0..366: 30;database=2,ann,*****"},
+        {"x,Database = 2,ann,S3cret-pw;verbose", "x,Database = 2,ann,*****"},
+        {"30%3BDATABASE%3D2%2Cann%2CS3cret", "30%3BDATABASE%3D2%2Cann%2C*****"},
+        {"30%253Bd%2561tabase%253D2%252Cann%252CS3cret",
+         "30%253Bd%2561tabase%253D2%252Cann%252C*****"},
+        {"1&PassWord=S3cret&verbose", "1&PassWord=*****"},
+        {"database=2,ann", "database=2,ann"},
+        {"the database 2,ann,x is not served", "the database 2,ann,x is not served"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(maskedSecrets(c.text), c.masked) << c.text;
+        EXPECT_EQ(loggable(c.text, 400), c.masked) << c.text;
+    }
+    EXPECT_EQ(maskedDatabaseValue("2%2Cann%2cS3cret"), "2%2Cann%2c*****");
+    EXPECT_EQ(maskedUser("ann%2CS3cret"), "ann%2C*****");
+    EXPECT_EQ(maskedUser("ann"), "ann");
+    EXPECT_EQ(loggedRequest("/g", {{"DataBase", "2,ann,S3cret"},
+                                   {"Pass%77ord", "S3cret"},
+                                   {"timeWindow", "30;database=2,ann,S3cret"}}),
+              "/g?DataBase=2,ann,*****&Pass%77ord=*****&timeWindow=30;database=2,ann,*****");
+    // The HTTP library reads "timeWindow=30;database=2,ann,S3cret&verbose" as timeWindow
+    // "2,ann,S3cret": the target as sent tells where the password was.
+    RequestSecrets secrets("/g?timeWindow=30;database=2,ann,S3cret%2B1+2&verbose");
+    EXPECT_EQ(secrets.loggable("timeWindow is not a number of days 0..366: 2,ann,S3cret+1 2"),
+              "timeWindow is not a number of days 0..366: 2,ann,*****");
+    EXPECT_EQ(secrets.request("/g", {{"timeWindow", "2,ann,S3cret+1 2"}, {"verbose", ""}}),
+              "/g?timeWindow=2,ann,*****&verbose");
+    EXPECT_EQ(RequestSecrets("/g?database=2,ann,*").loggable("a*b"), "a*****b");
+}
+
 TEST_F(HostilePortal, PasswordsNeverReachTheLogOrTheAnswersHoweverEncoded) {
     start();
     const std::string accepted[] = {
@@ -136,9 +173,14 @@ TEST_F(HostilePortal, PasswordsNeverReachTheLogOrTheAnswersHoweverEncoded) {
         EXPECT_EQ(body.find("s3cret"), std::string::npos);
     }
     // Refused and malformed requests with passwords in them.
-    for (const auto& q : {Query + "&database=2%2Cann%2Cs3cret-Pw-not", Query.substr(0, 30) +
-                                                                           "&database=2,ann,s3cret"
-                                                                           "-Pw"}) {
+    const std::string refused[] = {
+        Query + "&database=2%2Cann%2Cs3cret-Pw-not",
+        Query.substr(0, 30) + "&database=2,ann,s3cret-Pw",
+        Query + "&Database=2,ann,s3cret-Pw",
+        Query.substr(0, Query.find("&verbose")) + ";database=2,ann,s3cret-Pw",
+        Query + "&database=2,ann%252Cs3cret-Pw",
+    };
+    for (const auto& q : refused) {
         std::string body = get(q);
         EXPECT_EQ(body.find("s3cret"), std::string::npos) << body;
     }

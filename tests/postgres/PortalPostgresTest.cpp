@@ -421,6 +421,8 @@ TEST(PgConninfo, PasswordsAreMasked) {
         {"postgres://ann@db1/sea?password=s3cret&sslmode=require",
          "postgres://ann@db1/sea?password=***&sslmode=require"},
         {"host=a user=b", "host=a user=b"},
+        {"host=a PassWord=s3cret", "host=a PassWord=***"},
+        {"postgres://db1/sea?PASSWORD=s3cret", "postgres://db1/sea?PASSWORD=***"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(maskConninfo(c.in), c.out);
