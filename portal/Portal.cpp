@@ -75,7 +75,8 @@ std::string Portal::databaseList() const {
     return out;
 }
 
-std::unique_ptr<StationAnswer> Portal::answer(const StationQuery& q, const std::string& client) {
+std::unique_ptr<StationAnswer> Portal::answer(const StationQuery& q, const std::string& client,
+                                              const std::string& address) {
     auto a = std::make_unique<StationAnswer>();
     a->portal_ = this;
     a->client_ = client;
@@ -90,8 +91,8 @@ std::unique_ptr<StationAnswer> Portal::answer(const StationQuery& q, const std::
             continue;
         }
         if (!d->user.empty()) {
-            auto outcome = accounts_.check(addressOf(client), d->id, d->user, d->passwordHash,
-                                           r.user, r.password);
+            auto outcome = accounts_.check(address.empty() ? addressOf(client) : address, d->id,
+                                           d->user, d->passwordHash, r.user, r.password);
             if (outcome.verdict != AccountCheck::Verdict::Accepted) {
                 logLines.push_back("Access to database " + std::to_string(d->id) + " (" + d->name +
                                    ") refused");

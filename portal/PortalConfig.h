@@ -36,6 +36,8 @@ struct PortalConfig {
     int threads = 8;
     double coastalDepth = 20.0; // metres: a station whose deepest sample is shallower is coastal
     BackoffConfig backoff;
+    // Reverse proxies whose X-Forwarded-For header names the client (normal addresses).
+    std::vector<std::string> trustedProxies;
     std::vector<DatabaseConfig> databases;
 };
 

@@ -1,6 +1,7 @@
 // HTTP wiring of the portal through cpp-httplib.
 #include "portal/PortalServer.h"
 
+#include "portal/ClientAddress.h"
 #include "portal/ConnectionGuard.h"
 #include "portal/RequestText.h"
 
@@ -20,6 +21,16 @@ namespace {
 
 std::string clientOf(const httplib::Request& req) {
     return req.remote_addr + ":" + std::to_string(req.remote_port);
+}
+
+// The client's address through the trusted proxies; empty when the connection's own.
+std::string forwardedClient(const httplib::Request& req, const PortalConfig& config) {
+    if (config.trustedProxies.empty()) return {};
+    std::vector<std::string> forwardedFor;
+    for (std::size_t i = 0, n = req.get_header_value_count("X-Forwarded-For"); i < n; ++i)
+        forwardedFor.push_back(req.get_header_value("X-Forwarded-For", i));
+    std::string address = clientAddress(req.remote_addr, forwardedFor, config.trustedProxies);
+    return address == normalAddress(req.remote_addr) ? std::string() : address;
 }
 
 void reply(httplib::Response& res, int status, const std::string& line,
@@ -124,6 +135,8 @@ PortalServer::PortalServer(Portal& portal)
     svr_->Get(R"((/.*)?/getStations)", [this](const httplib::Request& req, httplib::Response& res) {
         auto started = std::chrono::steady_clock::now();
         std::string who = clientOf(req);
+        const std::string forwarded = forwardedClient(req, portal_.config());
+        if (!forwarded.empty()) who = forwarded + " via " + who;
         const RequestSecrets secrets(req.target);
         std::string target = secrets.request(req.path, req.params);
         PortalLog& log = portal_.log();
@@ -135,7 +148,7 @@ PortalServer::PortalServer(Portal& portal)
                 return;
             }
             StationQuery q = parseStationQuery(req.params);
-            std::shared_ptr<StationAnswer> answer = portal_.answer(q, who);
+            std::shared_ptr<StationAnswer> answer = portal_.answer(q, who, forwarded);
             log.line(who + " GET " + target + " -> 200, streaming");
             res.set_chunked_content_provider(
                 "text/plain; charset=utf-8",

@@ -2,6 +2,7 @@
 // forged log lines, slow and idle connections, wrong-password floods and stopping with
 // requests half sent. Every client here is bounded in number and time.
 #include "portal/AccountCheck.h"
+#include "portal/ClientAddress.h"
 #include "portal/PasswordHash.h"
 #include "portal/RequestText.h"
 #include "stations/HttpClient.h"
@@ -14,6 +15,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <latch>
 #include <netinet/in.h>
@@ -76,10 +78,12 @@ class RawClient {
     std::string received_;
 };
 
-// One station file served as database 1 (open) and 2 (ann's).
+// One station file served as database 1 (open), 2 (ann's) and 3 (bob's, same password).
 class HostilePortal : public ::testing::Test {
   protected:
-    void start(int threads = 8) {
+    void start(int threads = 8, const std::string& settings = {}) {
+        portal.reset();
+        std::filesystem::remove(dir.file("st.sqlite"));
         auto db =
             openStationFile(dir.file("st.sqlite"), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         createStationTables(db);
@@ -87,11 +91,13 @@ class HostilePortal : public ::testing::Test {
         lines.push_back(rowLine(1, "open", 55.0, 15.0, "1990-07-01 12:00:00", 5, 8.5));
         lines.push_back(rowLine(2, "ann", 55.1, 15.1, "1990-07-01 12:00:00", 5, 8.5));
         consumeHTTPdata(db, lines, long(lines.size()) - 1);
+        const std::string hash = makePasswordHash(Password, MinHashIterations);
         writeFile(dir.file("portal.conf"),
-                  "threads = " + std::to_string(threads) +
+                  settings + "threads = " + std::to_string(threads) +
                       "\n[database 1]\nname = Open\nfile = st.sqlite\n"
                       "[database 2]\nname = Ann\nfile = st.sqlite\nuser = ann\npasswordHash = " +
-                      makePasswordHash(Password, MinHashIterations) + "\n");
+                      hash + "\n[database 3]\nname = Bob\nfile = st.sqlite\nserverId = 2\n" +
+                      "user = bob\npasswordHash = " + hash + "\n");
         portal = std::make_unique<PortalProcess>(
             std::vector<std::string>{"--config", dir.file("portal.conf")}, dir.file("portal.log"));
     }
@@ -105,6 +111,14 @@ class HostilePortal : public ::testing::Test {
         } catch (const std::exception& e) {
             return std::string("error: ") + e.what();
         }
+    }
+    // The whole answer (head and body) to a GET sent with an X-Forwarded-For header.
+    std::string forwardedGet(const std::string& target, const std::string& forwardedFor) {
+        RawClient c(portal->url());
+        c.send("GET " + target + " HTTP/1.1\r\nHost: portal\r\nX-Forwarded-For: " + forwardedFor +
+               "\r\nConnection: close\r\n\r\n");
+        c.closedWithin(std::chrono::seconds(10));
+        return c.received();
     }
 
     TempDir dir;
@@ -294,6 +308,69 @@ TEST_F(HostilePortal, WrongPasswordsAreHeldBackPerAddressWithoutHashing) {
     EXPECT_LE(count("failed password checks"), hashed - 2) << log; // once per back-off
 }
 
+TEST_F(HostilePortal, OneUsersWrongPasswordsDoNotLockOutTheOthersBehindTheSameAddress) {
+    start();
+    const std::string ann = Query + "&database=2,ann,", bob = Query + "&database=3,bob,";
+    // All clients come from the loopback here, as they would from a proxy.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(get(ann + "guess").find("refused"), std::string::npos);
+    EXPECT_NE(get(ann + Password).find("Access to database 2 (Ann) refused"), std::string::npos);
+    EXPECT_NE(get(bob + Password).find("\"ann\""), std::string::npos); // bob's rows (server 2)
+    portal->stop();
+    EXPECT_NE(portal->log().find("127.0.0.1 as user \"ann\": 3 failed password checks"),
+              std::string::npos)
+        << portal->log();
+}
+
+TEST_F(HostilePortal, ForwardedForIsBelievedOnlyFromTrustedProxies) {
+    const std::string ann = Query + "&database=2,ann,";
+    const std::string granted = "\"ann\"", held = "Access to database 2 (Ann) refused";
+    // Not trusted: a client cannot escape its back-off by naming another address.
+    start(8);
+    for (int i = 0; i < 3; ++i)
+        forwardedGet(ann + "guess", "198.51.100." + std::to_string(i));
+    EXPECT_NE(forwardedGet(ann + Password, "198.51.100.9").find(held), std::string::npos);
+    portal->stop();
+    EXPECT_EQ(portal->log().find("198.51.100"), std::string::npos) << portal->log();
+
+    // Trusted: the proxy's clients are told apart by the address it names.
+    start(8, "trustedProxy = 192.0.2.1, 127.0.0.1\n");
+    for (int i = 0; i < 3; ++i)
+        forwardedGet(ann + "guess", "198.51.100.1");
+    EXPECT_NE(forwardedGet(ann + Password, "198.51.100.1").find(held), std::string::npos);
+    // Another client of the same proxy, through a second trusted proxy in front of it.
+    std::string other = forwardedGet(ann + Password, "198.51.100.2, 192.0.2.1");
+    EXPECT_NE(other.find(granted), std::string::npos) << other;
+    portal->stop();
+    std::string log = portal->log();
+    EXPECT_NE(log.find("198.51.100.1 as user \"ann\": 3 failed password checks"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("198.51.100.2 via 127.0.0.1:"), std::string::npos) << log;
+}
+
+TEST(ClientAddress, ForwardedForIsWalkedBackPastTrustedProxiesOnly) {
+    const std::vector<std::string> trusted = {"10.0.0.1", "10.0.0.2", "::1"};
+    struct Case {
+        const char* peer;
+        std::vector<std::string> forwardedFor;
+        const char* client;
+    } cases[] = {
+        {"192.0.2.5", {"198.51.100.7"}, "192.0.2.5"}, // an untrusted peer's header is ignored
+        {"10.0.0.1", {}, "10.0.0.1"},
+        {"10.0.0.1", {"198.51.100.7"}, "198.51.100.7"},
+        {"::ffff:10.0.0.1", {" 198.51.100.7 "}, "198.51.100.7"},
+        {"10.0.0.1", {"203.0.113.1, 198.51.100.7, 10.0.0.2"}, "198.51.100.7"},
+        {"10.0.0.1", {"203.0.113.1", "198.51.100.7"}, "198.51.100.7"},
+        {"::1", {"[2001:DB8::1]"}, "2001:db8::1"},
+        {"10.0.0.1", {"198.51.100.7, unknown"}, "10.0.0.1"}, // garbage ends the walk
+        {"10.0.0.1", {"10.0.0.2"}, "10.0.0.2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clientAddress(c.peer, c.forwardedFor, trusted), c.client) << c.peer;
+    EXPECT_EQ(normalAddress("::ffff:127.0.0.1"), "127.0.0.1");
+    EXPECT_FALSE(normalAddress("127.0.0.1:80"));
+}
+
 TEST(AccountCheck, BackOffGrowsAndASuccessEndsIt) {
     std::string hash = makePasswordHash("pw", MinHashIterations);
     AccountCheckLimits limits;
@@ -308,10 +385,13 @@ TEST(AccountCheck, BackOffGrowsAndASuccessEndsIt) {
     EXPECT_EQ(as("a", "x").verdict, V::Refused);
     auto second = as("a", "x");
     EXPECT_EQ(second.verdict, V::Refused);
-    EXPECT_NE(second.logLine.find("a: 2 failed password checks"), std::string::npos);
+    EXPECT_NE(second.logLine.find("a as user \"ann\": 2 failed password checks"), std::string::npos)
+        << second.logLine;
     EXPECT_NE(second.logLine.find("200 ms"), std::string::npos);
     EXPECT_EQ(as("a", "pw").verdict, V::Throttled); // even the right one, without a hash
     EXPECT_EQ(as("b", "pw").verdict, V::Accepted);  // another address is not held back
+    std::string bobHash = makePasswordHash("bobs", MinHashIterations);
+    EXPECT_EQ(check.check("a", 2, "bob", bobHash, "bob", "bobs").verdict, V::Accepted); // nor user
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     auto third = as("a", "x");
     EXPECT_NE(third.logLine.find("400 ms"), std::string::npos) << third.logLine; // it grows
