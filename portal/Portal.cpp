@@ -46,7 +46,8 @@ Portal::Portal(PortalConfig config, PortalLog& log)
         else
             backends_[key] = std::make_unique<PgBackend>(
                 PgBackendConfig{"database " + std::to_string(d.id) + " \"" + d.name + "\"",
-                                d.connections, d.table, config_.threads, config_.backoff},
+                                d.connections, d.table, config_.threads, config_.backoff,
+                                config_.pgTimeouts},
                 log_);
     }
 }

@@ -132,6 +132,16 @@ PortalConfig readPortalConfig(const std::string& path) {
                 if (!d || *d <= 0 || *d > 86400) fail(key + " must be a number of seconds");
                 (key == "backoff" ? config.backoff.firstSeconds : config.backoff.longestSeconds) =
                     *d;
+            } else if (key == "connectTimeout") {
+                auto n = parseInt(value);
+                if (!n || *n < 1 || *n > 3600)
+                    fail("connectTimeout must be a whole number of seconds in 1..3600");
+                config.pgTimeouts.connectSeconds = int(*n);
+            } else if (key == "statementTimeout" || key == "idleInTransactionTimeout") {
+                auto d = parseReal(value);
+                if (!d || *d < 0.001 || *d > 86400) fail(key + " must be a number of seconds");
+                (key == "statementTimeout" ? config.pgTimeouts.statementSeconds
+                                           : config.pgTimeouts.idleInTransactionSeconds) = *d;
             } else if (key == "trustedProxy") {
                 config.trustedProxies = readAddresses(value, fail);
             } else if (key == "coastalDepth") {
