@@ -99,6 +99,12 @@ std::uint64_t ConnectionGuard::adopt(int port) {
     return id;
 }
 
+int ConnectionGuard::socket(std::uint64_t conn) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = conns_.find(conn);
+    return it == conns_.end() ? -1 : it->second.fd;
+}
+
 void ConnectionGuard::begin(std::uint64_t conn) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (conn) byThread_[std::this_thread::get_id()] = conn;

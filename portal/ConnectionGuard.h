@@ -28,6 +28,8 @@ class ConnectionGuard {
     // the next accept: takes the new connection under watch and returns its number (0 when
     // none was found).
     std::uint64_t adopt(int port);
+    // The guard's own descriptor of connection `conn` (valid until end()), or -1.
+    int socket(std::uint64_t conn);
     // On the thread that serves connection `conn`, from its start to its end; serving() and
     // served() find the connection by that thread.
     void begin(std::uint64_t conn);

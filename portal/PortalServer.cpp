@@ -3,6 +3,7 @@
 
 #include "portal/ClientAddress.h"
 #include "portal/ConnectionGuard.h"
+#include "portal/HeadWaiter.h"
 #include "portal/RequestText.h"
 
 #include <chrono>
@@ -39,8 +40,9 @@ void reply(httplib::Response& res, int status, const std::string& line,
     res.set_content(secrets.loggable(line, 400) + "\n", "text/plain; charset=utf-8");
 }
 
-// A thread per connection, made when one is needed, up to a bound. Threads that wait for a
-// slow client's request cost no processor; what they may wait for is bounded by the
+// A thread per connection with a request to serve, made when one is needed, up to a bound.
+// A new connection waits for its request head without a thread (HeadWaiter), so clients
+// that send slowly or not at all hold no thread; what they may wait for is bounded by the
 // ConnectionGuard, and the heavy work inside (station files, password hashes) has bounds of
 // its own.
 class ConnectionPool : public httplib::TaskQueue {
@@ -53,15 +55,14 @@ class ConnectionPool : public httplib::TaskQueue {
     // Called on the listening thread right after each accept.
     void enqueue(std::function<void()> fn) override {
         std::uint64_t conn = guard_.adopt(port_);
-        std::lock_guard<std::mutex> lock(mutex_);
-        jobs_.push_back([this, conn, fn = std::move(fn)] {
+        std::function<void()> job = [this, conn, fn = std::move(fn)] {
             guard_.begin(conn);
             fn();
             guard_.end(conn);
-        });
-        if (jobs_.size() > idle_ && threads_.size() < max_)
-            threads_.emplace_back([this] { run(); });
-        more_.notify_one();
+        };
+        int fd = guard_.socket(conn);
+        if (fd < 0) return serve(std::move(job)); // not found: served as it comes
+        heads_.wait(fd, [this, job = std::move(job)]() mutable { serve(std::move(job)); });
     }
 
     void shutdown() override {
@@ -77,6 +78,14 @@ class ConnectionPool : public httplib::TaskQueue {
     }
 
   private:
+    void serve(std::function<void()> job) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back(std::move(job));
+        if (jobs_.size() > idle_ && threads_.size() < max_)
+            threads_.emplace_back([this] { run(); });
+        more_.notify_one();
+    }
+
     void run() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
@@ -101,6 +110,7 @@ class ConnectionPool : public httplib::TaskQueue {
     std::vector<std::thread> threads_;
     std::size_t idle_ = 0;
     bool shutdown_ = false;
+    HeadWaiter heads_; // last: stopped before what its calls use goes
 };
 
 } // namespace

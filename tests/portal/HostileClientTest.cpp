@@ -275,6 +275,29 @@ TEST_F(HostilePortal, SlowAndIdleConnectionsDoNotHoldTheWorkers) {
     EXPECT_NE(portal->log().find("closed: no complete request within 10 s"), std::string::npos);
 }
 
+TEST_F(HostilePortal, MoreSlowConnectionsThanServingThreadsDoNotDelayOthers) {
+    start(8);
+    // More unfinished request heads than the portal has threads to serve connections (256):
+    // were each given a thread, a normal query would wait for the first of them to be cut
+    // (10 s) and the client below would give up first.
+    std::vector<std::unique_ptr<RawClient>> slow;
+    for (int i = 0; i < 300; ++i) {
+        slow.push_back(std::make_unique<RawClient>(portal->url()));
+        ASSERT_TRUE(slow.back()->ok());
+        ASSERT_TRUE(
+            slow.back()->send("GET " + Query + "&database=1 HTTP/1.1\r\nHost: x\r\nX-Slow: "));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // all of them accepted meanwhile
+    for (int i = 0; i < 3; ++i) {
+        std::string body = get(Query + "&database=1", 5);
+        EXPECT_NE(body.find("\"open\""), std::string::npos) << body;
+    }
+    // A head that ends after waiting is served as usual.
+    ASSERT_TRUE(slow.front()->send("1\r\nConnection: close\r\n\r\n"));
+    EXPECT_TRUE(slow.front()->closedWithin(std::chrono::seconds(5)));
+    EXPECT_NE(slow.front()->received().find("\"open\""), std::string::npos);
+}
+
 TEST_F(HostilePortal, WrongPasswordsAreHeldBackPerAddressWithoutHashing) {
     start();
     std::string right = Query + "&database=2,ann," + Password;
