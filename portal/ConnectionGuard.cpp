@@ -107,7 +107,9 @@ int ConnectionGuard::socket(std::uint64_t conn) {
 
 void ConnectionGuard::begin(std::uint64_t conn) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (conn) byThread_[std::this_thread::get_id()] = conn;
+    if (!conn) return;
+    byThread_[std::this_thread::get_id()] = conn;
+    if (auto it = conns_.find(conn); it != conns_.end()) it->second.held = true;
 }
 
 void ConnectionGuard::serving() {
@@ -123,6 +125,7 @@ void ConnectionGuard::served() {
     if (t == byThread_.end()) return;
     if (auto it = conns_.find(t->second); it != conns_.end()) {
         it->second.serving = false;
+        it->second.answered = true;
         it->second.deadline = Clock::now() + limit_;
     }
 }
@@ -141,6 +144,18 @@ void ConnectionGuard::stopAll() {
     stopping_ = true;
     for (auto& [id, c] : conns_)
         cut(c);
+}
+
+bool ConnectionGuard::reclaimKeptAlive() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Conn* oldest = nullptr;
+    for (auto& [id, c] : conns_)
+        if (c.held && c.answered && !c.serving && !c.cut &&
+            (!oldest || c.deadline < oldest->deadline))
+            oldest = &c;
+    if (!oldest) return false;
+    cut(*oldest);
+    return true;
 }
 
 void ConnectionGuard::cut(Conn& c) {

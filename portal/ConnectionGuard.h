@@ -38,6 +38,10 @@ class ConnectionGuard {
     void end(std::uint64_t conn);
     // Cuts every open connection, and each one opened later as soon as it opens.
     void stopAll();
+    // Cuts the connection that has waited longest for its next request after an answer
+    // while holding a serving thread, so that the thread serves a request waiting for one;
+    // false when there is none. A client may always lose a kept-alive connection that way.
+    bool reclaimKeptAlive();
 
   private:
     struct Conn {
@@ -46,6 +50,8 @@ class ConnectionGuard {
         std::string peer;
         Clock::time_point deadline;
         bool serving = false, cut = false;
+        bool answered = false; // kept alive after an answer
+        bool held = false;     // by a serving thread, between begin() and end()
     };
     void watch();
     void cut(Conn& c);

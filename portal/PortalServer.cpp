@@ -42,9 +42,10 @@ void reply(httplib::Response& res, int status, const std::string& line,
 
 // A thread per connection with a request to serve, made when one is needed, up to a bound.
 // A new connection waits for its request head without a thread (HeadWaiter), so clients
-// that send slowly or not at all hold no thread; what they may wait for is bounded by the
-// ConnectionGuard, and the heavy work inside (station files, password hashes) has bounds of
-// its own.
+// that send slowly or not at all hold no thread; a thread kept by a connection after its
+// answer is taken back when a request waits for one. What a connection may wait for is
+// bounded by the ConnectionGuard, and the heavy work inside (station files, password
+// hashes) has bounds of its own.
 class ConnectionPool : public httplib::TaskQueue {
   public:
     // Every connection is put under `guard`; `port` is the one listened on.
@@ -83,6 +84,10 @@ class ConnectionPool : public httplib::TaskQueue {
         jobs_.push_back(std::move(job));
         if (jobs_.size() > idle_ && threads_.size() < max_)
             threads_.emplace_back([this] { run(); });
+        // Every thread busy: one that only waits for a kept-alive client's next request
+        // (which may come as slowly as any head) serves this one instead.
+        else if (jobs_.size() > idle_)
+            guard_.reclaimKeptAlive();
         more_.notify_one();
     }
 

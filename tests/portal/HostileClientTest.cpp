@@ -296,6 +296,22 @@ TEST_F(HostilePortal, MoreSlowConnectionsThanServingThreadsDoNotDelayOthers) {
     ASSERT_TRUE(slow.front()->send("1\r\nConnection: close\r\n\r\n"));
     EXPECT_TRUE(slow.front()->closedWithin(std::chrono::seconds(5)));
     EXPECT_NE(slow.front()->received().find("\"open\""), std::string::npos);
+
+    // The same after an answer: kept-alive connections that send their next head slowly
+    // give back their threads to requests that wait for one (kept, they would hold them for
+    // seconds, past this client's limit).
+    slow.clear();
+    for (int i = 0; i < 300; ++i) {
+        slow.push_back(std::make_unique<RawClient>(portal->url()));
+        ASSERT_TRUE(slow.back()->send("GET /getStations?listOfDatabases HTTP/1.1\r\nHost: x\r\n\r\n"
+                                      "GET " +
+                                      Query + " HTTP/1.1\r\nX-Slow: "));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    for (int i = 0; i < 3; ++i) {
+        std::string body = get(Query + "&database=1", 2);
+        EXPECT_NE(body.find("\"open\""), std::string::npos) << body;
+    }
 }
 
 TEST_F(HostilePortal, WrongPasswordsAreHeldBackPerAddressWithoutHashing) {
