@@ -375,10 +375,14 @@ TEST_F(PortalOnPostgres, AServerThatHangsIsTakenOutAndTheAnswerCarriesOnElsewher
         done.wait_for(lock, std::chrono::seconds(20), [&] { return finished; });
         server_->thaw();
     });
-    body += drain(*a);
-    EXPECT_EQ(body, expected);
-    // While it hangs, new requests go to the replica alone.
-    EXPECT_EQ(answerOf(portal, Everything), expectedAll);
+    try {
+        body += drain(*a);
+        EXPECT_EQ(body, expected);
+        // While it hangs, new requests go to the replica alone.
+        EXPECT_EQ(answerOf(portal, Everything), expectedAll);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
     {
         std::lock_guard<std::mutex> lock(m);
         finished = true;
