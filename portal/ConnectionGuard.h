@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quorlen {
 
@@ -45,7 +47,8 @@ class ConnectionGuard {
 
   private:
     struct Conn {
-        int fd = -1; // our own duplicate: the number stays ours until end()
+        int fd = -1;    // our own duplicate: the number stays ours until end()
+        int given = -1; // the HTTP library's number, which it may close before end()
         unsigned long inode = 0;
         std::string peer;
         Clock::time_point deadline;
@@ -55,6 +58,9 @@ class ConnectionGuard {
     };
     void watch();
     void cut(Conn& c);
+    // The connected socket on `port` not among `known` (inodes), looking only at descriptor
+    // numbers not set in `skip` (when given); fd -1 when there is none.
+    static Conn find(int port, const std::set<unsigned long>& known, const std::vector<bool>* skip);
 
     Clock::duration limit_;
     PortalLog& log_;
