@@ -16,12 +16,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$bin/quorlen-portal" --listen 127.0.0.1:0 --threads 8 "$root/data/stations.sqlite" \
-  >"$work/out" 2>"$work/log" &
-pid=$!
-for _ in $(seq 100); do grep -q "listening on" "$work/out" && break; sleep 0.1; done
-url="$(sed -n 's/.*listening on //p' "$work/out")"
-[[ -n "$url" ]] || { cat "$work/log" >&2; exit 1; }
+source "$(dirname "$0")/portal-start.bash"
+start_portal --threads 8 "$root/data/stations.sqlite"
 
 query="$url/getStations?latBegin=54.0000&latEnd=60.0000&lonBegin=13.0000&lonEnd=22.0000"
 query+="&dateBegin=1985-05-01&dateEnd=2004-09-30&timeWindow=152&verbose&printTypes&noRestriction"

@@ -31,11 +31,8 @@ serverId = 2
 user = ann
 $hash
 CONF
-"$bin/quorlen-portal" --config "$work/portal.conf" --listen 127.0.0.1:0 >"$work/out" 2>"$work/log" &
-pid=$!
-for _ in $(seq 100); do grep -q "listening on" "$work/out" && break; sleep 0.1; done
-url="$(sed -n 's/.*listening on //p' "$work/out")"
-[[ -n "$url" ]] || { cat "$work/log" >&2; exit 1; }
+source "$(dirname "$0")/portal-start.bash"
+start_portal --config "$work/portal.conf"
 base="$url/getStations?latBegin=55.0000&latEnd=56.0000&lonBegin=15.0000&lonEnd=17.0000"
 base+="&dateBegin=1990-05-01&dateEnd=1995-09-30&timeWindow=152&verbose&printTypes&noRestriction"
 

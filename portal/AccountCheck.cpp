@@ -2,6 +2,7 @@
 #include "portal/AccountCheck.h"
 
 #include "portal/PasswordHash.h"
+#include "portal/RequestText.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -13,8 +14,8 @@
 namespace quorlen {
 
 namespace {
-constexpr std::size_t MaxRemembered = 256;         // per database
-constexpr std::size_t MaxFailingAddresses = 10000; // beyond this, expired ones are forgotten
+constexpr std::size_t MaxRemembered = 256; // per database
+constexpr std::size_t MaxFailing = 10000; // addresses and users; beyond, expired ones are forgotten
 } // namespace
 
 AccountCheck::AccountCheck(AccountCheckLimits limits)
@@ -42,13 +43,13 @@ bool AccountCheck::remembered(int id, const std::string& digest) const {
     return it != accepted_.end() && it->second.count(digest);
 }
 
-bool AccountCheck::inBackOff(const std::string& address) const {
-    auto it = failures_.find(address);
+bool AccountCheck::inBackOff(const std::string& who) const {
+    auto it = failures_.find(who);
     return it != failures_.end() && Clock::now() < it->second.until;
 }
 
-void AccountCheck::checkEnded(const std::string& address) {
-    auto it = checking_.find(address);
+void AccountCheck::checkEnded(const std::string& who) {
+    auto it = checking_.find(who);
     if (it != checking_.end() && --it->second <= 0) checking_.erase(it);
     checkDone_.notify_all();
 }
@@ -76,17 +77,19 @@ AccountCheck::Outcome AccountCheck::check(const std::string& address, int id,
                                           const std::string& accountUser,
                                           const std::string& passwordHash, const std::string& user,
                                           const std::string& password) {
+    // The address cannot hold a NUL byte, so no two pairs give the same key.
+    const std::string who = address + '\0' + user;
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (remembered(id, digest(id, user, password, passwordHash)) && !inBackOff(address)) {
-            failures_.erase(address);
+        if (remembered(id, digest(id, user, password, passwordHash)) && !inBackOff(who)) {
+            failures_.erase(who);
             return {Verdict::Accepted, {}};
         }
         for (;;) {
-            if (inBackOff(address)) return {Verdict::Throttled, {}};
-            auto f = failures_.find(address);
+            if (inBackOff(who)) return {Verdict::Throttled, {}};
+            auto f = failures_.find(who);
             const int failed = f == failures_.end() ? 0 : f->second.count;
-            int& n = checking_[address];
+            int& n = checking_[who];
             if (n < std::max(1, limits_.freeFailures - failed)) {
                 ++n;
                 break;
@@ -99,22 +102,22 @@ AccountCheck::Outcome AccountCheck::check(const std::string& address, int id,
         ok = accepts(id, accountUser, passwordHash, user, password);
     } catch (...) {
         std::lock_guard<std::mutex> lock(mutex_);
-        checkEnded(address);
+        checkEnded(who);
         throw;
     }
     std::lock_guard<std::mutex> lock(mutex_);
     if (ok) {
-        checkEnded(address);
-        failures_.erase(address);
+        checkEnded(who);
+        failures_.erase(who);
         return {Verdict::Accepted, {}};
     }
     auto now = Clock::now();
-    if (failures_.size() >= MaxFailingAddresses && !failures_.count(address)) {
+    if (failures_.size() >= MaxFailing && !failures_.count(who)) {
         std::erase_if(failures_, [&](const auto& f) { return f.second.until < now; });
-        if (failures_.size() >= MaxFailingAddresses) failures_.clear();
+        if (failures_.size() >= MaxFailing) failures_.clear();
     }
-    checkEnded(address);
-    Failures& f = failures_[address];
+    checkEnded(who);
+    Failures& f = failures_[who];
     // A long quiet time after the last back-off starts the count afresh.
     if (f.count > 0 && f.until != Clock::time_point{} && now > f.until + limits_.maxBackOff) f = {};
     ++f.count;
@@ -124,8 +127,9 @@ AccountCheck::Outcome AccountCheck::check(const std::string& address, int id,
                                                        limits_.maxBackOff);
     f.until = now + backOff;
     return {Verdict::Refused,
-            fmt::format("{}: {} failed password checks, its checks are refused for {} ms", address,
-                        f.count, backOff.count())};
+            fmt::format("{} as user \"{}\": {} failed password checks, their checks are refused "
+                        "for {} ms",
+                        address, loggable(maskedUser(user), 64), f.count, backOff.count())};
 }
 
 } // namespace quorlen

@@ -1,8 +1,10 @@
 // Checks the credentials a request gives for a database against its configured account.
 // A successful check is remembered as a keyed digest, so that a client repeating its
 // requests does not pay for the slow hash each time; no password is kept. Failed checks
-// are limited per client address with a growing back-off, and only a few hashes run at
-// once, so that wrong passwords cannot take the processor from the other requests.
+// are limited per client address and user name with a growing back-off (many users may
+// share one address behind a proxy or a gateway: one user's wrong passwords must not lock
+// out the others), and only a few hashes run at once, so that wrong passwords cannot take
+// the processor from the other requests.
 #pragma once
 
 #include <algorithm>
@@ -26,7 +28,7 @@ inline int defaultHashSlots() {
 
 struct AccountCheckLimits {
     int hashSlots = defaultHashSlots(); // password hashes computed at once
-    int freeFailures = 3;               // failed checks of an address before its back-off begins
+    int freeFailures = 3; // failed checks of an address and user before their back-off begins
     std::chrono::milliseconds firstBackOff{1000}, maxBackOff{300000};
 };
 
@@ -46,12 +48,13 @@ class AccountCheck {
         Verdict verdict = Verdict::Refused;
         std::string logLine; // once, when a back-off begins
     };
-    // accepts() for a client at `address`: while the address is in its back-off everything
-    // is refused at once, without a hash and without looking at remembered checks. An
-    // address has no more checks running at once than it has failures left before its
-    // back-off (at least one): the others wait for them, and are then held back without a
-    // hash if the address has meanwhile reached its back-off. So many connections of one
-    // address can never start more hashes than its free failures allow.
+    // accepts() for a client at `address` giving `user`: while that address and user name
+    // are in their back-off every check of them is refused at once, without a hash and
+    // without looking at remembered checks. They have no more checks running at once than
+    // they have failures left before their back-off (at least one): the others wait for
+    // them, and are then held back without a hash if the back-off has meanwhile begun. So
+    // many connections can never start more hashes for one address and user name than its
+    // free failures allow.
     Outcome check(const std::string& address, int id, const std::string& accountUser,
                   const std::string& passwordHash, const std::string& user,
                   const std::string& password);
@@ -63,16 +66,17 @@ class AccountCheck {
     };
     // These three are called with mutex_ held.
     bool remembered(int id, const std::string& digest) const;
-    bool inBackOff(const std::string& address) const;
-    void checkEnded(const std::string& address);
+    bool inBackOff(const std::string& who) const;
+    void checkEnded(const std::string& who);
     std::string digest(int id, const std::string& user, const std::string& password,
                        const std::string& passwordHash) const;
     AccountCheckLimits limits_;
     std::array<unsigned char, 32> key_{};
     std::mutex mutex_;
     std::map<int, std::set<std::string>> accepted_;
-    std::map<std::string, Failures> failures_; // by client address
-    std::map<std::string, int> checking_;      // checks running, by client address
+    // By client address and user name (the "who" of the functions above).
+    std::map<std::string, Failures> failures_;
+    std::map<std::string, int> checking_; // checks running
     std::condition_variable checkDone_;
     std::counting_semaphore<1024> hashSlots_;
 };

@@ -69,27 +69,25 @@ ConnectionGuard::~ConnectionGuard() {
 // listening thread calls this between two accepts, so there is exactly one such socket.
 std::uint64_t ConnectionGuard::adopt(int port) {
     std::set<unsigned long> known;
+    // The numbers of the watched connections' descriptors need no look: with hundreds of
+    // connections open, looking at each of them for every new one would make a burst of
+    // new connections cost the square of their number.
+    std::vector<bool> numbers;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        for (const auto& [id, c] : conns_)
+        for (const auto& [id, c] : conns_) {
             known.insert(c.inode);
+            for (int n : {c.fd, c.given}) {
+                if (n < 0) continue;
+                if (std::size_t(n) >= numbers.size()) numbers.resize(std::size_t(n) + 1);
+                numbers[std::size_t(n)] = true;
+            }
+        }
     }
-    DIR* dir = ::opendir("/proc/self/fd");
-    if (!dir) return 0;
-    Conn c;
-    while (dirent* e = ::readdir(dir)) {
-        char* end = nullptr;
-        long fd = std::strtol(e->d_name, &end, 10);
-        struct stat st {};
-        if (*end || fd == ::dirfd(dir) || ::fstat(int(fd), &st) != 0 || !S_ISSOCK(st.st_mode) ||
-            known.count(st.st_ino) || listening(int(fd)) || localPort(int(fd)) != port)
-            continue;
-        c.fd = ::dup(int(fd));
-        c.inode = st.st_ino;
-        c.peer = peerOf(int(fd));
-        break;
-    }
-    ::closedir(dir);
+    Conn c = find(port, known, &numbers);
+    // The library closes a connection's socket before its end is noted, so the new one may
+    // have just taken that number.
+    if (c.fd < 0) c = find(port, known, nullptr);
     if (c.fd < 0) return 0;
     c.deadline = Clock::now() + limit_;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -99,9 +97,42 @@ std::uint64_t ConnectionGuard::adopt(int port) {
     return id;
 }
 
+ConnectionGuard::Conn ConnectionGuard::find(int port, const std::set<unsigned long>& known,
+                                            const std::vector<bool>* skip) {
+    Conn c;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return c;
+    while (dirent* e = ::readdir(dir)) {
+        char* end = nullptr;
+        long fd = std::strtol(e->d_name, &end, 10);
+        if (*end || fd == ::dirfd(dir) ||
+            (skip && std::size_t(fd) < skip->size() && (*skip)[std::size_t(fd)]))
+            continue;
+        struct stat st {};
+        if (::fstat(int(fd), &st) != 0 || !S_ISSOCK(st.st_mode) || known.count(st.st_ino) ||
+            listening(int(fd)) || localPort(int(fd)) != port)
+            continue;
+        c.fd = ::dup(int(fd));
+        c.given = int(fd);
+        c.inode = st.st_ino;
+        c.peer = peerOf(int(fd));
+        break;
+    }
+    ::closedir(dir);
+    return c;
+}
+
+int ConnectionGuard::socket(std::uint64_t conn) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = conns_.find(conn);
+    return it == conns_.end() ? -1 : it->second.fd;
+}
+
 void ConnectionGuard::begin(std::uint64_t conn) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (conn) byThread_[std::this_thread::get_id()] = conn;
+    if (!conn) return;
+    byThread_[std::this_thread::get_id()] = conn;
+    if (auto it = conns_.find(conn); it != conns_.end()) it->second.held = true;
 }
 
 void ConnectionGuard::serving() {
@@ -117,6 +148,7 @@ void ConnectionGuard::served() {
     if (t == byThread_.end()) return;
     if (auto it = conns_.find(t->second); it != conns_.end()) {
         it->second.serving = false;
+        it->second.answered = true;
         it->second.deadline = Clock::now() + limit_;
     }
 }
@@ -135,6 +167,18 @@ void ConnectionGuard::stopAll() {
     stopping_ = true;
     for (auto& [id, c] : conns_)
         cut(c);
+}
+
+bool ConnectionGuard::reclaimKeptAlive() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Conn* oldest = nullptr;
+    for (auto& [id, c] : conns_)
+        if (c.held && c.answered && !c.serving && !c.cut &&
+            (!oldest || c.deadline < oldest->deadline))
+            oldest = &c;
+    if (!oldest) return false;
+    cut(*oldest);
+    return true;
 }
 
 void ConnectionGuard::cut(Conn& c) {

@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quorlen {
 
@@ -28,6 +30,8 @@ class ConnectionGuard {
     // the next accept: takes the new connection under watch and returns its number (0 when
     // none was found).
     std::uint64_t adopt(int port);
+    // The guard's own descriptor of connection `conn` (valid until end()), or -1.
+    int socket(std::uint64_t conn);
     // On the thread that serves connection `conn`, from its start to its end; serving() and
     // served() find the connection by that thread.
     void begin(std::uint64_t conn);
@@ -36,17 +40,27 @@ class ConnectionGuard {
     void end(std::uint64_t conn);
     // Cuts every open connection, and each one opened later as soon as it opens.
     void stopAll();
+    // Cuts the connection that has waited longest for its next request after an answer
+    // while holding a serving thread, so that the thread serves a request waiting for one;
+    // false when there is none. A client may always lose a kept-alive connection that way.
+    bool reclaimKeptAlive();
 
   private:
     struct Conn {
-        int fd = -1; // our own duplicate: the number stays ours until end()
+        int fd = -1;    // our own duplicate: the number stays ours until end()
+        int given = -1; // the HTTP library's number, which it may close before end()
         unsigned long inode = 0;
         std::string peer;
         Clock::time_point deadline;
         bool serving = false, cut = false;
+        bool answered = false; // kept alive after an answer
+        bool held = false;     // by a serving thread, between begin() and end()
     };
     void watch();
     void cut(Conn& c);
+    // The connected socket on `port` not among `known` (inodes), looking only at descriptor
+    // numbers not set in `skip` (when given); fd -1 when there is none.
+    static Conn find(int port, const std::set<unsigned long>& known, const std::vector<bool>* skip);
 
     Clock::duration limit_;
     PortalLog& log_;

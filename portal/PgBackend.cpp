@@ -36,15 +36,6 @@ std::vector<std::string> filterParams(const StationFilter& f, int sourceId) {
     return p;
 }
 
-PgResult execParams(pg_conn* c, const std::string& sql, const std::vector<std::string>& params,
-                    int resultFormat) {
-    std::vector<const char*> values;
-    for (const auto& s : params)
-        values.push_back(s.c_str());
-    return PgResult(PQexecParams(c, sql.c_str(), int(values.size()), nullptr, values.data(),
-                                 nullptr, nullptr, resultFormat));
-}
-
 std::string_view textAt(pg_result* r, int row, int col) {
     if (PQgetisnull(r, row, col)) return {};
     return std::string_view(PQgetvalue(r, row, col), std::size_t(PQgetlength(r, row, col)));
@@ -70,7 +61,11 @@ class PgRows : public StationRows {
     ~PgRows() override {
         // A cursor left open (the client went away) ends with its transaction; a connection
         // that cannot roll back is dropped by the lease.
-        if (lease_) PgResult(PQexec(lease_->conn(), "rollback"));
+        if (!lease_) return;
+        try {
+            pgRun(lease_->conn(), "rollback", {}, 0, b_.statementLimit());
+        } catch (const PgError&) {
+        }
     }
 
     bool step() override {
@@ -97,13 +92,22 @@ class PgRows : public StationRows {
             return;
         } catch (const PgError& e) {
             if (!lease_) throw; // no server could be had: already named
-            if (!(e.lost() || e.cancelled()) || retried_) {
+            PgTrouble trouble = e.trouble();
+            // A server that ends a session left idle in its transaction closes it without a
+            // word that reaches the portal: how long the transaction had idled tells.
+            if (trouble == PgTrouble::Lost && idleSince_ &&
+                std::chrono::steady_clock::now() - *idleSince_ >= b_.idleLimit())
+                trouble = PgTrouble::Idle;
+            // Sessions ended for idling may end again with a slow client: never the last try.
+            if (!(e.lost() || e.cancelled()) || (retried_ && trouble != PgTrouble::Idle)) {
                 lease_.reset();
-                throw PgError(b_.prefix() + e.what(), e.lost());
+                throw PgError(b_.prefix() + e.what(), trouble);
             }
-            retried_ = true;
-            avoid_ = e.cancelled() ? b_.cancelled(*lease_, e.what()) : b_.lost(*lease_, e.what());
+            retried_ = retried_ || trouble != PgTrouble::Idle;
+            avoid_ = e.cancelled() ? b_.cancelled(*lease_, e.what())
+                                   : b_.lost(*lease_, PgError(e.what(), trouble));
             lease_.reset();
+            idleSince_.reset();
             res_.reset();
             i_ = n_ = 0;
         }
@@ -112,7 +116,7 @@ class PgRows : public StationRows {
         } catch (const PgError& e) {
             if (!lease_) throw;
             lease_.reset();
-            throw PgError(b_.prefix() + e.what(), e.lost());
+            throw PgError(b_.prefix() + e.what(), e.trouble());
         }
         log_.line(b_.prefix() + "request continued on " + b_.shown(lastServer_));
     }
@@ -121,23 +125,31 @@ class PgRows : public StationRows {
         lease_.emplace(b_.acquire(avoid_));
         lastServer_ = lease_->server();
         pg_conn* c = lease_->conn();
-        pgExec(c, "begin transaction read only");
+        pgExec(c, "begin transaction read only", b_.statementLimit());
         std::vector<std::string> p = params_;
         p.push_back(std::to_string(lastSeq_));
-        pgCheck(c, execParams(c, declare_, p, 0), PGRES_COMMAND_OK, "the station query failed");
+        pgCheck(c, pgRun(c, declare_, p, 0, b_.statementLimit()), PGRES_COMMAND_OK,
+                "the station query failed");
     }
 
     void fetch() {
         pg_conn* c = lease_->conn();
-        res_ = pgCheck(c, PgResult(PQexec(c, fetch_.c_str())), PGRES_TUPLES_OK,
+        // The cursor was declared binary; over this protocol the fetch says so itself.
+        res_ = pgCheck(c, pgRun(c, fetch_, {}, 1, b_.statementLimit()), PGRES_TUPLES_OK,
                        "reading the station rows failed");
         i_ = 0;
         n_ = PQntuples(res_.get());
+        idleSince_ = std::chrono::steady_clock::now();
         if (n_ < FetchRows) {
             finished_ = true;
-            // Everything is read: a failing commit no longer matters to the answer.
-            PgResult(PQexec(c, "commit"));
+            // Everything is read: a failing commit no longer matters to the answer (a
+            // connection left mid-statement is dropped by the lease).
+            try {
+                pgRun(c, "commit", {}, 0, b_.statementLimit());
+            } catch (const PgError&) {
+            }
             lease_.reset();
+            idleSince_.reset();
         }
     }
 
@@ -165,6 +177,8 @@ class PgRows : public StationRows {
     std::optional<PgBackend::Lease> lease_;
     std::size_t lastServer_ = 0;
     std::optional<std::size_t> avoid_; // on the retry
+    // Since when the transaction waits for the next fetch.
+    std::optional<std::chrono::steady_clock::time_point> idleSince_;
     PgResult res_;
     int i_ = 0, n_ = 0;
     bool finished_ = false, retried_ = false;
@@ -198,23 +212,32 @@ PgBackend::PgBackend(PgBackendConfig config, PortalLog& log)
 PgBackend::~PgBackend() = default;
 
 PgConn PgBackend::connect(std::size_t i) {
-    PgConn c = pgConnect(servers_[i].conninfo);
+    PgConn c = pgConnect(servers_[i].conninfo, config_.timeouts);
+    const auto limit = statementLimit();
+    // The server ends what the portal stops waiting for, and a session that a stuck answer
+    // left idle in its transaction.
+    pgExec(c.get(), "set statement_timeout = " + std::to_string(limit.count()), limit);
+    pgExec(c.get(),
+           "set idle_in_transaction_session_timeout = " + std::to_string(idleLimit().count()),
+           limit);
     // A cursor here is always read to its end: plan for all rows, not the first few.
-    pgExec(c.get(), "set cursor_tuple_fraction = 1");
+    pgExec(c.get(), "set cursor_tuple_fraction = 1", limit);
     // Compiling a station query costs more than the query saves by it (a second per query on
     // a 10-million-row archive).
-    pgExec(c.get(), "set jit = off");
+    pgExec(c.get(), "set jit = off", limit);
     // Parallel workers are new server processes that first have to map the shared buffers
     // they read: twice as slow as one process for a typical request, and many requests run
     // at once anyway.
-    pgExec(c.get(), "set max_parallel_workers_per_gather = 0");
+    pgExec(c.get(), "set max_parallel_workers_per_gather = 0", limit);
     // Answers are sorted into file order: an answer of 100,000 rows needs about 30 MB, and
     // with the server's default (4 MB) it would go to disk and the planner would prefer
     // reading rows through a B-tree all over the table to the area index.
-    pgExec(c.get(), "set work_mem = '64MB'");
+    pgExec(c.get(), "set work_mem = '64MB'", limit);
     try {
-        pgExec(c.get(), "select " + pgRowColumns() + ", server_id::int4, obsjulian::float8 from " +
-                            table_ + " limit 0");
+        pgExec(c.get(),
+               "select " + pgRowColumns() + ", server_id::int4, obsjulian::float8 from " + table_ +
+                   " limit 0",
+               limit);
     } catch (const PgError& e) {
         if (e.lost()) throw;
         throw PgError("the table " + config_.table + " lacks the station columns: " + e.what(),
@@ -303,9 +326,13 @@ void PgBackend::failed(std::size_t i, const std::string& why) {
     freed_.notify_all();
 }
 
-std::optional<std::size_t> PgBackend::lost(const Lease& l, const std::string& why) {
-    if (!l.reused()) {
-        failed(l.server(), why);
+std::optional<std::size_t> PgBackend::lost(const Lease& l, const PgError& e) {
+    if (e.trouble() == PgTrouble::Idle) {
+        log_.line(prefix() + shown(l.server()) + " ended an idle session: " + e.what());
+        return std::nullopt;
+    }
+    if (!l.reused() || e.trouble() == PgTrouble::Hung) {
+        failed(l.server(), e.what());
         return l.server();
     }
     // A connection that waited in the pool may have died with a restart of a server that
@@ -364,24 +391,23 @@ std::vector<StationGroup> PgBackend::groups(const StationFilter& f, int sourceId
     for (int attempt = 0;; ++attempt) {
         Lease lease = acquire(avoid);
         pg_conn* c = lease.conn();
-        PgResult r = execParams(c, sql, params, 1);
-        if (r && PQresultStatus(r.get()) == PGRES_TUPLES_OK) {
-            if (attempt) log_.line(prefix() + "request continued on " + shown(lease.server()));
-            std::vector<StationGroup> out;
-            for (int k = 0, n = PQntuples(r.get()); k < n; ++k)
-                out.push_back({std::string(textAt(r.get(), k, 0)),
-                               std::string(textAt(r.get(), k, 3)), float8At(r.get(), k, 1),
-                               float8At(r.get(), k, 2), long(int8At(r.get(), k, 4)),
-                               float8At(r.get(), k, 5)});
-            return out;
-        }
+        PgResult r;
         try {
-            pgCheck(c, std::move(r), PGRES_TUPLES_OK, "the station query failed");
+            r = pgCheck(c, pgRun(c, sql, params, 1, statementLimit()), PGRES_TUPLES_OK,
+                        "the station query failed");
         } catch (const PgError& e) {
             if (!(e.lost() || e.cancelled()) || attempt > 0)
-                throw PgError(prefix() + e.what(), e.lost());
-            avoid = e.cancelled() ? cancelled(lease, e.what()) : lost(lease, e.what());
+                throw PgError(prefix() + e.what(), e.trouble());
+            avoid = e.cancelled() ? cancelled(lease, e.what()) : lost(lease, e);
+            continue;
         }
+        if (attempt) log_.line(prefix() + "request continued on " + shown(lease.server()));
+        std::vector<StationGroup> out;
+        for (int k = 0, n = PQntuples(r.get()); k < n; ++k)
+            out.push_back({std::string(textAt(r.get(), k, 0)), std::string(textAt(r.get(), k, 3)),
+                           float8At(r.get(), k, 1), float8At(r.get(), k, 2),
+                           long(int8At(r.get(), k, 4)), float8At(r.get(), k, 5)});
+        return out;
     }
 }
 

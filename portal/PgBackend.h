@@ -1,8 +1,9 @@
 // The PostgreSQL back end: a database's rows in a table on a primary server and its read
-// replicas. Requests are spread over the servers in service; a server that fails is taken
-// out for a back-off period (doubled while it keeps failing) and the request it was serving
-// is retried once on another server, continuing after the last row already sent. Every
-// change of a server's state is logged under the database's name, with passwords masked.
+// replicas. Requests are spread over the servers in service; a server that fails, or does
+// not answer a statement within its time limit, is taken out for a back-off period
+// (doubled while it keeps failing) and the request it was serving is retried once on
+// another server, continuing after the last row already sent. Every change of a server's
+// state is logged under the database's name, with passwords masked.
 #pragma once
 
 #include "portal/PgSupport.h"
@@ -11,6 +12,7 @@
 #include "portal/StationBackend.h"
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -24,6 +26,7 @@ struct PgBackendConfig {
     std::string table;
     int maxConnections = 8; // per server
     BackoffConfig backoff;
+    PgTimeouts timeouts;
 };
 
 class PgBackend : public StationBackend {
@@ -62,15 +65,26 @@ class PgBackend : public StationBackend {
     Lease acquire(std::optional<std::size_t> avoid = std::nullopt);
     // Takes server `i` out of service after `why`.
     void failed(std::size_t i, const std::string& why);
-    // After the connection of `l` was lost: the server to avoid when retrying. A connection
-    // made for this use means its server failed (taken out); one from the pool only that the
-    // pool's connections are stale (dropped, and the server tried again).
-    std::optional<std::size_t> lost(const Lease& l, const std::string& why);
+    // After the connection of `l` was lost (`e.lost()`): the server to avoid when retrying.
+    // A server that did not answer in time, or a connection made for this use, means its
+    // server failed (taken out); a connection from the pool only that the pool's
+    // connections are stale (dropped, and the server tried again), and a session the
+    // server ended for idling in its transaction only that this connection is gone.
+    std::optional<std::size_t> lost(const Lease& l, const PgError& e);
     // After the server of `l` cancelled a query for a recovery conflict: logged, and the
     // server to avoid when retrying (it stays in service: it is busy, not broken).
     std::optional<std::size_t> cancelled(const Lease& l, const std::string& why);
     // "database N \"name\": " for messages.
     std::string prefix() const { return config_.name + ": "; }
+    // How long a statement may take.
+    std::chrono::milliseconds statementLimit() const {
+        return std::chrono::milliseconds(std::llround(config_.timeouts.statementSeconds * 1000));
+    }
+    // How long a session may wait in its transaction.
+    std::chrono::milliseconds idleLimit() const {
+        return std::chrono::milliseconds(
+            std::llround(config_.timeouts.idleInTransactionSeconds * 1000));
+    }
     const std::string& shown(std::size_t i) const { return servers_[i].shown; }
 
   private:

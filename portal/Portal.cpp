@@ -46,7 +46,8 @@ Portal::Portal(PortalConfig config, PortalLog& log)
         else
             backends_[key] = std::make_unique<PgBackend>(
                 PgBackendConfig{"database " + std::to_string(d.id) + " \"" + d.name + "\"",
-                                d.connections, d.table, config_.threads, config_.backoff},
+                                d.connections, d.table, config_.threads, config_.backoff,
+                                config_.pgTimeouts},
                 log_);
     }
 }
@@ -75,7 +76,8 @@ std::string Portal::databaseList() const {
     return out;
 }
 
-std::unique_ptr<StationAnswer> Portal::answer(const StationQuery& q, const std::string& client) {
+std::unique_ptr<StationAnswer> Portal::answer(const StationQuery& q, const std::string& client,
+                                              const std::string& address) {
     auto a = std::make_unique<StationAnswer>();
     a->portal_ = this;
     a->client_ = client;
@@ -90,15 +92,15 @@ std::unique_ptr<StationAnswer> Portal::answer(const StationQuery& q, const std::
             continue;
         }
         if (!d->user.empty()) {
-            auto outcome = accounts_.check(addressOf(client), d->id, d->user, d->passwordHash,
-                                           r.user, r.password);
+            auto outcome = accounts_.check(address.empty() ? addressOf(client) : address, d->id,
+                                           d->user, d->passwordHash, r.user, r.password);
             if (outcome.verdict != AccountCheck::Verdict::Accepted) {
                 logLines.push_back("Access to database " + std::to_string(d->id) + " (" + d->name +
                                    ") refused");
                 // While an address is held back its refusals are not logged one by one.
                 if (outcome.verdict == AccountCheck::Verdict::Refused)
                     log_.line(client + " refused for database " + std::to_string(d->id) +
-                              " as user \"" + loggable(r.user, 64) + "\"");
+                              " as user \"" + loggable(maskedUser(r.user), 64) + "\"");
                 if (!outcome.logLine.empty()) log_.line(outcome.logLine);
                 // A held-back client waits for its refusal too, so that it cannot repeat
                 // its guesses at the speed of the network.

@@ -63,8 +63,11 @@ class Portal {
     // Request 1: one line per database.
     std::string databaseList() const;
     // Request 2: checks the credentials and, when asked for, finds coastal stations and
-    // duplicates; refusals and unknown numbers give log lines and no rows.
-    std::unique_ptr<StationAnswer> answer(const StationQuery& q, const std::string& client);
+    // duplicates; refusals and unknown numbers give log lines and no rows. `client` names
+    // the client in the log; failed checks are counted under `address` (empty: the host
+    // part of `client`).
+    std::unique_ptr<StationAnswer> answer(const StationQuery& q, const std::string& client,
+                                          const std::string& address = {});
 
     const PortalConfig& config() const { return config_; }
     PortalLog& log() { return log_; }

@@ -4,6 +4,7 @@
 #include "core/FileError.h"
 #include "core/Format.h"
 #include "core/TextScanner.h"
+#include "portal/ClientAddress.h"
 #include "portal/PasswordHash.h"
 #include "stations/Colors.h"
 #include "stations/Parameters.h"
@@ -34,6 +35,23 @@ bool knownColor(const std::string& c) {
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char ch) { return char(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch); });
     return namedColor(lower).has_value();
+}
+
+// Addresses separated by commas or blanks.
+template <class Fail>
+std::vector<std::string> readAddresses(const std::string& value, const Fail& fail) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while ((at = value.find_first_not_of(", \t", at)) != std::string::npos) {
+        std::size_t end = std::min(value.find_first_of(", \t", at), value.size());
+        std::string one = value.substr(at, end - at);
+        auto a = normalAddress(one);
+        if (!a) fail("trustedProxy lists IP addresses: \"" + one + "\" is not one");
+        out.push_back(*a);
+        at = end;
+    }
+    if (out.empty()) fail("trustedProxy needs at least one IP address");
+    return out;
 }
 
 // Colours of databases set up without a config file, in turn.
@@ -114,6 +132,18 @@ PortalConfig readPortalConfig(const std::string& path) {
                 if (!d || *d <= 0 || *d > 86400) fail(key + " must be a number of seconds");
                 (key == "backoff" ? config.backoff.firstSeconds : config.backoff.longestSeconds) =
                     *d;
+            } else if (key == "connectTimeout") {
+                auto n = parseInt(value);
+                if (!n || *n < 1 || *n > 3600)
+                    fail("connectTimeout must be a whole number of seconds in 1..3600");
+                config.pgTimeouts.connectSeconds = int(*n);
+            } else if (key == "statementTimeout" || key == "idleInTransactionTimeout") {
+                auto d = parseReal(value);
+                if (!d || *d < 0.001 || *d > 86400) fail(key + " must be a number of seconds");
+                (key == "statementTimeout" ? config.pgTimeouts.statementSeconds
+                                           : config.pgTimeouts.idleInTransactionSeconds) = *d;
+            } else if (key == "trustedProxy") {
+                config.trustedProxies = readAddresses(value, fail);
             } else if (key == "coastalDepth") {
                 auto d = parseReal(value);
                 if (!d || *d < 0) fail("coastalDepth must be a number of metres, 0 or more");

@@ -3,6 +3,8 @@
 // file, optional account). Read from a config file or made from station files directly.
 #pragma once
 
+#include "portal/PgSupport.h"
+
 #include <string>
 #include <vector>
 
@@ -36,6 +38,9 @@ struct PortalConfig {
     int threads = 8;
     double coastalDepth = 20.0; // metres: a station whose deepest sample is shallower is coastal
     BackoffConfig backoff;
+    PgTimeouts pgTimeouts; // of the connections to PostgreSQL servers
+    // Reverse proxies whose X-Forwarded-For header names the client (normal addresses).
+    std::vector<std::string> trustedProxies;
     std::vector<DatabaseConfig> databases;
 };
 

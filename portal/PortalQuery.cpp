@@ -2,6 +2,7 @@
 #include "portal/PortalQuery.h"
 
 #include "core/Format.h"
+#include "portal/RequestText.h"
 #include "stations/Parameters.h"
 
 #include <cmath>
@@ -76,7 +77,8 @@ StationQuery parseStationQuery(const QueryParams& p) {
         auto c1 = v.find(',');
         auto id = parseInt(v.substr(0, c1));
         if (!id || *id < 0 || *id > MaxServerId)
-            throw BadQuery("database is not a database number: " + v.substr(0, c1));
+            throw BadQuery("database is not a database number: " +
+                           maskedDatabaseValue(v.substr(0, c1)));
         DatabaseRequest d{int(*id), {}, {}};
         if (c1 != std::string::npos) {
             auto c2 = v.find(',', c1 + 1);

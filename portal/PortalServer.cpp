@@ -1,7 +1,9 @@
 // HTTP wiring of the portal through cpp-httplib.
 #include "portal/PortalServer.h"
 
+#include "portal/ClientAddress.h"
 #include "portal/ConnectionGuard.h"
+#include "portal/HeadWaiter.h"
 #include "portal/RequestText.h"
 
 #include <chrono>
@@ -22,15 +24,28 @@ std::string clientOf(const httplib::Request& req) {
     return req.remote_addr + ":" + std::to_string(req.remote_port);
 }
 
-void reply(httplib::Response& res, int status, const std::string& line) {
-    res.status = status;
-    res.set_content(loggable(line, 400) + "\n", "text/plain; charset=utf-8");
+// The client's address through the trusted proxies; empty when the connection's own.
+std::string forwardedClient(const httplib::Request& req, const PortalConfig& config) {
+    if (config.trustedProxies.empty()) return {};
+    std::vector<std::string> forwardedFor;
+    for (std::size_t i = 0, n = req.get_header_value_count("X-Forwarded-For"); i < n; ++i)
+        forwardedFor.push_back(req.get_header_value("X-Forwarded-For", i));
+    std::string address = clientAddress(req.remote_addr, forwardedFor, config.trustedProxies);
+    return address == normalAddress(req.remote_addr) ? std::string() : address;
 }
 
-// A thread per connection, made when one is needed, up to a bound. Threads that wait for a
-// slow client's request cost no processor; what they may wait for is bounded by the
-// ConnectionGuard, and the heavy work inside (station files, password hashes) has bounds of
-// its own.
+void reply(httplib::Response& res, int status, const std::string& line,
+           const RequestSecrets& secrets = {}) {
+    res.status = status;
+    res.set_content(secrets.loggable(line, 400) + "\n", "text/plain; charset=utf-8");
+}
+
+// A thread per connection with a request to serve, made when one is needed, up to a bound.
+// A new connection waits for its request head without a thread (HeadWaiter), so clients
+// that send slowly or not at all hold no thread; a thread kept by a connection after its
+// answer is taken back when a request waits for one. What a connection may wait for is
+// bounded by the ConnectionGuard, and the heavy work inside (station files, password
+// hashes) has bounds of its own.
 class ConnectionPool : public httplib::TaskQueue {
   public:
     // Every connection is put under `guard`; `port` is the one listened on.
@@ -41,15 +56,14 @@ class ConnectionPool : public httplib::TaskQueue {
     // Called on the listening thread right after each accept.
     void enqueue(std::function<void()> fn) override {
         std::uint64_t conn = guard_.adopt(port_);
-        std::lock_guard<std::mutex> lock(mutex_);
-        jobs_.push_back([this, conn, fn = std::move(fn)] {
+        std::function<void()> job = [this, conn, fn = std::move(fn)] {
             guard_.begin(conn);
             fn();
             guard_.end(conn);
-        });
-        if (jobs_.size() > idle_ && threads_.size() < max_)
-            threads_.emplace_back([this] { run(); });
-        more_.notify_one();
+        };
+        int fd = guard_.socket(conn);
+        if (fd < 0) return serve(std::move(job)); // not found: served as it comes
+        heads_.wait(fd, [this, job = std::move(job)]() mutable { serve(std::move(job)); });
     }
 
     void shutdown() override {
@@ -65,6 +79,18 @@ class ConnectionPool : public httplib::TaskQueue {
     }
 
   private:
+    void serve(std::function<void()> job) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back(std::move(job));
+        if (jobs_.size() > idle_ && threads_.size() < max_)
+            threads_.emplace_back([this] { run(); });
+        // Every thread busy: one that only waits for a kept-alive client's next request
+        // (which may come as slowly as any head) serves this one instead.
+        else if (jobs_.size() > idle_)
+            guard_.reclaimKeptAlive();
+        more_.notify_one();
+    }
+
     void run() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
@@ -89,6 +115,7 @@ class ConnectionPool : public httplib::TaskQueue {
     std::vector<std::thread> threads_;
     std::size_t idle_ = 0;
     bool shutdown_ = false;
+    HeadWaiter heads_; // last: stopped before what its calls use goes
 };
 
 } // namespace
@@ -123,7 +150,10 @@ PortalServer::PortalServer(Portal& portal)
     svr_->Get(R"((/.*)?/getStations)", [this](const httplib::Request& req, httplib::Response& res) {
         auto started = std::chrono::steady_clock::now();
         std::string who = clientOf(req);
-        std::string target = loggedRequest(req.path, req.params);
+        const std::string forwarded = forwardedClient(req, portal_.config());
+        if (!forwarded.empty()) who = forwarded + " via " + who;
+        const RequestSecrets secrets(req.target);
+        std::string target = secrets.request(req.path, req.params);
         PortalLog& log = portal_.log();
         try {
             if (req.has_param("listOfDatabases")) {
@@ -133,7 +163,7 @@ PortalServer::PortalServer(Portal& portal)
                 return;
             }
             StationQuery q = parseStationQuery(req.params);
-            std::shared_ptr<StationAnswer> answer = portal_.answer(q, who);
+            std::shared_ptr<StationAnswer> answer = portal_.answer(q, who, forwarded);
             log.line(who + " GET " + target + " -> 200, streaming");
             res.set_chunked_content_provider(
                 "text/plain; charset=utf-8",
@@ -162,18 +192,19 @@ PortalServer::PortalServer(Portal& portal)
                     log.line(fmt::format("{} answer completed in {} ms", who, ms));
                 });
         } catch (const BadQuery& e) {
-            reply(res, 400, e.what());
-            log.line(who + " GET " + target + " -> 400, " + loggable(e.what(), 400));
+            reply(res, 400, e.what(), secrets);
+            log.line(who + " GET " + target + " -> 400, " + secrets.loggable(e.what(), 400));
         } catch (const std::exception& e) {
-            reply(res, 500, std::string("the portal failed: ") + e.what());
-            log.line(who + " GET " + target + " -> 500, " + loggable(e.what(), 400));
+            reply(res, 500, std::string("the portal failed: ") + e.what(), secrets);
+            log.line(who + " GET " + target + " -> 500, " + secrets.loggable(e.what(), 400));
         }
     });
     svr_->set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (res.status == 404) {
             reply(res, 404, "not found: ask for /getStations");
             portal_.log().line(clientOf(req) + " " + loggable(req.method) + " " +
-                               loggedRequest(req.path, req.params) + " -> 404");
+                               RequestSecrets(req.target).request(req.path, req.params) +
+                               " -> 404");
         }
     });
     svr_->set_exception_handler(
@@ -185,9 +216,10 @@ PortalServer::PortalServer(Portal& portal)
                 what = e.what();
             } catch (...) {
             }
-            reply(res, 500, "the portal failed: " + what);
-            portal_.log().line(clientOf(req) + " " + loggedRequest(req.path, req.params) +
-                               " -> 500, " + loggable(what, 400));
+            const RequestSecrets secrets(req.target);
+            reply(res, 500, "the portal failed: " + what, secrets);
+            portal_.log().line(clientOf(req) + " " + secrets.request(req.path, req.params) +
+                               " -> 500, " + secrets.loggable(what, 400));
         });
 }
 

@@ -2,6 +2,7 @@
 // forged log lines, slow and idle connections, wrong-password floods and stopping with
 // requests half sent. Every client here is bounded in number and time.
 #include "portal/AccountCheck.h"
+#include "portal/ClientAddress.h"
 #include "portal/PasswordHash.h"
 #include "portal/RequestText.h"
 #include "stations/HttpClient.h"
@@ -14,6 +15,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <latch>
 #include <netinet/in.h>
@@ -76,10 +78,12 @@ class RawClient {
     std::string received_;
 };
 
-// One station file served as database 1 (open) and 2 (ann's).
+// One station file served as database 1 (open), 2 (ann's) and 3 (bob's, same password).
 class HostilePortal : public ::testing::Test {
   protected:
-    void start(int threads = 8) {
+    void start(int threads = 8, const std::string& settings = {}) {
+        portal.reset();
+        std::filesystem::remove(dir.file("st.sqlite"));
         auto db =
             openStationFile(dir.file("st.sqlite"), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         createStationTables(db);
@@ -87,11 +91,13 @@ class HostilePortal : public ::testing::Test {
         lines.push_back(rowLine(1, "open", 55.0, 15.0, "1990-07-01 12:00:00", 5, 8.5));
         lines.push_back(rowLine(2, "ann", 55.1, 15.1, "1990-07-01 12:00:00", 5, 8.5));
         consumeHTTPdata(db, lines, long(lines.size()) - 1);
+        const std::string hash = makePasswordHash(Password, MinHashIterations);
         writeFile(dir.file("portal.conf"),
-                  "threads = " + std::to_string(threads) +
+                  settings + "threads = " + std::to_string(threads) +
                       "\n[database 1]\nname = Open\nfile = st.sqlite\n"
                       "[database 2]\nname = Ann\nfile = st.sqlite\nuser = ann\npasswordHash = " +
-                      makePasswordHash(Password, MinHashIterations) + "\n");
+                      hash + "\n[database 3]\nname = Bob\nfile = st.sqlite\nserverId = 2\n" +
+                      "user = bob\npasswordHash = " + hash + "\n");
         portal = std::make_unique<PortalProcess>(
             std::vector<std::string>{"--config", dir.file("portal.conf")}, dir.file("portal.log"));
     }
@@ -105,6 +111,14 @@ class HostilePortal : public ::testing::Test {
         } catch (const std::exception& e) {
             return std::string("error: ") + e.what();
         }
+    }
+    // The whole answer (head and body) to a GET sent with an X-Forwarded-For header.
+    std::string forwardedGet(const std::string& target, const std::string& forwardedFor) {
+        RawClient c(portal->url());
+        c.send("GET " + target + " HTTP/1.1\r\nHost: portal\r\nX-Forwarded-For: " + forwardedFor +
+               "\r\nConnection: close\r\n\r\n");
+        c.closedWithin(std::chrono::seconds(10));
+        return c.received();
     }
 
     TempDir dir;
@@ -123,6 +137,43 @@ TEST(RequestText, EscapesControlCharactersCutsAndMasks) {
               "/g?database=1,a,*****&verbose&x=1\\x0A2");
 }
 
+TEST(RequestText, PasswordsAreMaskedUnderEverySpelling) {
+    struct Case {
+        const char* text;
+        const char* masked;
+    } cases[] = {
+        // A ";" for "&" leaves a whole database key inside the value before it.
+        {"timeWindow is not a number of days 0..366: 30;database=2,ann,S3cret-pw",
+         "timeWindow is not a number of days 0..366: 30;database=2,ann,*****"},
+        {"x,Database = 2,ann,S3cret-pw;verbose", "x,Database = 2,ann,*****"},
+        {"30%3BDATABASE%3D2%2Cann%2CS3cret", "30%3BDATABASE%3D2%2Cann%2C*****"},
+        {"30%253Bd%2561tabase%253D2%252Cann%252CS3cret",
+         "30%253Bd%2561tabase%253D2%252Cann%252C*****"},
+        {"1&PassWord=S3cret&verbose", "1&PassWord=*****"},
+        {"database=2,ann", "database=2,ann"},
+        {"the database 2,ann,x is not served", "the database 2,ann,x is not served"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(maskedSecrets(c.text), c.masked) << c.text;
+        EXPECT_EQ(loggable(c.text, 400), c.masked) << c.text;
+    }
+    EXPECT_EQ(maskedDatabaseValue("2%2Cann%2cS3cret"), "2%2Cann%2c*****");
+    EXPECT_EQ(maskedUser("ann%2CS3cret"), "ann%2C*****");
+    EXPECT_EQ(maskedUser("ann"), "ann");
+    EXPECT_EQ(loggedRequest("/g", {{"DataBase", "2,ann,S3cret"},
+                                   {"Pass%77ord", "S3cret"},
+                                   {"timeWindow", "30;database=2,ann,S3cret"}}),
+              "/g?DataBase=2,ann,*****&Pass%77ord=*****&timeWindow=30;database=2,ann,*****");
+    // The HTTP library reads "timeWindow=30;database=2,ann,S3cret&verbose" as timeWindow
+    // "2,ann,S3cret": the target as sent tells where the password was.
+    RequestSecrets secrets("/g?timeWindow=30;database=2,ann,S3cret%2B1+2&verbose");
+    EXPECT_EQ(secrets.loggable("timeWindow is not a number of days 0..366: 2,ann,S3cret+1 2"),
+              "timeWindow is not a number of days 0..366: 2,ann,*****");
+    EXPECT_EQ(secrets.request("/g", {{"timeWindow", "2,ann,S3cret+1 2"}, {"verbose", ""}}),
+              "/g?timeWindow=2,ann,*****&verbose");
+    EXPECT_EQ(RequestSecrets("/g?database=2,ann,*").loggable("a*b"), "a*****b");
+}
+
 TEST_F(HostilePortal, PasswordsNeverReachTheLogOrTheAnswersHoweverEncoded) {
     start();
     const std::string accepted[] = {
@@ -136,9 +187,14 @@ TEST_F(HostilePortal, PasswordsNeverReachTheLogOrTheAnswersHoweverEncoded) {
         EXPECT_EQ(body.find("s3cret"), std::string::npos);
     }
     // Refused and malformed requests with passwords in them.
-    for (const auto& q : {Query + "&database=2%2Cann%2Cs3cret-Pw-not", Query.substr(0, 30) +
-                                                                           "&database=2,ann,s3cret"
-                                                                           "-Pw"}) {
+    const std::string refused[] = {
+        Query + "&database=2%2Cann%2Cs3cret-Pw-not",
+        Query.substr(0, 30) + "&database=2,ann,s3cret-Pw",
+        Query + "&Database=2,ann,s3cret-Pw",
+        Query.substr(0, Query.find("&verbose")) + ";database=2,ann,s3cret-Pw",
+        Query + "&database=2,ann%252Cs3cret-Pw",
+    };
+    for (const auto& q : refused) {
         std::string body = get(q);
         EXPECT_EQ(body.find("s3cret"), std::string::npos) << body;
     }
@@ -219,6 +275,45 @@ TEST_F(HostilePortal, SlowAndIdleConnectionsDoNotHoldTheWorkers) {
     EXPECT_NE(portal->log().find("closed: no complete request within 10 s"), std::string::npos);
 }
 
+TEST_F(HostilePortal, MoreSlowConnectionsThanServingThreadsDoNotDelayOthers) {
+    start(8);
+    // More unfinished request heads than the portal has threads to serve connections (256):
+    // were each given a thread, a normal query would wait for the first of them to be cut
+    // (10 s) and the client below would give up first.
+    std::vector<std::unique_ptr<RawClient>> slow;
+    for (int i = 0; i < 300; ++i) {
+        slow.push_back(std::make_unique<RawClient>(portal->url()));
+        ASSERT_TRUE(slow.back()->ok());
+        ASSERT_TRUE(
+            slow.back()->send("GET " + Query + "&database=1 HTTP/1.1\r\nHost: x\r\nX-Slow: "));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // all of them accepted meanwhile
+    for (int i = 0; i < 3; ++i) {
+        std::string body = get(Query + "&database=1", 5);
+        EXPECT_NE(body.find("\"open\""), std::string::npos) << body;
+    }
+    // A head that ends after waiting is served as usual.
+    ASSERT_TRUE(slow.front()->send("1\r\nConnection: close\r\n\r\n"));
+    EXPECT_TRUE(slow.front()->closedWithin(std::chrono::seconds(5)));
+    EXPECT_NE(slow.front()->received().find("\"open\""), std::string::npos);
+
+    // The same after an answer: kept-alive connections that send their next head slowly
+    // give back their threads to requests that wait for one (kept, they would hold them for
+    // seconds, past this client's limit).
+    slow.clear();
+    for (int i = 0; i < 300; ++i) {
+        slow.push_back(std::make_unique<RawClient>(portal->url()));
+        ASSERT_TRUE(slow.back()->send("GET /getStations?listOfDatabases HTTP/1.1\r\nHost: x\r\n\r\n"
+                                      "GET " +
+                                      Query + " HTTP/1.1\r\nX-Slow: "));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    for (int i = 0; i < 3; ++i) {
+        std::string body = get(Query + "&database=1", 2);
+        EXPECT_NE(body.find("\"open\""), std::string::npos) << body;
+    }
+}
+
 TEST_F(HostilePortal, WrongPasswordsAreHeldBackPerAddressWithoutHashing) {
     start();
     std::string right = Query + "&database=2,ann," + Password;
@@ -252,6 +347,69 @@ TEST_F(HostilePortal, WrongPasswordsAreHeldBackPerAddressWithoutHashing) {
     EXPECT_LE(count("failed password checks"), hashed - 2) << log; // once per back-off
 }
 
+TEST_F(HostilePortal, OneUsersWrongPasswordsDoNotLockOutTheOthersBehindTheSameAddress) {
+    start();
+    const std::string ann = Query + "&database=2,ann,", bob = Query + "&database=3,bob,";
+    // All clients come from the loopback here, as they would from a proxy.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(get(ann + "guess").find("refused"), std::string::npos);
+    EXPECT_NE(get(ann + Password).find("Access to database 2 (Ann) refused"), std::string::npos);
+    EXPECT_NE(get(bob + Password).find("\"ann\""), std::string::npos); // bob's rows (server 2)
+    portal->stop();
+    EXPECT_NE(portal->log().find("127.0.0.1 as user \"ann\": 3 failed password checks"),
+              std::string::npos)
+        << portal->log();
+}
+
+TEST_F(HostilePortal, ForwardedForIsBelievedOnlyFromTrustedProxies) {
+    const std::string ann = Query + "&database=2,ann,";
+    const std::string granted = "\"ann\"", held = "Access to database 2 (Ann) refused";
+    // Not trusted: a client cannot escape its back-off by naming another address.
+    start(8);
+    for (int i = 0; i < 3; ++i)
+        forwardedGet(ann + "guess", "198.51.100." + std::to_string(i));
+    EXPECT_NE(forwardedGet(ann + Password, "198.51.100.9").find(held), std::string::npos);
+    portal->stop();
+    EXPECT_EQ(portal->log().find("198.51.100"), std::string::npos) << portal->log();
+
+    // Trusted: the proxy's clients are told apart by the address it names.
+    start(8, "trustedProxy = 192.0.2.1, 127.0.0.1\n");
+    for (int i = 0; i < 3; ++i)
+        forwardedGet(ann + "guess", "198.51.100.1");
+    EXPECT_NE(forwardedGet(ann + Password, "198.51.100.1").find(held), std::string::npos);
+    // Another client of the same proxy, through a second trusted proxy in front of it.
+    std::string other = forwardedGet(ann + Password, "198.51.100.2, 192.0.2.1");
+    EXPECT_NE(other.find(granted), std::string::npos) << other;
+    portal->stop();
+    std::string log = portal->log();
+    EXPECT_NE(log.find("198.51.100.1 as user \"ann\": 3 failed password checks"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("198.51.100.2 via 127.0.0.1:"), std::string::npos) << log;
+}
+
+TEST(ClientAddress, ForwardedForIsWalkedBackPastTrustedProxiesOnly) {
+    const std::vector<std::string> trusted = {"10.0.0.1", "10.0.0.2", "::1"};
+    struct Case {
+        const char* peer;
+        std::vector<std::string> forwardedFor;
+        const char* client;
+    } cases[] = {
+        {"192.0.2.5", {"198.51.100.7"}, "192.0.2.5"}, // an untrusted peer's header is ignored
+        {"10.0.0.1", {}, "10.0.0.1"},
+        {"10.0.0.1", {"198.51.100.7"}, "198.51.100.7"},
+        {"::ffff:10.0.0.1", {" 198.51.100.7 "}, "198.51.100.7"},
+        {"10.0.0.1", {"203.0.113.1, 198.51.100.7, 10.0.0.2"}, "198.51.100.7"},
+        {"10.0.0.1", {"203.0.113.1", "198.51.100.7"}, "198.51.100.7"},
+        {"::1", {"[2001:DB8::1]"}, "2001:db8::1"},
+        {"10.0.0.1", {"198.51.100.7, unknown"}, "10.0.0.1"}, // garbage ends the walk
+        {"10.0.0.1", {"10.0.0.2"}, "10.0.0.2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clientAddress(c.peer, c.forwardedFor, trusted), c.client) << c.peer;
+    EXPECT_EQ(normalAddress("::ffff:127.0.0.1"), "127.0.0.1");
+    EXPECT_FALSE(normalAddress("127.0.0.1:80"));
+}
+
 TEST(AccountCheck, BackOffGrowsAndASuccessEndsIt) {
     std::string hash = makePasswordHash("pw", MinHashIterations);
     AccountCheckLimits limits;
@@ -266,10 +424,13 @@ TEST(AccountCheck, BackOffGrowsAndASuccessEndsIt) {
     EXPECT_EQ(as("a", "x").verdict, V::Refused);
     auto second = as("a", "x");
     EXPECT_EQ(second.verdict, V::Refused);
-    EXPECT_NE(second.logLine.find("a: 2 failed password checks"), std::string::npos);
+    EXPECT_NE(second.logLine.find("a as user \"ann\": 2 failed password checks"), std::string::npos)
+        << second.logLine;
     EXPECT_NE(second.logLine.find("200 ms"), std::string::npos);
     EXPECT_EQ(as("a", "pw").verdict, V::Throttled); // even the right one, without a hash
     EXPECT_EQ(as("b", "pw").verdict, V::Accepted);  // another address is not held back
+    std::string bobHash = makePasswordHash("bobs", MinHashIterations);
+    EXPECT_EQ(check.check("a", 2, "bob", bobHash, "bob", "bobs").verdict, V::Accepted); // nor user
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     auto third = as("a", "x");
     EXPECT_NE(third.logLine.find("400 ms"), std::string::npos) << third.logLine; // it grows

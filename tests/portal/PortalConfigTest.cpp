@@ -33,6 +33,9 @@ TEST(PortalConfig, ReadsSettingsAndDatabases) {
                                        "listen = 0.0.0.0:9000\r\n"
                                        "threads = 4\r\n"
                                        "coastalDepth = 12.5\r\n"
+                                       "trustedProxy = 10.0.0.1, ::ffff:10.0.0.2 ::1\r\n"
+                                       "connectTimeout = 3\r\n"
+                                       "statementTimeout = 2.5\r\n"
                                        "\r\n"
                                        "[database 3]\r\n"
                                        "name = Baltic, \"monitoring\"\r\n"
@@ -56,6 +59,10 @@ TEST(PortalConfig, ReadsSettingsAndDatabases) {
     EXPECT_EQ(c.listen, "0.0.0.0:9000");
     EXPECT_EQ(c.threads, 4);
     EXPECT_DOUBLE_EQ(c.coastalDepth, 12.5);
+    EXPECT_EQ(c.pgTimeouts.connectSeconds, 3);
+    EXPECT_DOUBLE_EQ(c.pgTimeouts.statementSeconds, 2.5);
+    EXPECT_DOUBLE_EQ(c.pgTimeouts.idleInTransactionSeconds, 60); // the default
+    EXPECT_EQ(c.trustedProxies, (std::vector<std::string>{"10.0.0.1", "10.0.0.2", "::1"}));
     ASSERT_EQ(c.databases.size(), 3u);
     EXPECT_EQ(c.databases[2].connections,
               (std::vector<std::string>{"host=db1 dbname=sea", "postgresql://db2/sea"}));
@@ -99,6 +106,10 @@ TEST(PortalConfig, ProblemsNameTheirLine) {
         {"[database 1]\nname = a\nfile = f\nconnection = host=h\n", 0, "both a file and"},
         {"[database 1]\ntable = hydro;drop\n", 2, "table must be a name"},
         {"backoff = 0\n", 1, "backoff must be"},
+        {"trustedProxy = 10.0.0.1, proxy.example\n", 1, "\"proxy.example\" is not one"},
+        {"trustedProxy = ,\n", 1, "at least one"},
+        {"connectTimeout = 1.5\n", 1, "whole number of seconds"},
+        {"statementTimeout = 0\n", 1, "statementTimeout must be"},
         {"backoff = 10\nlongestBackoff = 5\n", 0, "shorter than backoff"},
     };
     for (const auto& c : cases) {

@@ -2,13 +2,17 @@
 #include "tests/postgres/PgServer.h"
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <netinet/in.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace quorlen::test {
 
@@ -109,6 +113,37 @@ PgServer::~PgServer() {
     stop();
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
+}
+
+// The postmaster's number is the first line of postmaster.pid; its processes are its
+// children.
+void PgServer::signalAll(int sig) const {
+    std::ifstream pidFile(data_ + "/postmaster.pid");
+    pid_t postmaster = 0;
+    if (!(pidFile >> postmaster) || postmaster <= 0)
+        throw std::runtime_error("no postmaster.pid in " + data_);
+    std::vector<pid_t> pids{postmaster};
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(e.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // pid (comm) state ppid …: the name may hold blanks and parentheses.
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        std::string state;
+        pid_t parent = 0;
+        if (rest >> state >> parent && parent == postmaster)
+            pids.push_back(pid_t(std::stol(e.path().filename().string())));
+    }
+    for (pid_t p : pids)
+        ::kill(p, sig);
+}
+
+void PgServer::freeze() {
+    signalAll(SIGSTOP);
+}
+
+void PgServer::thaw() {
+    signalAll(SIGCONT);
 }
 
 std::string PgServer::conninfo() const {

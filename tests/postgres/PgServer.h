@@ -23,11 +23,16 @@ class PgServer {
     int port() const { return port_; }
     void stop();
     void start();
+    // Stops (SIGSTOP) and continues (SIGCONT) the server and every process of it: a server
+    // that hangs without closing its connections.
+    void freeze();
+    void thaw();
     // Runs SQL through psql; returns its unaligned, tuples-only output. Throws on failure.
     std::string sql(const std::string& statement) const;
 
   private:
     void makeFolder();
+    void signalAll(int sig) const;
     std::string folder_, data_;
     int port_ = 0;
     bool running_ = false;

@@ -10,9 +10,11 @@
 
 #include <SQLiteCpp/Database.h>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace quorlen;
@@ -137,6 +139,25 @@ class PortalOnPostgres : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(server_) << "PostgreSQL could not be started: " << startError_;
         ASSERT_EQ(import_.first, 0) << import_.second;
+    }
+
+    // A replica of the server that has caught up with the imported rows; none (after a
+    // failure is reported) when it cannot be made.
+    std::unique_ptr<PgServer> caughtUpReplica() {
+        std::unique_ptr<PgServer> replica;
+        try {
+            replica = std::make_unique<PgServer>(*server_);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the replica could not be made: " << e.what();
+            return nullptr;
+        }
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (replica->sql("select count(*) from hydrochem") !=
+                   server_->sql("select count(*) from hydrochem") &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(replica->sql("select pg_is_in_recovery()"), "t");
+        return replica;
     }
 
     static std::unique_ptr<PgServer> server_;
@@ -324,20 +345,88 @@ TEST_F(PortalOnPostgres, LostConnectionsAndAServerGoneMidAnswer) {
     EXPECT_NE(log.find("in service again"), std::string::npos) << log;
 }
 
-TEST_F(PortalOnPostgres, ReplicaThatStopsIsLeftOutAndItsRequestsFinishOnThePrimary) {
-    std::unique_ptr<PgServer> replica;
+TEST_F(PortalOnPostgres, AServerThatHangsIsTakenOutAndTheAnswerCarriesOnElsewhere) {
+    std::unique_ptr<PgServer> replica = caughtUpReplica();
+    ASSERT_TRUE(replica);
+    const std::string rows = Everything.substr(0, Everything.find("&verbose")) + "&database=1";
+    CapturedLog quiet;
+    Portal files(fileConfig(), quiet.log);
+    const std::string expected = answerOf(files, rows), expectedAll = answerOf(files, Everything);
+
+    CapturedLog logs;
+    PortalConfig c = pgConfig({server_->conninfo(), replica->conninfo()});
+    c.backoff = {30, 30};
+    c.pgTimeouts.connectSeconds = 2;
+    c.pgTimeouts.statementSeconds = 1;
+    Portal portal(c, logs.log);
+    // The first answer goes to the primary, which then stops answering without closing
+    // anything. Were it never noticed, the server would be let go on after a while, so
+    // that the test ends either way.
+    auto a = portal.answer(query(rows), "test");
+    std::string body;
+    ASSERT_TRUE(a->next(body));
+    ASSERT_TRUE(a->next(body));
+    server_->freeze();
+    std::mutex m;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread letGo([&] {
+        std::unique_lock<std::mutex> lock(m);
+        done.wait_for(lock, std::chrono::seconds(20), [&] { return finished; });
+        server_->thaw();
+    });
     try {
-        replica = std::make_unique<PgServer>(*server_);
+        body += drain(*a);
+        EXPECT_EQ(body, expected);
+        // While it hangs, new requests go to the replica alone.
+        EXPECT_EQ(answerOf(portal, Everything), expectedAll);
     } catch (const std::exception& e) {
-        FAIL() << "the replica could not be made: " << e.what();
+        ADD_FAILURE() << e.what();
     }
-    // The replica has caught up with the imported rows.
+    {
+        std::lock_guard<std::mutex> lock(m);
+        finished = true;
+    }
+    done.notify_all();
+    letGo.join();
+    std::string log = logs.text();
+    EXPECT_NE(log.find("port=" + std::to_string(server_->port()) +
+                       " user=postgres dbname=postgres taken out for 30 s: "
+                       "no answer within 1 s"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(
+        log.find("request continued on host=127.0.0.1 port=" + std::to_string(replica->port())),
+        std::string::npos)
+        << log;
+}
+
+TEST_F(PortalOnPostgres, AnAnswerLeftIdlePastTheServersLimitCarriesOnOverANewSession) {
+    CapturedLog quiet;
+    Portal files(fileConfig(), quiet.log);
+    const std::string expected = answerOf(files, Everything);
+    CapturedLog logs;
+    PortalConfig c = pgConfig({server_->conninfo()});
+    c.pgTimeouts.idleInTransactionSeconds = 0.3;
+    Portal portal(c, logs.log);
+    // A client that reads slowly leaves the transaction idle past the server's limit: the
+    // server ends the session, and the answer goes on over a new one on the same server.
+    auto a = portal.answer(query(Everything), "test");
+    std::string body;
+    ASSERT_TRUE(a->next(body));
+    ASSERT_TRUE(a->next(body));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    body += drain(*a);
+    EXPECT_EQ(body, expected);
+    std::string log = logs.text();
+    EXPECT_NE(log.find("ended an idle session"), std::string::npos) << log;
+    EXPECT_EQ(log.find("taken out"), std::string::npos) << log;
+}
+
+TEST_F(PortalOnPostgres, ReplicaThatStopsIsLeftOutAndItsRequestsFinishOnThePrimary) {
+    std::unique_ptr<PgServer> replica = caughtUpReplica();
+    ASSERT_TRUE(replica);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (replica->sql("select count(*) from hydrochem") !=
-               server_->sql("select count(*) from hydrochem") &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_EQ(replica->sql("select pg_is_in_recovery()"), "t");
 
     CapturedLog quiet;
     Portal files(fileConfig(), quiet.log);
@@ -421,6 +510,8 @@ TEST(PgConninfo, PasswordsAreMasked) {
         {"postgres://ann@db1/sea?password=s3cret&sslmode=require",
          "postgres://ann@db1/sea?password=***&sslmode=require"},
         {"host=a user=b", "host=a user=b"},
+        {"host=a PassWord=s3cret", "host=a PassWord=***"},
+        {"postgres://db1/sea?PASSWORD=s3cret", "postgres://db1/sea?PASSWORD=***"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(maskConninfo(c.in), c.out);
