@@ -11,7 +11,8 @@ namespace quorlen::netcdf {
 
 // What is wrong with the file's header ("not a readable netCDF file (...)", the library
 // failing on it or taking more than a few seconds over it), or nothing when the child read
-// it cleanly or no child could be started.
+// it cleanly or no child could be started. Throws FileError when something other than a
+// regular file is there.
 std::optional<std::string> headerFault(const std::string& path);
 
 } // namespace quorlen::netcdf
