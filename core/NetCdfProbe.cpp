@@ -1,6 +1,7 @@
 // The header of a netCDF file read in a child process, its verdict sent back through a pipe.
 #include "core/NetCdfProbe.h"
 
+#include "core/FileError.h"
 #include "core/InputFile.h"
 #include "core/NetCdfClassicExtent.h"
 
@@ -97,9 +98,12 @@ std::string walkHeader(const std::string& path) {
 
 } // namespace
 
-std::optional<std::string> headerFault(const std::string& path) {
-    // The library would wait on a pipe, which the child's time limit only cuts short.
+void requireSoundHeader(const std::string& path) {
     refuseIfNotRegular(path);
+    if (auto fault = headerFault(path)) throw FileError(path, 0, *fault);
+}
+
+std::optional<std::string> headerFault(const std::string& path) {
     int fd[2];
     if (::pipe(fd) != 0) return std::nullopt;
     const pid_t child = ::fork();
