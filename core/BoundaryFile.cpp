@@ -2,6 +2,7 @@
 #include "core/BoundaryFile.h"
 
 #include "core/AtomicFile.h"
+#include "core/Coordinates.h"
 #include "core/FileError.h"
 #include "core/FileExcerpt.h"
 #include "core/Format.h"
@@ -10,6 +11,8 @@
 namespace quorlen {
 
 namespace {
+
+constexpr int CornerLines = 4;
 
 std::string trimmed(std::string_view s) {
     const auto b = s.find_first_not_of(" \t");
@@ -21,7 +24,7 @@ std::string trimmed(std::string_view s) {
 } // namespace
 
 BoundaryTexts readBoundaryFile(const std::string& path, int needed) {
-    TextScanner t = TextScanner::fromFile(path);
+    TextScanner t = TextScanner::fromFile(path, MaxSmallFileBytes);
     BoundaryTexts texts;
     for (int n = 0; n < int(texts.size()); ++n) {
         if (t.atEnd()) {
@@ -29,8 +32,14 @@ BoundaryTexts readBoundaryFile(const std::string& path, int needed) {
             break;
         }
         texts[n] = trimmed(t.readLine());
-        if (n < needed && !parseReal(texts[n]))
+        if (n >= needed) continue;
+        if (!parseReal(texts[n]))
             throw FileError(path, n + 1, quotedExcerpt(texts[n]) + " is not a number");
+        // The first four lines are the area's corners in degrees and minutes.
+        if (n < CornerLines && !angleOfText(texts[n]))
+            throw FileError(path, n + 1,
+                            quotedExcerpt(texts[n]) +
+                                " is not an angle of degrees and minutes below 60");
     }
     return texts;
 }

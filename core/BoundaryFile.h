@@ -13,8 +13,8 @@ using BoundaryTexts = std::array<std::string, 6>;
 
 // Reads the first `needed` lines (4 for the station map, 6 for the area dialog), each
 // trimmed of blanks; lines past `needed` are kept when present and left empty otherwise.
-// A file with fewer lines, or a needed line that is not a number, throws FileError naming
-// the line.
+// A file with fewer lines, a needed line that is not a number, a corner line whose minutes
+// are 60 or more, or a file larger than MaxSmallFileBytes throws FileError naming the line.
 BoundaryTexts readBoundaryFile(const std::string& path, int needed = 6);
 // Writes the six texts, one per line (CR LF), through a temporary file.
 void writeBoundaryFile(const std::string& path, const BoundaryTexts& texts);

@@ -33,7 +33,7 @@ std::string trimmed(const std::string& s) {
 class Nc {
   public:
     explicit Nc(const std::string& path) : path_(path) {
-        if (auto fault = netcdf::headerFault(path)) throw FileError(path, 0, *fault);
+        netcdf::requireSoundHeader(path);
         if (const int st = nc_open(path.c_str(), NC_NOWRITE, &id_); st != NC_NOERR)
             throw FileError(path, 0,
                             std::string("not a readable netCDF file (") + nc_strerror(st) + ")");

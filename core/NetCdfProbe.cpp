@@ -1,6 +1,8 @@
 // The header of a netCDF file read in a child process, its verdict sent back through a pipe.
 #include "core/NetCdfProbe.h"
 
+#include "core/FileError.h"
+#include "core/InputFile.h"
 #include "core/NetCdfClassicExtent.h"
 
 #include <cerrno>
@@ -95,6 +97,11 @@ std::string walkHeader(const std::string& path) {
 }
 
 } // namespace
+
+void requireSoundHeader(const std::string& path) {
+    refuseIfNotRegular(path);
+    if (auto fault = headerFault(path)) throw FileError(path, 0, *fault);
+}
 
 std::optional<std::string> headerFault(const std::string& path) {
     int fd[2];

@@ -14,4 +14,9 @@ namespace quorlen::netcdf {
 // it cleanly or no child could be started.
 std::optional<std::string> headerFault(const std::string& path);
 
+// What every reader does before the library opens the file: throws FileError naming the path
+// when it is not a regular file (the library would wait on a pipe until the child's time
+// runs out) or its header has a fault.
+void requireSoundHeader(const std::string& path);
+
 } // namespace quorlen::netcdf

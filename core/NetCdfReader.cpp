@@ -30,7 +30,7 @@ constexpr std::size_t MaxCells = 50'000'000;
 class NcFile {
   public:
     explicit NcFile(const std::string& path) : path_(path) {
-        if (auto fault = headerFault(path)) throw FileError(path, 0, *fault);
+        requireSoundHeader(path);
         const int status = nc_open(path.c_str(), NC_NOWRITE, &nc_);
         if (status != NC_NOERR) {
             nc_ = -1;

@@ -152,13 +152,24 @@ void SetMinMaxPalette(const Model& m, DisplaySettings& d) {
 }
 
 void readPaletteFile(const std::string& path, Palette& p) {
-    TextScanner t = TextScanner::fromFile(path);
+    TextScanner t = TextScanner::fromFile(path, MaxSmallFileBytes);
+    // A palette file is fourteen lines of three values and nothing else: a value out of range
+    // or more on a line is a damaged or foreign file, whose colours would be a guess.
+    const auto value = [&t](const char* what) {
+        const long long v = t.requireInt(what);
+        if (v < 0 || v > 255)
+            t.fail(std::to_string(v) + " is not a colour value of 0 to 255 (" + what +
+                   " was expected)");
+        return std::uint8_t(v);
+    };
     for (auto& k : p.MyShortPalette) {
-        k.r = std::uint8_t(t.requireInt("a red value") & 255);
-        k.g = std::uint8_t(t.requireInt("a green value") & 255);
-        k.b = std::uint8_t(t.requireInt("a blue value") & 255);
+        k.r = value("a red value");
+        k.g = value("a green value");
+        k.b = value("a blue value");
+        if (!t.atLineEnd()) t.fail("the line holds more than the red, green and blue values");
         t.skipLine();
     }
+    if (!t.atEof()) t.fail("the file holds more than the 14 key colours");
     buildColourTable(p);
 }
 

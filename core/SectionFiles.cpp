@@ -116,7 +116,7 @@ std::vector<CSVertex> parseCSText(std::string_view text, const std::string& path
 }
 
 std::vector<CSVertex> readCSFile(const std::string& path, const Workspace& ws) {
-    return parseCSText(regularFileText(path), path, ws);
+    return parseCSText(regularFileText(path, MaxSmallFileBytes), path, ws);
 }
 
 void writeCSFile(const std::string& path, const std::vector<CSVertex>& vertices) {
@@ -176,8 +176,22 @@ RiverFileContent parseRiverText(std::string_view text, const std::string& path,
     return out;
 }
 
+std::string riverOutOfBoundsText(const std::vector<int>& ids) {
+    if (ids.empty()) return {};
+    if (ids.size() == 1) return "River with ID= " + fmtW(ids[0], 0) + " is out of bounds";
+    constexpr std::size_t Listed = 10;
+    std::string s = fmtW(long(ids.size()), 0) + " river points are out of bounds: IDs ";
+    const std::size_t shown = std::min(ids.size(), Listed);
+    for (std::size_t k = 0; k < shown; ++k) {
+        if (k > 0) s += k + 1 == ids.size() ? " and " : ", ";
+        s += fmtW(ids[k], 0);
+    }
+    if (ids.size() > shown) s += " and " + fmtW(long(ids.size() - shown), 0) + " more";
+    return s;
+}
+
 RiverFileContent readRiverFile(const std::string& path, const Workspace& ws) {
-    return parseRiverText(regularFileText(path), path, ws);
+    return parseRiverText(regularFileText(path, MaxSmallFileBytes), path, ws);
 }
 
 void writeRiverFile(const std::string& path, const std::vector<RiverPoint>& points) {

@@ -70,11 +70,15 @@ struct RiverPoints {
 };
 
 // What a river file gave: the points inside the region, and the IDs of the lines whose
-// position lies outside it (skipped, to be reported one by one).
+// position lies outside it (skipped, and reported in one message).
 struct RiverFileContent {
     std::vector<RiverPoint> points;
     std::vector<int> outOfBounds;
 };
+// The one message about the points outside the region: "River with ID= 4 is out of bounds"
+// for one; for more, their count and the first IDs, so that a file of thousands of such
+// points does not open a box for each. Empty when there are none.
+std::string riverOutOfBoundsText(const std::vector<int>& ids);
 // Reads a ".rvr" text: the first line is a header; blank lines are skipped; a line with an
 // ID of 0 or less ends the list. A line with fewer than four numbers, a token that is not a
 // number, or more than MaxRiverPoints points throws FileError naming the line.

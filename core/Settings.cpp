@@ -64,7 +64,7 @@ void Settings::loadFile(const std::string& iniFileName, const std::string& serve
     lines_.clear();
     std::error_code ec;
     if (std::filesystem::exists(iniFileName_, ec)) {
-        TextScanner t = TextScanner::fromFile(iniFileName_);
+        TextScanner t = TextScanner::fromFile(iniFileName_, MaxSmallFileBytes);
         while (!t.atEnd())
             lines_.emplace_back(t.readLine());
         return;

@@ -4,6 +4,7 @@
 #include "core/FileExcerpt.h"
 #include "core/Format.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -20,12 +21,12 @@ bool isBlank(char c) {
 }
 } // namespace
 
-TextScanner TextScanner::fromFile(const std::string& path) {
-    return TextScanner(openRegularFile(path), path);
+TextScanner TextScanner::fromFile(const std::string& path, std::uint64_t maxBytes) {
+    return TextScanner(openRegularFile(path, maxBytes), path, maxBytes);
 }
 
-TextScanner::TextScanner(InputFile file, std::string path)
-    : path_(std::move(path)), file_(std::move(file)) {
+TextScanner::TextScanner(InputFile file, std::string path, std::uint64_t maxBytes)
+    : path_(std::move(path)), file_(std::move(file)), maxBytes_(maxBytes) {
     buf_.reserve(ChunkSize);
 }
 
@@ -34,6 +35,7 @@ TextScanner::TextScanner(std::string content, std::string path)
 
 bool TextScanner::refill() {
     if (!file_) return false;
+    base_ += pos_;
     buf_.erase(0, pos_);
     pos_ = 0;
     std::size_t old = buf_.size();
@@ -46,13 +48,33 @@ bool TextScanner::refill() {
         if (failed) fail("cannot read the file");
         return false;
     }
+    if (base_ + buf_.size() > maxBytes_) throwFileTooLarge(path_, maxBytes_);
+    checkLineLength();
     return true;
+}
+
+// Between refills the buffer holds at most a chunk, shorter than the limit, so a line that
+// passes the limit is always seen here.
+void TextScanner::checkLineLength() const {
+    const std::size_t from = lineStart_ > base_ ? std::size_t(lineStart_ - base_) : 0;
+    const std::uint64_t limitAt = lineStart_ + MaxLineBytes + 1; // where a too long line reaches
+    if (base_ + buf_.size() < limitAt) return;
+    // The bytes passed since the line's start hold no line end, so the search begins at pos_.
+    const std::size_t begin = std::max(from, pos_);
+    const std::size_t n = std::size_t(limitAt - base_) - begin;
+    const char* b = buf_.data() + begin;
+    if (!std::memchr(b, '\n', n) && !std::memchr(b, '\r', n)) throwLineTooLong(path_, line_);
 }
 
 void TextScanner::consumeEol() {
     char c = buf_[pos_++];
-    if (c == '\r' && have(0) && buf_[pos_] == '\n') ++pos_;
     ++line_;
+    // The new line starts before the look for an LF may read more of the file.
+    startLine();
+    if (c == '\r' && have(0) && buf_[pos_] == '\n') {
+        ++pos_;
+        startLine();
+    }
 }
 
 void TextScanner::skipSpace() {
@@ -150,6 +172,7 @@ std::string_view TextScanner::readLine() {
         bool crlf = buf_[pos_] == '\r' && pos_ + 1 < buf_.size() && buf_[pos_ + 1] == '\n';
         pos_ += crlf ? 2 : 1;
         ++line_;
+        startLine();
     }
     return s;
 }

@@ -1,11 +1,13 @@
 // Free-format reading of the program's text files: numbers separated by blanks and line
 // ends, "rest of the line" skipping, CR LF, LF and CR line ends. Files are read in chunks,
-// so a large field file parses at memory speed without being held in memory whole.
+// so a large field file parses at memory speed without being held in memory whole; a line
+// longer than MaxLineBytes is refused, so that what is held stays bounded.
 #pragma once
 
 #include "core/FileError.h"
 #include "core/InputFile.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,9 +17,9 @@ namespace quorlen {
 
 class TextScanner {
   public:
-    // Opens the file; throws FileError when it cannot be opened or read, or is not a
-    // regular file.
-    static TextScanner fromFile(const std::string& path);
+    // Opens the file; throws FileError when it cannot be opened or read, is not a regular
+    // file or holds more than `maxBytes` (checked at once and again while reading).
+    static TextScanner fromFile(const std::string& path, std::uint64_t maxBytes = NoSizeLimit);
     TextScanner(std::string content, std::string path);
 
     // True when nothing but white space remains.
@@ -47,7 +49,7 @@ class TextScanner {
     [[noreturn]] void fail(const std::string& what) const { throw FileError(path_, line_, what); }
 
   private:
-    TextScanner(InputFile file, std::string path);
+    TextScanner(InputFile file, std::string path, std::uint64_t maxBytes);
 
     // `what` names the value expected, for the message; null when the caller has no name.
     double readReal(const char* what);
@@ -65,12 +67,18 @@ class TextScanner {
     }
     void skipSpace();  // blanks, tabs and line ends
     void consumeEol(); // at a line end character: consume it (CR LF counts once)
+    void startLine() { lineStart_ = base_ + pos_; }
+    // Throws when the line being read runs on past MaxLineBytes within what the buffer holds.
+    void checkLineLength() const;
 
     std::string buf_;
     std::string path_;
     InputFile file_; // null once the file is exhausted (or for text)
     std::size_t pos_ = 0;
     int line_ = 1;
+    std::uint64_t maxBytes_ = NoSizeLimit;
+    std::uint64_t base_ = 0;      // offset in the file of buf_[0]
+    std::uint64_t lineStart_ = 0; // offset in the file of the current line's start
 };
 
 } // namespace quorlen

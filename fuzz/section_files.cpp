@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         RiverPoints points;
         points.reset(ws.model);
         placeRiverPoints(points, ws.model, content.points);
+        (void)riverOutOfBoundsText(content.outOfBounds);
     } catch (const std::exception&) {
     }
     return 0;

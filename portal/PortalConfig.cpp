@@ -82,7 +82,7 @@ std::pair<std::string, int> parseListenAddress(const std::string& text) {
 }
 
 PortalConfig readPortalConfig(const std::string& path) {
-    TextScanner text = TextScanner::fromFile(path);
+    TextScanner text = TextScanner::fromFile(path, MaxSmallFileBytes);
     namespace fs = std::filesystem;
     fs::path folder = fs::absolute(fs::path(path)).parent_path();
     PortalConfig config;

@@ -25,7 +25,7 @@ constexpr double ArgoFill = 99999;
 class ArgoFile {
   public:
     explicit ArgoFile(const std::string& path) : path_(path) {
-        if (auto fault = netcdf::headerFault(path)) throw FileError(path, 0, *fault);
+        netcdf::requireSoundHeader(path);
         if (const int status = nc_open(path.c_str(), NC_NOWRITE, &nc_); status != NC_NOERR) {
             nc_ = -1;
             throw FileError(

@@ -4,14 +4,13 @@
 #include "core/AtomicFile.h"
 #include "core/FileError.h"
 #include "core/Format.h"
-#include "core/InputFile.h"
+#include "core/LineReader.h"
 #include "core/RemoveOnSignal.h"
 #include "stations/HydroChemLoader.h"
 #include "stations/OdvExport.h"
 #include "stations/OdvImport.h"
 #include "stations/Parameters.h"
 #include "stations/StationStore.h"
-#include "stations/TextSplit.h"
 
 #include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/Statement.h>
@@ -60,7 +59,8 @@ class Attached {
 };
 
 void readSqliteTable(SQLite::Database& store, const std::string& path) {
-    if (!fs::is_regular_file(path)) throw FileError(path, 0, "the file does not exist");
+    refuseIfNotRegular(path);
+    if (!fs::exists(path)) throw FileError(path, 0, "the file does not exist");
     const Attached ext(store, path);
     {
         SQLite::Statement has(store,
@@ -118,8 +118,20 @@ void readOdvTable(SQLite::Database& store, const std::string& path, std::vector<
         log.push_back(path + ": " + n);
 }
 
-std::vector<std::string> readLines(const std::string& path) {
-    return splitLines(regularFileText(path));
+// Rows go into the store as their lines are read, so a table of any length takes no more
+// memory than its longest line. In one transaction: a table is taken whole or not at all.
+void readCsvTable(SQLite::Database& store, const std::string& path) {
+    LineReader in(path);
+    std::string_view line;
+    if (!in.next(line) || !in.next(line))
+        throw FileError(path, 0, "the names and types lines of the station data are missing");
+    HydroChemRowLoader loader(store, path);
+    SQLite::Transaction t(store);
+    long lineNo = 2;
+    while (in.next(line))
+        loader.insert(line, ++lineNo);
+    t.commit();
+    createStationIndexes(store);
 }
 
 } // namespace
@@ -147,18 +159,7 @@ void readLocalTable(SQLite::Database& store, const std::string& path,
         readOdvTable(store, path, log);
         return;
     }
-    std::vector<std::string> lines = readLines(path);
-    // The loader keeps the rows before a bad line; a table is taken whole or not at all, so
-    // the rows it added are taken away again.
-    const long long lastRow = count(store, "select coalesce(max(rowid), 0) from HydroChem");
-    try {
-        consumeHTTPdata(store, lines, long(lines.size()) - 1, path);
-    } catch (...) {
-        SQLite::Statement undo(store, "delete from HydroChem where rowid > ?");
-        undo.bind(1, static_cast<std::int64_t>(lastRow));
-        undo.exec();
-        throw;
-    }
+    readCsvTable(store, path);
 }
 
 std::string preparedText(std::string_view s) {

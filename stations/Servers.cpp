@@ -76,7 +76,7 @@ bool AccountsLogic::readServersParameters(const std::string& path, Messages& m) 
     itemIndex = -1;
     std::string text;
     try {
-        text = regularFileText(path);
+        text = regularFileText(path, MaxSmallFileBytes);
     } catch (const FileError&) {
         m.error("Problems with the file " + path);
         return false;

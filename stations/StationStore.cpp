@@ -2,6 +2,7 @@
 #include "stations/StationStore.h"
 
 #include "core/FileError.h"
+#include "core/InputFile.h"
 
 #include <cerrno>
 #include <chrono>
@@ -96,6 +97,8 @@ void registerStationFunctions(SQLite::Database& db) {
 }
 
 SQLite::Database openStationFile(const std::string& path, int flags) {
+    // SQLite would open a pipe and wait on it for ever, or take a device for a database.
+    refuseIfNotRegular(path);
     SQLite::Database db(path, flags);
     registerStationFunctions(db);
     return db;

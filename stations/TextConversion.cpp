@@ -6,7 +6,6 @@
 
 #include <SQLiteCpp/Transaction.h>
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 
 namespace quorlen {
@@ -60,65 +59,6 @@ void toUtf8(std::string& s) {
         }
     }
     s = std::move(out);
-}
-
-LineReader::LineReader(const std::string& path) : path_(path) {
-    f_ = std::fopen(path.c_str(), "rb");
-    if (!f_) throw FileError(path, 0, "cannot open the file");
-    std::error_code ec;
-    total_ = fs::file_size(path, ec);
-    if (ec) total_ = 0;
-}
-
-LineReader::~LineReader() {
-    if (f_) std::fclose(f_);
-}
-
-bool LineReader::next(std::string_view& line) {
-    while (true) {
-        const std::size_t end = lineEnd();
-        if (end != std::string::npos && (buf_[end] == '\n' || end + 1 < buf_.size() || eof_)) {
-            line = std::string_view(buf_).substr(pos_, end - pos_);
-            ended_ = true;
-            pos_ = end + 1;
-            if (buf_[end] == '\r' && pos_ < buf_.size() && buf_[pos_] == '\n') ++pos_;
-            return true;
-        }
-        if (eof_) {
-            if (pos_ >= buf_.size()) return false;
-            line = std::string_view(buf_).substr(pos_);
-            ended_ = false;
-            pos_ = buf_.size();
-            return true;
-        }
-        fill();
-    }
-}
-
-// The first CR or LF from pos_, found with memchr: this scan touches every byte of a file of
-// hundreds of megabytes.
-std::size_t LineReader::lineEnd() const {
-    const char* b = buf_.data() + pos_;
-    const std::size_t n = buf_.size() - pos_;
-    const char* lf = static_cast<const char*>(std::memchr(b, '\n', n));
-    const std::size_t upTo = lf ? std::size_t(lf - b) : n;
-    const char* cr = static_cast<const char*>(std::memchr(b, '\r', upTo));
-    if (cr) return pos_ + std::size_t(cr - b);
-    return lf ? pos_ + upTo : std::string::npos;
-}
-
-void LineReader::fill() {
-    buf_.erase(0, pos_);
-    pos_ = 0;
-    const std::size_t have = buf_.size();
-    buf_.resize(have + Block);
-    const std::size_t got = std::fread(buf_.data() + have, 1, Block, f_);
-    buf_.resize(have + got);
-    done_ += got;
-    if (got < Block) {
-        if (std::ferror(f_)) throw FileError(path_, 0, "the file cannot be read");
-        eof_ = true;
-    }
 }
 
 long writeStationFile(const std::string& dbPath,

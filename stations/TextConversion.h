@@ -3,12 +3,11 @@
 // only once it is complete.
 #pragma once
 
+#include "core/LineReader.h"
 #include "stations/IcesImport.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,37 +17,6 @@ namespace quorlen {
 
 // Text that is not valid UTF-8 is taken as Latin-1 and converted; exports come in either.
 void toUtf8(std::string& s);
-
-// Lines of a file read in large blocks; a line end is LF, CR LF or CR.
-class LineReader {
-  public:
-    explicit LineReader(const std::string& path); // throws FileError when it cannot open
-    ~LineReader();
-    LineReader(const LineReader&) = delete;
-    LineReader& operator=(const LineReader&) = delete;
-
-    // The next line without its line end; false at the end of the file. The view lives
-    // until the next call.
-    bool next(std::string_view& line);
-    // Whether the line `next` gave last ended with a line end; only the file's last line can
-    // lack one.
-    bool lineEnded() const { return ended_; }
-    const std::string& path() const { return path_; }
-    std::uint64_t done() const { return done_; }   // bytes read so far
-    std::uint64_t total() const { return total_; } // size of the file
-
-  private:
-    std::size_t lineEnd() const;
-    void fill();
-    static constexpr std::size_t Block = 1 << 20;
-    std::string path_;
-    std::FILE* f_ = nullptr;
-    std::string buf_;
-    std::size_t pos_ = 0;
-    bool eof_ = false;
-    bool ended_ = true;
-    std::uint64_t done_ = 0, total_ = 0;
-};
 
 // Creates a station file at `dbPath` whose rows `fill` inserts through the prepared
 // HydroChem insert, in one transaction, then the five indexes. The rows go into a file

@@ -187,8 +187,8 @@ void ChildMouse::ReadRivers() {
             content = readRiverFile(*path, ws);
         }))
         return;
-    for (int id : content.outOfBounds)
-        main_.messages().information("River with ID= " + fmtW(id, 0) + " is out of bounds");
+    if (!content.outOfBounds.empty())
+        main_.messages().information(riverOutOfBoundsText(content.outOfBounds));
     placeRiverPoints(ws.rivers, ws.model, content.points);
     ShowRivers();
 }

@@ -30,6 +30,10 @@ TEST(BoundaryFile, MissingOrNonNumericNeededLinesNameTheLine) {
         {"1030\n2015\n5405\n6000\n", 4, ""}, // the station map needs only four
         {"1030\n2015\n5405\n6000\n", 6, "line 5"},
         {"1030\n2015\n5405\n6000\n99\nmax\n", 6, "line 6"},
+        // The corners are degrees and minutes: minutes of 60 or more are no angle.
+        {"1099\n2015\n5405\n6000\n", 4, "line 1: \"1099\" is not an angle"},
+        {"1030\n2015\n5405\n6060\n99\n-99\n", 6, "line 4: \"6060\" is not an angle"},
+        {"1030\n-2059\n5405\n6000\n", 4, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);

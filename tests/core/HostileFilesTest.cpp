@@ -1,14 +1,21 @@
 // Files that would make a reader run for ever or a save lose what it wrote: devices and
-// pipes, a minDel below the thinnest layer, and names longer than a reader keeps.
+// pipes, lines without end, small formats grown huge, a minDel below the thinnest layer, and
+// names longer than a reader keeps.
 #include "core/AtomicFile.h"
+#include "core/BoundaryFile.h"
 #include "core/FieldFile.h"
 #include "core/FileError.h"
 #include "core/GridHeader.h"
+#include "core/InputFile.h"
+#include "core/Palette.h"
 #include "core/RegionFile.h"
 #include "core/SectionFiles.h"
+#include "core/Settings.h"
+#include "core/TextScanner.h"
 #include "tests/support/TestSupport.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +70,63 @@ TEST(HostileFiles, WhatIsNotARegularFileIsRefused) {
     for (const std::string& path : {std::string("/dev/zero"), fifo}) {
         EXPECT_THROW(readCSFile(path, s.ws), FileError) << path;
         EXPECT_THROW(readRiverFile(path, s.ws), FileError) << path;
+    }
+}
+
+// The files of a few lines are refused from their size alone, before a byte is read: a
+// sparse file just over the limit stands for one of gigabytes.
+TEST(HostileFiles, SmallFormatsLargerThanTheLimitAreRefusedAtOnce) {
+    Instance s;
+    Palette palette;
+    Settings settings;
+    const std::pair<const char*, std::function<void(const std::string&)>> readers[] = {
+        {"v.cs", [&](const std::string& p) { readCSFile(p, s.ws); }},
+        {"p.rvr", [&](const std::string& p) { readRiverFile(p, s.ws); }},
+        {"a.bnd", [&](const std::string& p) { readBoundaryFile(p); }},
+        {"k.pal", [&](const std::string& p) { readPaletteFile(p, palette); }},
+        {"quorlen.ini", [&](const std::string& p) { settings.loadFile(p, s.dir.file("x")); }},
+    };
+    for (const auto& [name, read] : readers) {
+        const std::string path = s.dir.file(name);
+        test::writeFile(path, "");
+        fs::resize_file(path, MaxSmallFileBytes + 1);
+        try {
+            read(path);
+            ADD_FAILURE() << name;
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      path + ": the file is larger than 4 MB, more than a file of this kind holds");
+        }
+    }
+}
+
+// Read by tokens or by lines, a line of the limit is read and one byte more is refused with
+// its number; the limit holds across the chunks the file is read in.
+TEST(HostileFiles, TextLinesBeyondTheLimitAreRefusedNamingTheLine) {
+    test::TempDir dir;
+    const std::string path = dir.file("long.txt");
+    for (const std::size_t length : {MaxLineBytes, MaxLineBytes + 1}) {
+        for (const char* eol : {"\n", "\r\n", "\r"}) {
+            SCOPED_TRACE(std::to_string(length) + (eol[0] == '\n' ? " LF" : " CR"));
+            test::writeFile(path, std::string("1") + eol + "7" + std::string(length - 2, ' ') +
+                                      "8" + eol + "3" + eol);
+            for (bool byLines : {false, true}) {
+                TextScanner t = TextScanner::fromFile(path);
+                std::string got;
+                try {
+                    while (!t.atEnd())
+                        got +=
+                            std::string(byLines ? t.readLine() : t.nextToken()).substr(0, 2) + ";";
+                    EXPECT_EQ(length, MaxLineBytes);
+                    EXPECT_EQ(got, byLines ? "1;7 ;3;" : "1;7;8;3;;");
+                } catch (const FileError& e) {
+                    EXPECT_EQ(length, MaxLineBytes + 1);
+                    EXPECT_EQ(std::string(e.what()),
+                              path + ", line 2: the line is longer than 1 MB (is this a file of "
+                                     "the right kind?)");
+                }
+            }
+        }
     }
 }
 

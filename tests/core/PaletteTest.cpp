@@ -103,3 +103,43 @@ TEST(Palette, ANonPaletteFileGivesAReadableMessage) {
             EXPECT_TRUE(c >= 0x20 && c < 0x7F) << int(c);
     }
 }
+
+// A palette file is fourteen lines of three values of 0 to 255: a value out of range is not
+// wrapped into one, and more on a line or after the last key colour is refused, each naming
+// the file and line; blanks and empty lines after the colours are still a palette.
+TEST(Palette, ValuesOutOfRangeAndExtraTextAreRefused) {
+    test::TempDir dir;
+    const std::string f = dir.file("k.pal");
+    const auto lines = [](const std::string& line3, const std::string& after) {
+        std::string s;
+        for (int k = 1; k <= 14; ++k)
+            s += (k == 3 ? line3 : "  10   20  30") + "\r\n";
+        return s + after;
+    };
+    struct Case {
+        std::string text;
+        std::string error; // empty: read
+    } cases[] = {
+        {lines("0 255 7", "\r\n  \r\n"), ""},
+        {lines("-1 0 0", ""), "line 3: -1 is not a colour value of 0 to 255 (a red value"},
+        {lines("0 0 -300", ""), "line 3: -300 is not a colour value of 0 to 255 (a blue value"},
+        {lines("0 256 0", ""), "line 3: 256 is not a colour value of 0 to 255 (a green value"},
+        {lines("0 0 255 7", ""), "line 3: the line holds more than the red, green and blue"},
+        {lines("0 0 255 blue", ""), "line 3: the line holds more than the red, green and blue"},
+        {lines("0 0 255", "0 0 0\r\n"), "line 15: the file holds more than the 14 key colours"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(28, 16));
+        test::writeFile(f, c.text);
+        Palette p;
+        try {
+            readPaletteFile(f, p);
+            EXPECT_EQ(c.error, "");
+            EXPECT_EQ(p.MyShortPalette[2].g, 255);
+            EXPECT_EQ(p.MyShortPalette[13].b, 30);
+        } catch (const FileError& e) {
+            EXPECT_NE(c.error, "");
+            EXPECT_EQ(std::string(e.what()).rfind(f + ", " + c.error, 0), 0u) << e.what();
+        }
+    }
+}

@@ -4,7 +4,9 @@
 
 #include "app/AppInfo.h"
 #include "app/BatchDrawing.h"
+#include "core/Coordinates.h"
 #include "core/FieldFile.h"
+#include "core/Format.h"
 #include "display/DrawCommands.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestApp.h"
@@ -541,6 +543,29 @@ TEST_F(MainWindowTest, ZoomRectangleAndUnzoom) {
     EXPECT_EQ(child->view().CurPage.Field, fTemperature);
     EXPECT_EQ(ws.model.CurField, fDepth);
     EXPECT_EQ(ws.model.CurLayer, 0);
+}
+
+// Points outside the region are told in one box, however many there are; those inside are
+// placed all the same.
+TEST_F(MainWindowTest, RiverPointsOutsideTheRegionAreToldInOneMessage) {
+    start(true);
+    TMDIChild* child = w.activeChild();
+    ASSERT_NE(child, nullptr);
+    const auto [lat, lon] = latLonOf(ws.model, ws.projection, 2, 2);
+    std::string text = "AreaCode Lat Lon Direction\r\n" + std::to_string(7) + " " +
+                       fmtWD(lat, 0, 6) + " " + fmtWD(lon, 0, 6) + " 90\r\n";
+    for (int id = 1; id <= 2000; ++id)
+        text += std::to_string(id) + " -80.0 -170.0 90\r\n";
+    test::writeFile(dir.file("many.rvr"), text);
+    dialogs.choices = {dir.file("many.rvr")};
+    msg.log.clear();
+    child->mouse().ReadRivers();
+    ASSERT_EQ(msg.log.size(), 1u);
+    EXPECT_EQ(msg.log[0].kind, "information");
+    EXPECT_EQ(msg.log[0].text, "2000 river points are out of bounds: IDs 1, 2, 3, 4, 5, 6, 7, 8, "
+                               "9, 10 and 1990 more");
+    ASSERT_EQ(ws.rivers.points.size(), 1u);
+    EXPECT_EQ(ws.rivers.points[0].ID, 7);
 }
 
 TEST_F(MainWindowTest, ProfileWindowShowsThePickedCellAndClosesWithTheNextDrawing) {
