@@ -238,10 +238,12 @@ long convertIcesFile(const std::string& textPath, const std::string& dbPath, int
     return convertSampleLines(
         in, 1, dbPath,
         [](std::string_view l) { return l.empty(); }, // a blank line (often the last) is no sample
-        [](std::string_view l, std::vector<std::string>& f) { splitStrict(l, '\t', f); },
         [&](SQLite::Statement& insert) -> SampleBinder {
             auto b = std::make_shared<IcesRowBinder>(textPath, columns, insert, serverId);
-            return [b](const std::vector<std::string>& f, long n) { b->bind(f, n); };
+            return [b, f = std::vector<std::string>()](std::string_view l, long n) mutable {
+                splitStrict(l, '\t', f);
+                b->bind(f, n);
+            };
         },
         progress);
 }

@@ -47,7 +47,7 @@ std::string_view trim(std::string_view s) {
 }
 
 // The spreadsheet knows no quoting: a quote is part of the text, and only tabs part fields.
-void splitTabs(std::string_view line, std::vector<std::string>& fields) {
+void splitTabs(std::string_view line, std::vector<std::string_view>& fields) {
     fields.clear();
     while (true) {
         const std::size_t tab = line.find('\t');
@@ -58,9 +58,9 @@ void splitTabs(std::string_view line, std::vector<std::string>& fields) {
 }
 
 std::vector<std::string> splitTabs(std::string_view line) {
-    std::vector<std::string> fields;
+    std::vector<std::string_view> fields;
     splitTabs(line, fields);
-    return fields;
+    return {fields.begin(), fields.end()};
 }
 
 // A title without the type ODV appends to it ("Depth [m]:PRIMARYVAR:DOUBLE",
@@ -458,7 +458,7 @@ class OdvRowBinder {
         : path_(path), c_(c), insert_(insert), serverId_(serverId),
           asSaved_(stations == OdvStations::AsSaved && c.database >= 0) {}
 
-    void bind(const std::vector<std::string>& f, long lineNo) {
+    void bind(const std::vector<std::string_view>& f, long lineNo) {
         checkFieldCount(path_, lineNo, f, c_.titles, true);
         f_ = &f;
         lineNo_ = lineNo;
@@ -778,7 +778,7 @@ class OdvRowBinder {
     int serverId_;
     bool asSaved_;
     int stationServerId_ = 0;
-    const std::vector<std::string>* f_ = nullptr;
+    const std::vector<std::string_view>* f_ = nullptr;
     long lineNo_ = 0;
     char separator_ = 0;
     long separatorLine_ = 0;
@@ -901,10 +901,13 @@ long convertOdvFile(const std::string& textPath, const std::string& dbPath, int 
     std::shared_ptr<OdvRowBinder> binder;
     const long rows = convertSampleLines(
         in, lineNo, dbPath, [](std::string_view l) { return trim(l).empty() || isComment(l); },
-        splitTabs,
         [&](SQLite::Statement& insert) -> SampleBinder {
             binder = std::make_shared<OdvRowBinder>(textPath, columns, insert, serverId, stations);
-            return [b = binder](const std::vector<std::string>& f, long n) { b->bind(f, n); };
+            return [b = binder, f = std::vector<std::string_view>()](std::string_view l,
+                                                                     long n) mutable {
+                splitTabs(l, f);
+                b->bind(f, n);
+            };
         },
         progress,
         [&](long) {
