@@ -488,26 +488,37 @@ class OdvRowBinder {
         // The pressure of a per-kilogram value's density, found only where one needs it.
         const auto pres = [&] { return pressure ? *pressure : pressureOfDepth(*depth, lat_); };
 
-        insert_.bind(1, stationServerId_);
-        insert_.bindNoCopy(2, id_);
-        insert_.bind(3, lat_);
-        insert_.bind(4, lon_);
-        insert_.bindNoCopy(5, obsDate_);
-        insert_.bindNoCopy(6, obsTime_);
-        insert_.bindNoCopy(7, ship_);
+        // The insert keeps its bindings from one sample to the next, so what the previous
+        // sample bound already (its station, an absent value, a flag) is not bound again.
+        if (stationChanged_) {
+            insert_.bind(1, stationServerId_);
+            insert_.bindNoCopy(2, id_);
+            insert_.bind(3, lat_);
+            insert_.bind(4, lon_);
+            insert_.bindNoCopy(5, obsDate_);
+            insert_.bindNoCopy(6, obsTime_);
+            insert_.bindNoCopy(7, ship_);
+            stationChanged_ = false;
+        }
         insert_.bind(8, *depth);
         std::array<std::optional<double>, nParams> stored;
         for (int p = 0; p < nParams; ++p) {
             const auto [flag, v] = value(p, stored, pres);
             const int f = flag > 0 ? worst(flag, sampleFlag) : 0;
+            bool& absent = boundAbsent_[std::size_t(p)];
             if (f > 0) {
                 stored[std::size_t(p)] = v;
                 ++values_[std::size_t(p)];
                 insert_.bind(valueColumn(p) + 1, v);
-            } else {
+                absent = false;
+            } else if (!absent) {
                 insert_.bind(valueColumn(p) + 1);
+                absent = true;
             }
-            insert_.bind(flagColumn(p) + 1, f);
+            if (int& bound = boundFlag_[std::size_t(p)]; bound != f) {
+                insert_.bind(flagColumn(p) + 1, f);
+                bound = f;
+            }
         }
     }
 
@@ -729,6 +740,7 @@ class OdvRowBinder {
             id_ = uniqueId(newRun_ && !samePlace_ ? name_ : name_ + " " + obsDate_);
         samePlace_ = true;
         newRun_ = false;
+        stationChanged_ = true;
     }
 
     std::string rowTime() {
@@ -783,6 +795,15 @@ class OdvRowBinder {
     char separator_ = 0;
     long separatorLine_ = 0;
     bool haveMeta_ = false, hasDate_ = false, newRun_ = false, samePlace_ = false;
+    // What the insert holds bound from the previous sample: whether its station is out of
+    // date, which values are absent (none known at first), which flags (-1: none yet).
+    bool stationChanged_ = false;
+    std::array<bool, nParams> boundAbsent_{};
+    std::array<int, nParams> boundFlag_ = [] {
+        std::array<int, nParams> a;
+        a.fill(-1);
+        return a;
+    }();
     std::string keyBuffer_, metaKey_, placeKey_, name_, date_, id_, ship_, obsDate_, obsTime_;
     double lat_ = 0, lon_ = 0;
     std::unordered_set<std::string> ids_;
