@@ -169,13 +169,7 @@ class IcesRowBinder {
             flag[pTOTOXY] = FlagCalculated;
         }
 
-        insert_.bind(1, serverId_);
-        insert_.bindNoCopy(2, id_);
-        insert_.bind(3, lat);
-        insert_.bind(4, lon);
-        insert_.bindNoCopy(5, obsDate_);
-        insert_.bindNoCopy(6, obsTime_);
-        insert_.bindNoCopy(7, ship_);
+        bindStation(insert_, serverId_, id_, lat, lon, obsDate_, obsTime_, ship_);
         insert_.bind(8, dep);
         for (int p = 0; p < nParams; ++p) {
             insert_.bind(valueColumn(p) + 1, value[std::size_t(p)]);

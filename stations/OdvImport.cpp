@@ -491,13 +491,7 @@ class OdvRowBinder {
         // The insert keeps its bindings from one sample to the next, so what the previous
         // sample bound already (its station, an absent value, a flag) is not bound again.
         if (stationChanged_) {
-            insert_.bind(1, stationServerId_);
-            insert_.bindNoCopy(2, id_);
-            insert_.bind(3, lat_);
-            insert_.bind(4, lon_);
-            insert_.bindNoCopy(5, obsDate_);
-            insert_.bindNoCopy(6, obsTime_);
-            insert_.bindNoCopy(7, ship_);
+            bindStation(insert_, stationServerId_, id_, lat_, lon_, obsDate_, obsTime_, ship_);
             stationChanged_ = false;
         }
         insert_.bind(8, *depth);

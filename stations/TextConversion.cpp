@@ -154,6 +154,18 @@ long writeStationFile(const std::string& dbPath,
     return rows;
 }
 
+void bindStation(SQLite::Statement& insert, int serverId, const std::string& id, double lat,
+                 double lon, const std::string& obsDate, const std::string& obsTime,
+                 const std::string& ship) {
+    insert.bind(1, serverId);
+    insert.bindNoCopy(2, id);
+    insert.bind(3, lat);
+    insert.bind(4, lon);
+    insert.bindNoCopy(5, obsDate);
+    insert.bindNoCopy(6, obsTime);
+    insert.bindNoCopy(7, ship);
+}
+
 std::string columnText(int index, std::string_view title) {
     return "column " + std::to_string(index + 1) + " (\"" + std::string(title) + "\")";
 }

@@ -58,6 +58,13 @@ class LineReader {
 long writeStationFile(const std::string& dbPath,
                       const std::function<long(SQLite::Statement& insert)>& fill);
 
+// Binds a sample's station (database number, id, position, date, time, cruise) to the first
+// seven places of the HydroChem insert. The texts are not copied: they must stay unchanged
+// until the insert is bound anew.
+void bindStation(SQLite::Statement& insert, int serverId, const std::string& id, double lat,
+                 double lon, const std::string& obsDate, const std::string& obsTime,
+                 const std::string& ship);
+
 // How messages name a column: "column 13 ("Temperature [degC]")", `index` counted from 0.
 std::string columnText(int index, std::string_view title);
 
