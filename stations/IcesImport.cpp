@@ -169,13 +169,7 @@ class IcesRowBinder {
             flag[pTOTOXY] = FlagCalculated;
         }
 
-        insert_.bind(1, serverId_);
-        insert_.bindNoCopy(2, id_);
-        insert_.bind(3, lat);
-        insert_.bind(4, lon);
-        insert_.bindNoCopy(5, obsDate_);
-        insert_.bindNoCopy(6, obsTime_);
-        insert_.bindNoCopy(7, ship_);
+        bindStation(insert_, serverId_, id_, lat, lon, obsDate_, obsTime_, ship_);
         insert_.bind(8, dep);
         for (int p = 0; p < nParams; ++p) {
             insert_.bind(valueColumn(p) + 1, value[std::size_t(p)]);
@@ -238,10 +232,12 @@ long convertIcesFile(const std::string& textPath, const std::string& dbPath, int
     return convertSampleLines(
         in, 1, dbPath,
         [](std::string_view l) { return l.empty(); }, // a blank line (often the last) is no sample
-        [](std::string_view l, std::vector<std::string>& f) { splitStrict(l, '\t', f); },
         [&](SQLite::Statement& insert) -> SampleBinder {
             auto b = std::make_shared<IcesRowBinder>(textPath, columns, insert, serverId);
-            return [b](const std::vector<std::string>& f, long n) { b->bind(f, n); };
+            return [b, f = std::vector<std::string>()](std::string_view l, long n) mutable {
+                splitStrict(l, '\t', f);
+                b->bind(f, n);
+            };
         },
         progress);
 }

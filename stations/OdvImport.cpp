@@ -47,7 +47,7 @@ std::string_view trim(std::string_view s) {
 }
 
 // The spreadsheet knows no quoting: a quote is part of the text, and only tabs part fields.
-void splitTabs(std::string_view line, std::vector<std::string>& fields) {
+void splitTabs(std::string_view line, std::vector<std::string_view>& fields) {
     fields.clear();
     while (true) {
         const std::size_t tab = line.find('\t');
@@ -58,9 +58,9 @@ void splitTabs(std::string_view line, std::vector<std::string>& fields) {
 }
 
 std::vector<std::string> splitTabs(std::string_view line) {
-    std::vector<std::string> fields;
+    std::vector<std::string_view> fields;
     splitTabs(line, fields);
-    return fields;
+    return {fields.begin(), fields.end()};
 }
 
 // A title without the type ODV appends to it ("Depth [m]:PRIMARYVAR:DOUBLE",
@@ -458,7 +458,7 @@ class OdvRowBinder {
         : path_(path), c_(c), insert_(insert), serverId_(serverId),
           asSaved_(stations == OdvStations::AsSaved && c.database >= 0) {}
 
-    void bind(const std::vector<std::string>& f, long lineNo) {
+    void bind(const std::vector<std::string_view>& f, long lineNo) {
         checkFieldCount(path_, lineNo, f, c_.titles, true);
         f_ = &f;
         lineNo_ = lineNo;
@@ -488,26 +488,31 @@ class OdvRowBinder {
         // The pressure of a per-kilogram value's density, found only where one needs it.
         const auto pres = [&] { return pressure ? *pressure : pressureOfDepth(*depth, lat_); };
 
-        insert_.bind(1, stationServerId_);
-        insert_.bindNoCopy(2, id_);
-        insert_.bind(3, lat_);
-        insert_.bind(4, lon_);
-        insert_.bindNoCopy(5, obsDate_);
-        insert_.bindNoCopy(6, obsTime_);
-        insert_.bindNoCopy(7, ship_);
+        // The insert keeps its bindings from one sample to the next, so what the previous
+        // sample bound already (its station, an absent value, a flag) is not bound again.
+        if (stationChanged_) {
+            bindStation(insert_, stationServerId_, id_, lat_, lon_, obsDate_, obsTime_, ship_);
+            stationChanged_ = false;
+        }
         insert_.bind(8, *depth);
         std::array<std::optional<double>, nParams> stored;
         for (int p = 0; p < nParams; ++p) {
             const auto [flag, v] = value(p, stored, pres);
             const int f = flag > 0 ? worst(flag, sampleFlag) : 0;
+            bool& absent = boundAbsent_[std::size_t(p)];
             if (f > 0) {
                 stored[std::size_t(p)] = v;
                 ++values_[std::size_t(p)];
                 insert_.bind(valueColumn(p) + 1, v);
-            } else {
+                absent = false;
+            } else if (!absent) {
                 insert_.bind(valueColumn(p) + 1);
+                absent = true;
             }
-            insert_.bind(flagColumn(p) + 1, f);
+            if (int& bound = boundFlag_[std::size_t(p)]; bound != f) {
+                insert_.bind(flagColumn(p) + 1, f);
+                bound = f;
+            }
         }
     }
 
@@ -729,6 +734,7 @@ class OdvRowBinder {
             id_ = uniqueId(newRun_ && !samePlace_ ? name_ : name_ + " " + obsDate_);
         samePlace_ = true;
         newRun_ = false;
+        stationChanged_ = true;
     }
 
     std::string rowTime() {
@@ -778,11 +784,20 @@ class OdvRowBinder {
     int serverId_;
     bool asSaved_;
     int stationServerId_ = 0;
-    const std::vector<std::string>* f_ = nullptr;
+    const std::vector<std::string_view>* f_ = nullptr;
     long lineNo_ = 0;
     char separator_ = 0;
     long separatorLine_ = 0;
     bool haveMeta_ = false, hasDate_ = false, newRun_ = false, samePlace_ = false;
+    // What the insert holds bound from the previous sample: whether its station is out of
+    // date, which values are absent (none known at first), which flags (-1: none yet).
+    bool stationChanged_ = false;
+    std::array<bool, nParams> boundAbsent_{};
+    std::array<int, nParams> boundFlag_ = [] {
+        std::array<int, nParams> a;
+        a.fill(-1);
+        return a;
+    }();
     std::string keyBuffer_, metaKey_, placeKey_, name_, date_, id_, ship_, obsDate_, obsTime_;
     double lat_ = 0, lon_ = 0;
     std::unordered_set<std::string> ids_;
@@ -901,10 +916,13 @@ long convertOdvFile(const std::string& textPath, const std::string& dbPath, int 
     std::shared_ptr<OdvRowBinder> binder;
     const long rows = convertSampleLines(
         in, lineNo, dbPath, [](std::string_view l) { return trim(l).empty() || isComment(l); },
-        splitTabs,
         [&](SQLite::Statement& insert) -> SampleBinder {
             binder = std::make_shared<OdvRowBinder>(textPath, columns, insert, serverId, stations);
-            return [b = binder](const std::vector<std::string>& f, long n) { b->bind(f, n); };
+            return [b = binder, f = std::vector<std::string_view>()](std::string_view l,
+                                                                     long n) mutable {
+                splitTabs(l, f);
+                b->bind(f, n);
+            };
         },
         progress,
         [&](long) {

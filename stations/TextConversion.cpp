@@ -68,10 +68,15 @@ long writeStationFile(const std::string& dbPath,
     long rows = 0;
     try {
         {
-            SQLite::Database db(temp, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            // Only this function uses the connection, so SQLite's own locking of it is spared.
+            SQLite::Database db(temp, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |
+                                          SQLite::OPEN_NOMUTEX);
             // The file is thrown away on any failure, so nothing needs to survive a crash.
+            db.exec("PRAGMA page_size = 16384");
             db.exec("PRAGMA journal_mode = OFF");
             db.exec("PRAGMA synchronous = OFF");
+            // Each index reads the whole table once more: mapped, its pages are not copied.
+            db.exec("PRAGMA mmap_size = 1073741824");
             createStationTables(db);
             SQLite::Statement insert(db, HydroChemInsertSql);
             SQLite::Transaction transaction(db);
@@ -89,21 +94,34 @@ long writeStationFile(const std::string& dbPath,
     return rows;
 }
 
+void bindStation(SQLite::Statement& insert, int serverId, const std::string& id, double lat,
+                 double lon, const std::string& obsDate, const std::string& obsTime,
+                 const std::string& ship) {
+    insert.bind(1, serverId);
+    insert.bindNoCopy(2, id);
+    insert.bind(3, lat);
+    insert.bind(4, lon);
+    insert.bindNoCopy(5, obsDate);
+    insert.bindNoCopy(6, obsTime);
+    insert.bindNoCopy(7, ship);
+}
+
 std::string columnText(int index, std::string_view title) {
     return "column " + std::to_string(index + 1) + " (\"" + std::string(title) + "\")";
 }
 
-void checkFieldCount(const std::string& path, long lineNo, const std::vector<std::string>& fields,
-                     const std::vector<std::string>& titles, bool emptyEdges) {
+void checkUnequalFieldCount(const std::string& path, long lineNo,
+                            const std::vector<std::string_view>& fields,
+                            const std::vector<std::string>& titles, bool emptyEdges) {
     const std::size_t n = fields.size(), m = titles.size();
     if (n == m) return;
     if (emptyEdges) {
-        const auto blank = [](const std::string& s) {
-            return s.find_first_not_of(' ') == std::string::npos;
+        const auto blank = [](std::string_view s) {
+            return s.find_first_not_of(' ') == std::string_view::npos;
         };
         bool onlyBlanks = true;
         for (std::size_t i = std::min(n, m); i < std::max(n, m); ++i)
-            onlyBlanks = onlyBlanks && blank(i < n ? fields[i] : titles[i]);
+            onlyBlanks = onlyBlanks && blank(i < n ? fields[i] : std::string_view(titles[i]));
         if (onlyBlanks) return;
     }
     const std::string where =
@@ -116,13 +134,11 @@ void checkFieldCount(const std::string& path, long lineNo, const std::vector<std
 
 long convertSampleLines(LineReader& in, long lineNo, const std::string& dbPath,
                         bool (*skip)(std::string_view line),
-                        void (*split)(std::string_view line, std::vector<std::string>& fields),
                         const std::function<SampleBinder(SQLite::Statement& insert)>& binderFor,
                         const IcesProgress& progress,
                         const std::function<void(long lineNo)>& finish) {
     const long rows = writeStationFile(dbPath, [&](SQLite::Statement& insert) {
         const SampleBinder bind = binderFor(insert);
-        std::vector<std::string> fields;
         std::string_view line;
         long n = 0;
         while (in.next(line)) {
@@ -132,8 +148,7 @@ long convertSampleLines(LineReader& in, long lineNo, const std::string& dbPath,
                 throw FileError(in.path(), int(lineNo),
                                 "the last line has no line end, so the file may be cut short "
                                 "within it");
-            split(line, fields);
-            bind(fields, lineNo);
+            bind(line, lineNo);
             insert.exec();
             insert.reset();
             ++n;

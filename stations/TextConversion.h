@@ -26,6 +26,13 @@ void toUtf8(std::string& s);
 long writeStationFile(const std::string& dbPath,
                       const std::function<long(SQLite::Statement& insert)>& fill);
 
+// Binds a sample's station (database number, id, position, date, time, cruise) to the first
+// seven places of the HydroChem insert. The texts are not copied: they must stay unchanged
+// until the insert is bound anew.
+void bindStation(SQLite::Statement& insert, int serverId, const std::string& id, double lat,
+                 double lon, const std::string& obsDate, const std::string& obsTime,
+                 const std::string& ship);
+
 // How messages name a column: "column 13 ("Temperature [degC]")", `index` counted from 0.
 std::string columnText(int index, std::string_view title);
 
@@ -33,23 +40,30 @@ std::string columnText(int index, std::string_view title);
 // split in two puts every later value into another column's place. With `emptyEdges`, a line
 // may still lack the fields of empty titles at the end of the titles line, and may have
 // empty fields beyond the last title (spreadsheets often end their lines with a tab).
-void checkFieldCount(const std::string& path, long lineNo, const std::vector<std::string>& fields,
-                     const std::vector<std::string>& titles, bool emptyEdges);
+void checkUnequalFieldCount(const std::string& path, long lineNo,
+                            const std::vector<std::string_view>& fields,
+                            const std::vector<std::string>& titles, bool emptyEdges);
+template <typename Field>
+void checkFieldCount(const std::string& path, long lineNo, const std::vector<Field>& fields,
+                     const std::vector<std::string>& titles, bool emptyEdges) {
+    if (fields.size() != titles.size())
+        checkUnequalFieldCount(path, lineNo, {fields.begin(), fields.end()}, titles, emptyEdges);
+}
 
-// Binds the fields of one sample line to the insert; throws FileError for a bad line.
-using SampleBinder = std::function<void(const std::vector<std::string>& fields, long lineNo)>;
+// Splits one sample line (without its line end) into its fields and binds them to the insert;
+// throws FileError for a bad line.
+using SampleBinder = std::function<void(std::string_view line, long lineNo)>;
 
 // The sample lines after `lineNo` (the last line read from `in`) converted into a station file
 // at `dbPath` through writeStationFile: lines for which `skip` is true are passed over, every
-// other one is split, bound by the binder `binderFor` makes for the insert, and
-// inserted. `split` cuts a line into its fields. A last sample line without a line end may be
+// other one is bound by the binder `binderFor` makes for the insert, and inserted. A last
+// sample line without a line end may be
 // cut anywhere, even within a number, and is refused; so is a file without samples. `progress` is
 // asked every 8192 samples (false throws IcesCancelled) and told the end. `finish`, given the
 // last line's number, may still refuse the whole file after its last sample. Returns the number
 // of samples.
 long convertSampleLines(LineReader& in, long lineNo, const std::string& dbPath,
                         bool (*skip)(std::string_view line),
-                        void (*split)(std::string_view line, std::vector<std::string>& fields),
                         const std::function<SampleBinder(SQLite::Statement& insert)>& binderFor,
                         const IcesProgress& progress,
                         const std::function<void(long lineNo)>& finish = {});
