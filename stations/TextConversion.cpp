@@ -2,12 +2,17 @@
 #include "stations/TextConversion.h"
 
 #include "core/FileError.h"
+#include "core/InUseLock.h"
+#include "core/RemoveOnSignal.h"
 #include "stations/StationStore.h"
 
 #include <SQLiteCpp/Transaction.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace quorlen {
 
@@ -124,7 +129,18 @@ void LineReader::fill() {
 long writeStationFile(const std::string& dbPath,
                       const std::function<long(SQLite::Statement& insert)>& fill) {
     const std::string temp = dbPath + ".converting";
-    removeDatabaseFiles(temp);
+    // Left by a conversion that was killed, unless a running one still writes it.
+    removeIfAbandoned(temp, {"-journal", "-wal", "-shm"});
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw FileError(dbPath, 0,
+                        errno == EEXIST ? "another conversion is writing this station file"
+                                        : std::string("cannot create the station file: ") +
+                                              std::strerror(errno));
+    ::close(fd);
+    const InUseLock lock(temp);
+    if (!lock.held()) throw FileError(dbPath, 0, "another process removed the file being written");
+    const RemoveOnSignal onSignal(temp);
     long rows = 0;
     try {
         {
@@ -142,6 +158,10 @@ long writeStationFile(const std::string& dbPath,
         std::error_code ec;
         fs::rename(temp, dbPath, ec);
         if (ec) throw FileError(dbPath, 0, "cannot replace the file: " + ec.message());
+    } catch (const SQLite::Exception& e) {
+        // SQLite's messages ("database or disk is full") do not say which file.
+        removeDatabaseFiles(temp);
+        throw FileError(dbPath, 0, e.what());
     } catch (...) {
         removeDatabaseFiles(temp);
         throw;
