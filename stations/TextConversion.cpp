@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 namespace quorlen {
@@ -131,16 +132,20 @@ long writeStationFile(const std::string& dbPath,
     const std::string temp = dbPath + ".converting";
     // Left by a conversion that was killed, unless a running one still writes it.
     removeIfAbandoned(temp, {"-journal", "-wal", "-shm"});
+    // Registered before the file exists, so that no signal finds it unregistered.
+    std::optional<RemoveOnSignal> onSignal(std::in_place, temp);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
+    if (fd < 0) {
+        const int error = errno;
+        onSignal.reset(); // the file is not ours
         throw FileError(dbPath, 0,
-                        errno == EEXIST ? "another conversion is writing this station file"
+                        error == EEXIST ? "another conversion is writing this station file"
                                         : std::string("cannot create the station file: ") +
-                                              std::strerror(errno));
+                                              std::strerror(error));
+    }
     ::close(fd);
     const InUseLock lock(temp);
     if (!lock.held()) throw FileError(dbPath, 0, "another process removed the file being written");
-    const RemoveOnSignal onSignal(temp);
     long rows = 0;
     try {
         {

@@ -13,7 +13,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <thread>
 #include <unistd.h>
 
 namespace quorlen {
@@ -116,9 +115,9 @@ class FileTroubleTest : public ::testing::Test {
         QProcess p;
         start(p, exe, args);
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        while (!busy() && p.state() == QProcess::Running &&
-               std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Waiting for the end a millisecond at a time also notices an early end.
+        while (!busy() && std::chrono::steady_clock::now() < giveUp && !p.waitForFinished(1)) {
+        }
         ASSERT_TRUE(busy()) << "the program ended before it could be stopped: "
                             << p.readAllStandardError().toStdString();
         ::kill(pid_t(p.processId()), sig);
