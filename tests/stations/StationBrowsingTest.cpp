@@ -10,6 +10,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -169,8 +170,20 @@ TEST(LocalTables, BadFilesLeaveTheStoreAsItWas) {
     test::writeFile(badCsv, test::namesLine() + "\n" + test::typesLine() + "\n" +
                                 test::rowLine(3, "Z", 55, 15, "1990-01-01 00:00:00", 1) +
                                 "\n3,\"Y\",not-a-number\n");
-    for (const std::string& path : {noTable, badCsv, s.dir.file("missing.sqlite")}) {
-        EXPECT_ANY_THROW(readLocalTable(s.db(), path, log)) << path;
+    // A damaged station file: its schema page overwritten after the header.
+    const std::string damaged = s.dir.file("damaged.sqlite");
+    saveLocalTable(s.db(), damaged);
+    std::string bytes = test::readFile(damaged);
+    std::fill(bytes.begin() + 100, bytes.begin() + 4096, char(0xA5));
+    test::writeFile(damaged, bytes);
+    // Each is refused naming the file.
+    for (const std::string& path : {noTable, badCsv, damaged, s.dir.file("missing.sqlite")}) {
+        try {
+            readLocalTable(s.db(), path, log);
+            ADD_FAILURE() << path << " was read";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(path + ": "), std::string::npos) << e.what();
+        }
         EXPECT_EQ(s.rows(), 4) << path;
     }
     // The failed attach left nothing attached: a later read works.
