@@ -170,11 +170,14 @@ TEST(LocalTables, BadFilesLeaveTheStoreAsItWas) {
     test::writeFile(badCsv, test::namesLine() + "\n" + test::typesLine() + "\n" +
                                 test::rowLine(3, "Z", 55, 15, "1990-01-01 00:00:00", 1) +
                                 "\n3,\"Y\",not-a-number\n");
-    // A damaged station file: its schema page overwritten after the header.
+    // A damaged station file: the page after the schema (the rows) overwritten.
     const std::string damaged = s.dir.file("damaged.sqlite");
     saveLocalTable(s.db(), damaged);
     std::string bytes = test::readFile(damaged);
-    std::fill(bytes.begin() + 100, bytes.begin() + 4096, char(0xA5));
+    const std::size_t page = std::size_t((unsigned char)bytes[16]) << 8 | (unsigned char)bytes[17];
+    ASSERT_GE(bytes.size(), 2 * page);
+    std::fill(bytes.begin() + std::ptrdiff_t(page), bytes.begin() + std::ptrdiff_t(2 * page),
+              char(0xA5));
     test::writeFile(damaged, bytes);
     // Each is refused naming the file.
     for (const std::string& path : {noTable, badCsv, damaged, s.dir.file("missing.sqlite")}) {
@@ -182,7 +185,7 @@ TEST(LocalTables, BadFilesLeaveTheStoreAsItWas) {
             readLocalTable(s.db(), path, log);
             ADD_FAILURE() << path << " was read";
         } catch (const std::exception& e) {
-            EXPECT_NE(std::string(e.what()).find(path + ": "), std::string::npos) << e.what();
+            EXPECT_TRUE(std::string(e.what()).starts_with(path)) << e.what();
         }
         EXPECT_EQ(s.rows(), 4) << path;
     }
