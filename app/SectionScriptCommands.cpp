@@ -5,7 +5,9 @@
 #include "app/MainFormLogic.h"
 #include "app/ScriptCommands.h"
 #include "core/AtomicFile.h"
+#include "core/FileError.h"
 #include "core/Format.h"
+#include "core/SectionFiles.h"
 #include "display/FieldView.h"
 #include "display/ProfileView.h"
 #include "display/SectionView.h"
@@ -97,7 +99,13 @@ void section(ScriptContext& ctx, const ScriptLine& line) {
         line.fail("\"section\": the picture width and height must be 1 to " +
                   fmtW(MaxPictureSide, 0) + " pixels, not " + fmtW(w, 0) + " x " + fmtW(h, 0));
     needLayeredField(line, ctx);
-    ws.CSVertices = readCSFile(csFile, ws);
+    std::vector<CSVertex> vertices = readCSFile(csFile, ws);
+    // Said of the vertex file here: the picture would only say that it has no section.
+    if (vertices.size() < 2)
+        throw FileError(csFile, 0,
+                        "the section needs two or more vertices, the file holds " +
+                            std::to_string(vertices.size()));
+    ws.CSVertices = std::move(vertices);
     SectionView s(ws);
     s.iCSField = ws.model.CurField;
     s.title = ctx.main.currentFieldCaption(false);

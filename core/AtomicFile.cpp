@@ -2,7 +2,9 @@
 #include "core/AtomicFile.h"
 
 #include "core/FileError.h"
+#include "core/InUseLock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -30,38 +32,33 @@ std::string throughLinks(const std::string& target) {
     }
 }
 
-// "<target>.tmp-<pid>-XXXXXX": the process that writes is in the name, so that a later save
-// can tell a file left by a killed process from one still being written.
+// "<target>.tmp-<pid>-XXXXXX". The process number only helps a person who finds one; a
+// file left by a killed process is told by its lock (InUseLock).
 std::string tempPrefix(const std::string& target) {
     return target + ".tmp-";
 }
 
-// Removes temporary files of `target` whose writing process no longer exists.
+// Whether `name` is "<prefix><digits>-XXXXXX", a name this program's saves give; other
+// files stay whatever they are called.
+bool isTempName(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix)) return false;
+    name.remove_prefix(prefix.size());
+    const auto dash = name.find('-');
+    if (dash == std::string_view::npos || dash == 0 || name.size() - dash != 7) return false;
+    return std::all_of(name.begin(), name.begin() + std::ptrdiff_t(dash),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Removes temporary files of `target` that no running save holds.
 void removeLeftovers(const std::string& target) {
-    fs::path t = target;
-    std::string prefix = t.filename().string() + ".tmp-";
-    std::error_code ec;
-    fs::path dir = t.has_parent_path() ? t.parent_path() : fs::path(".");
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (!name.starts_with(prefix)) continue;
-        std::string rest = name.substr(prefix.size());
-        auto dash = rest.find('-');
-        if (dash == std::string::npos || dash == 0 || rest.size() - dash != 7) continue;
-        long pid = 0;
-        for (char c : rest.substr(0, dash)) {
-            if (c < '0' || c > '9' || pid > 100000000) {
-                pid = 0;
-                break;
-            }
-            pid = pid * 10 + (c - '0');
-        }
-        if (pid <= 0 || pid == ::getpid()) continue;
-        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
-            std::error_code rm;
-            fs::remove(it->path(), rm);
-        }
-    }
+    const fs::path t = target;
+    const std::string prefix = t.filename().string() + ".tmp-";
+    removeAbandoned(t.has_parent_path() ? t.parent_path().string() : ".",
+                    [&](std::string_view name) { return isTempName(name, prefix); });
+}
+
+std::string cannot(const char* doing, int error) {
+    return std::string(doing) + ": " + std::strerror(error);
 }
 
 } // namespace
@@ -74,17 +71,28 @@ AtomicFile::AtomicFile(std::string target, unsigned mode)
         keepMode_ = true;
     }
     removeLeftovers(target_);
-    std::string tmpl = tempPrefix(target_) + std::to_string(::getpid()) + "-XXXXXX";
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
-        throw FileError(target_, 0, std::string("cannot create the file: ") + std::strerror(errno));
-    temp_ = tmpl;
+    int fd = -1;
+    // Another process clearing debris may take the new file before it is locked; then the
+    // next name is tried.
+    for (int attempt = 0; !lock_.held(); ++attempt) {
+        if (fd >= 0) ::close(fd);
+        std::string tmpl = tempPrefix(target_) + std::to_string(::getpid()) + "-XXXXXX";
+        fd = ::mkstemp(tmpl.data());
+        if (fd < 0) throw FileError(target_, 0, cannot("cannot create the file", errno));
+        lock_ = InUseLock(tmpl);
+        temp_ = tmpl;
+        if (!lock_.held() && attempt == 9) {
+            ::close(fd);
+            throw FileError(target_, 0, "cannot create the file: it was removed at once");
+        }
+    }
     onSignal_ = std::make_unique<RemoveOnSignal>(temp_);
     f_ = ::fdopen(fd, "wb");
     if (!f_) {
+        const int error = errno;
         ::close(fd);
         std::remove(temp_.c_str());
-        throw FileError(target_, 0, std::string("cannot create the file: ") + std::strerror(errno));
+        throw FileError(target_, 0, cannot("cannot create the file", error));
     }
     buf_.reserve(1 << 16);
 }
@@ -94,22 +102,35 @@ AtomicFile::~AtomicFile() {
     if (!committed_ && !temp_.empty()) std::remove(temp_.c_str());
 }
 
+void AtomicFile::put(std::string_view s) {
+    if (!s.empty() && std::fwrite(s.data(), 1, s.size(), f_) != s.size())
+        throw FileError(target_, 0, cannot("cannot write the file", errno));
+}
+
 void AtomicFile::flushBuffer() {
-    if (buf_.empty()) return;
-    if (std::fwrite(buf_.data(), 1, buf_.size(), f_) != buf_.size())
-        throw FileError(target_, 0, std::string("cannot write the file: ") + std::strerror(errno));
+    put(buf_);
     buf_.clear();
 }
 
 void AtomicFile::write(std::string_view s) {
+    if (s.size() >= (1 << 16)) { // a whole file's image goes out without another copy
+        flushBuffer();
+        put(s);
+        return;
+    }
     buf_.append(s);
     if (buf_.size() >= (1 << 16)) flushBuffer();
 }
 
 void AtomicFile::commit() {
     flushBuffer();
-    bool ok = std::fflush(f_) == 0;
-    ok = ::fsync(::fileno(f_)) == 0 && ok;
+    // The first failure names the cause (a full disk, say); later calls may set errno anew.
+    int error = 0;
+    const auto note = [&error](bool ok) {
+        if (!ok && error == 0) error = errno ? errno : EIO;
+    };
+    note(std::fflush(f_) == 0);
+    note(::fsync(::fileno(f_)) == 0);
     // mkstemp makes the file private; a saved file gets the usual permissions, or keeps
     // those of the file it replaces.
     mode_t mask = 0;
@@ -117,14 +138,12 @@ void AtomicFile::commit() {
         mask = ::umask(0);
         ::umask(mask);
     }
-    ok = ::fchmod(::fileno(f_), mode_t(mode_) & ~mask) == 0 && ok;
-    ok = std::fclose(f_) == 0 && ok;
+    note(::fchmod(::fileno(f_), mode_t(mode_) & ~mask) == 0);
+    note(std::fclose(f_) == 0);
     f_ = nullptr;
-    if (!ok)
-        throw FileError(target_, 0, std::string("cannot write the file: ") + std::strerror(errno));
+    if (error != 0) throw FileError(target_, 0, cannot("cannot write the file", error));
     if (std::rename(temp_.c_str(), target_.c_str()) != 0)
-        throw FileError(target_, 0,
-                        std::string("cannot replace the file: ") + std::strerror(errno));
+        throw FileError(target_, 0, cannot("cannot replace the file", errno));
     committed_ = true;
     onSignal_.reset();
 }

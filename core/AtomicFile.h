@@ -3,9 +3,11 @@
 // target that is a symbolic link is written through to the file it names, and a file that
 // exists keeps its permissions. A temporary file never stays behind: it is removed on
 // failure, when the process is stopped by a signal (if main() installed the handler), and,
-// when a killed process left one, by the next save of the same target.
+// when a killed process left one, by the next save of the same target (a temporary file is
+// locked while its save runs, so one being written by another process is kept).
 #pragma once
 
+#include "core/InUseLock.h"
 #include "core/RemoveOnSignal.h"
 
 #include <cstdio>
@@ -39,8 +41,10 @@ class AtomicFile {
     const std::string& tempPath() const { return temp_; }
 
   private:
+    void put(std::string_view s);
     void flushBuffer();
     std::string target_, temp_;
+    InUseLock lock_; // released after the temporary file is renamed or removed
     FILE* f_ = nullptr;
     std::string buf_;
     unsigned mode_;

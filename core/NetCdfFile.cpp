@@ -5,13 +5,19 @@
 #include "core/Coordinates.h"
 #include "core/NetCdfVariables.h"
 #include "core/PackedChunks.h"
+#include "core/SeparateProcess.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
+#include <sys/statvfs.h>
 #include <vector>
 
 namespace quorlen {
@@ -113,6 +119,14 @@ std::string nowIso() {
 }
 
 constexpr int DeflateLevel = 4;
+
+// Whether the file system holding `file` has too little room left for a netCDF file's
+// smallest write (a chunk or a block of metadata).
+bool nearlyFull(const std::string& file) {
+    struct statvfs fs {};
+    return ::statvfs(file.c_str(), &fs) == 0 &&
+           std::uint64_t(fs.f_bavail) * std::uint64_t(fs.f_frsize) < (std::uint64_t(1) << 16);
+}
 
 class Writer {
   public:
@@ -432,9 +446,25 @@ void writeNetCdf(const Workspace& ws, const std::string& path, const std::string
     if (!ws.model.RegionLoaded)
         throw FileError(path, 0, "no region is loaded, so there are no fields to write");
     AtomicFile f(path);
-    {
-        Writer w(ws, path, f.tempPath(), progress);
-        w.write(program);
+    // The libraries write in a process of their own: a failure there (a full disk) leaves
+    // the HDF5 library holding a file it cannot close, which would crash this program when
+    // it ends. The child cannot show progress, so the window is kept alive while it waits.
+    const std::string& temp = f.tempPath();
+    const std::optional<std::string> failure = runInSeparateProcess(
+        [&] {
+            Writer w(ws, path, temp, nullptr);
+            w.write(program);
+        },
+        [progress] {
+            if (progress) progress->step();
+        });
+    if (failure) {
+        // The libraries report a failed write as their own error ("HDF error", or even
+        // "Permission denied" when not one byte was free); the disk tells what it was.
+        if (nearlyFull(temp))
+            throw FileError(path, 0,
+                            std::string("cannot write the file: ") + std::strerror(ENOSPC));
+        throw FileError(path, 0, *failure);
     }
     f.commit();
 }

@@ -27,6 +27,9 @@ Slot slots[Slots]; // NOLINT: reached from the signal handler
 extern "C" void onStopSignal(int sig) {
     for (Slot& s : slots)
         if (s.state.load() == Armed) ::unlink(s.path);
+    // Folders last, once the files registered in them are gone.
+    for (Slot& s : slots)
+        if (s.state.load() == Armed) ::rmdir(s.path);
     std::signal(sig, SIG_DFL);
     ::raise(sig);
 }

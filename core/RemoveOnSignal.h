@@ -1,6 +1,7 @@
 // Files that must not outlive the process when it is ended by SIGINT, SIGTERM or SIGHUP:
 // the temporary file of a save in progress and the station store. The handler only
-// removes the registered files and then ends the process by the same signal.
+// removes the registered files, then the registered folders they have left empty, and ends
+// the process by the same signal.
 #pragma once
 
 #include <string>

@@ -2,6 +2,8 @@
 // config file or straight from the files named on the command line.
 #include "core/FileError.h"
 #include "core/Format.h"
+#include "core/InUseLock.h"
+#include "core/RemoveOnSignal.h"
 #include "portal/PasswordHash.h"
 #include "portal/PgImport.h"
 #include "portal/PgSupport.h"
@@ -10,11 +12,14 @@
 #include "stations/IcesImport.h"
 #include "stations/Parameters.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <pthread.h>
 #include <string>
 #include <termios.h>
@@ -76,19 +81,41 @@ int hashPassword(int iterations) {
     return 0;
 }
 
+// A new folder for the station file an ICES text file becomes, locked while the import runs,
+// in the system's temporary folder ($TMPDIR, else /tmp). Folders of imports that were killed
+// are removed first.
+std::string importFolder(InUseLock& lock) {
+    std::error_code ec;
+    const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    const std::string parent = ec ? std::string("/tmp") : tmp.string();
+    removeAbandoned(parent,
+                    [](std::string_view name) { return name.starts_with("quorlen-import."); });
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        std::string folder = parent + "/quorlen-import.XXXXXX";
+        if (!::mkdtemp(folder.data()))
+            throw std::runtime_error("cannot make a temporary folder in " + parent + ": " +
+                                     std::strerror(errno));
+        lock = InUseLock(folder);
+        if (lock.held()) return folder;
+    }
+    throw std::runtime_error("cannot make a temporary folder in " + parent);
+}
+
 int importInto(const std::string& file, const std::string& conninfo, const std::string& table,
                int serverId) {
     if (!isTableName(table))
         return usage("--table needs a name of letters, digits and _ (at most 48)");
     std::string stationFile = file;
     std::string converted;
+    InUseLock folderLock;
+    std::optional<RemoveOnSignal> folderOnSignal, fileOnSignal;
     try {
         if (!isStationFileName(file)) {
             if (serverId < 0) return usage("an ICES text file needs --server-id N");
-            char folder[] = "/tmp/quorlen-import.XXXXXX";
-            if (!::mkdtemp(folder)) throw std::runtime_error("cannot make a temporary folder");
-            converted = folder;
+            converted = importFolder(folderLock);
             stationFile = converted + "/ices.sqlite";
+            folderOnSignal.emplace(converted);
+            fileOnSignal.emplace(stationFile);
             long n = convertIcesFile(file, stationFile, serverId);
             std::cerr << "quorlen-portal: converted " << n << " samples of " << file << "\n";
         } else if (serverId >= 0) {
@@ -173,6 +200,8 @@ int main(int argc, char** argv) {
         if (importFile.empty() || into.empty()) return usage("--import and --into go together");
         if (!configFile.empty() || !files.empty())
             return usage("--import does not serve: give no config or station files with it");
+        // A stopped import leaves no converted file behind.
+        removeFilesOnSignal();
         return importInto(importFile, into, table, serverId);
     }
     if (configFile.empty() == files.empty())

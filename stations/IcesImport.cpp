@@ -244,12 +244,14 @@ long convertIcesFile(const std::string& textPath, const std::string& dbPath, int
 
 std::vector<int> stationFileServerIds(const std::string& dbPath) {
     if (!fs::exists(dbPath)) throw FileError(dbPath, 0, "the file does not exist");
-    SQLite::Database db = openStationFile(dbPath);
-    SQLite::Statement q(db, "select distinct server_id from HydroChem");
-    std::vector<int> ids;
-    while (q.executeStep())
-        ids.push_back(q.getColumn(0).getInt());
-    return ids;
+    return namingStationFile(dbPath, [&] {
+        SQLite::Database db = openStationFile(dbPath);
+        SQLite::Statement q(db, "select distinct server_id from HydroChem");
+        std::vector<int> ids;
+        while (q.executeStep())
+            ids.push_back(q.getColumn(0).getInt());
+        return ids;
+    });
 }
 
 bool isStationFileName(const std::string& path) {

@@ -58,9 +58,7 @@ class Attached {
     SQLite::Database& db_;
 };
 
-void readSqliteTable(SQLite::Database& store, const std::string& path) {
-    refuseIfNotRegular(path);
-    if (!fs::exists(path)) throw FileError(path, 0, "the file does not exist");
+void copySqliteTable(SQLite::Database& store, const std::string& path) {
     const Attached ext(store, path);
     {
         SQLite::Statement has(store,
@@ -74,6 +72,13 @@ void readSqliteTable(SQLite::Database& store, const std::string& path) {
     store.exec("delete from HydroChem;");
     store.exec("insert into HydroChem select * from ext.HydroChem");
     t.commit();
+}
+
+void readSqliteTable(SQLite::Database& store, const std::string& path) {
+    refuseIfNotRegular(path);
+    if (!fs::exists(path)) throw FileError(path, 0, "the file does not exist");
+    namingStationFile(
+        path, [&] { copySqliteTable(store, path); }, true);
 }
 
 // An ODV spreadsheet is converted as "ODV import" does it, into a station file of its own,

@@ -84,10 +84,12 @@ class LocalSource {
     LocalSource(const std::string& path, const StationFilter& filter)
         // One thread uses the connection, so SQLite need not lock it for every call.
         : path_(path), filter_(filter), db_(openNamed(path)) {
-        requireStationTable();
-        registerTimeStamp(db_);
-        q_ = std::make_unique<SQLite::Statement>(db_, selectRowsSql("Hydrochem"));
-        bindStationFilter(*q_, filter);
+        namingStationFile(path_, [&] {
+            requireStationTable();
+            registerTimeStamp(db_);
+            q_ = std::make_unique<SQLite::Statement>(db_, selectRowsSql("Hydrochem"));
+            bindStationFilter(*q_, filter);
+        });
     }
 
     // Appends the selected rows to the store. Usually SQLite copies them itself from the
@@ -96,7 +98,8 @@ class LocalSource {
     // Either way the values keep the types SQLite gives them, with no detour through text.
     void copyInto(SQLite::Database& store) {
         if (idle(store)) {
-            copyAttached(store);
+            namingStationFile(
+                path_, [&] { copyAttached(store); }, true);
         } else {
             SQLite::Transaction t(store);
             copyRows(store);
@@ -107,6 +110,12 @@ class LocalSource {
     // Appends the selected rows row by row within the caller's transaction, in which no
     // file can be attached.
     void copyRows(SQLite::Database& store) {
+        namingStationFile(
+            path_, [&] { copyRowsOf(store); }, true);
+    }
+
+  private:
+    void copyRowsOf(SQLite::Database& store) {
         SQLite::Statement insert(store, HydroChemInsertSql);
         while (q_->executeStep()) {
             for (int c = 0; c < nHydroChemColumns; ++c) {
@@ -130,7 +139,6 @@ class LocalSource {
         }
     }
 
-  private:
     // SQLite's own message ("unable to open database file") does not say which file.
     static SQLite::Database openNamed(const std::string& path) {
         try {

@@ -4,6 +4,7 @@
 #include "core/FileError.h"
 #include "core/InputFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sqlite3.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace quorlen {
@@ -117,7 +119,10 @@ void createStationIndexes(SQLite::Database& db) {
         db.exec(sql);
 }
 
-std::string storeFolder(const char* userProfile, const char* xdgCacheHome, const char* home) {
+namespace {
+
+std::filesystem::path storeFolderPath(const char* userProfile, const char* xdgCacheHome,
+                                      const char* home) {
     namespace fs = std::filesystem;
     fs::path folder;
     if (userProfile && *userProfile)
@@ -128,8 +133,25 @@ std::string storeFolder(const char* userProfile, const char* xdgCacheHome, const
         folder = fs::path(home) / ".cache" / "quorlen";
     else
         folder = fs::temp_directory_path() / "quorlen";
+    return folder;
+}
+
+// "embed<digits>.sqlite", the names storeFileName gives.
+bool isStoreName(std::string_view name) {
+    constexpr std::string_view head = "embed", tail = ".sqlite";
+    if (name.size() <= head.size() + tail.size() || !name.starts_with(head) ||
+        !name.ends_with(tail))
+        return false;
+    name = name.substr(head.size(), name.size() - head.size() - tail.size());
+    return std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+std::string storeFolder(const char* userProfile, const char* xdgCacheHome, const char* home) {
+    const std::filesystem::path folder = storeFolderPath(userProfile, xdgCacheHome, home);
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    std::filesystem::create_directories(folder, ec);
     if (ec) throw FileError(folder.string(), 0, "cannot create the folder: " + ec.message());
     return folder.string();
 }
@@ -137,6 +159,12 @@ std::string storeFolder(const char* userProfile, const char* xdgCacheHome, const
 std::string storeFolder() {
     return storeFolder(std::getenv("USERPROFILE"), std::getenv("XDG_CACHE_HOME"),
                        std::getenv("HOME"));
+}
+
+void removeAbandonedStores() {
+    const std::filesystem::path folder = storeFolderPath(
+        std::getenv("USERPROFILE"), std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
+    removeAbandoned(folder.string(), isStoreName, {"-journal", "-wal", "-shm"});
 }
 
 std::string storeFileName(const std::string& folder, long ms) {
@@ -174,7 +202,15 @@ EmbeddedStore::EmbeddedStore(const std::string& path)
     : EmbeddedStore(withoutLeftovers(path), Claimed{}) {}
 
 EmbeddedStore::EmbeddedStore(const std::string& path, Claimed)
-    : path_(path), onSignal_(path), journalOnSignal_(path + "-journal") {
+    : path_(path), lock_(path), onSignal_(path), journalOnSignal_(path + "-journal") {
+    if (!lock_.held()) {
+        // A process clearing debris took the new, still unlocked file for one.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+        lock_ = InUseLock(path);
+        if (!lock_.held())
+            throw FileError(path, 0, "cannot create the station store: it was removed at once");
+    }
     // A journal left by an earlier store of the same name would be played into this one.
     removeStoreFiles(path_, true);
     try {

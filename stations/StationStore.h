@@ -2,10 +2,14 @@
 // files, the SQL functions every station connection needs, and the embedded store's life.
 #pragma once
 
+#include "core/FileError.h"
+#include "core/InUseLock.h"
 #include "core/RemoveOnSignal.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
 #include <memory>
+#include <sqlite3.h>
 #include <string>
 
 namespace quorlen {
@@ -16,6 +20,23 @@ extern const char* const QualityCodeCreateSql;
 extern const char* const QualityCodeInsertSql;
 extern const char* const UnitCreateSql;
 extern const char* const UnitInsertSql;
+
+// SQLite's messages ("database disk image is malformed", "unable to open database file") do
+// not say which file. Runs `f` and turns an SQLite error into a FileError naming `path`:
+// every error, or with `damageOnly` only those of a damaged or unreadable file (where
+// another file, the store, takes part too).
+template <class F>
+decltype(auto) namingStationFile(const std::string& path, F&& f, bool damageOnly = false) {
+    try {
+        return f();
+    } catch (const SQLite::Exception& e) {
+        const int code = e.getErrorCode() & 0xff;
+        if (damageOnly && code != SQLITE_CORRUPT && code != SQLITE_NOTADB &&
+            code != SQLITE_CANTOPEN)
+            throw;
+        throw FileError(path, 0, e.what());
+    }
+}
 
 // Registers the two-argument floating-point remainder `Mod` on a connection.
 void registerStationFunctions(SQLite::Database& db);
@@ -32,6 +53,9 @@ void createStationIndexes(SQLite::Database& db);
 // variables. The folder is created when missing (throws FileError when it cannot be).
 std::string storeFolder(const char* userProfile, const char* xdgCacheHome, const char* home);
 std::string storeFolder(); // from the process environment
+// Removes the stores (and their journals) in the default folder that no running process
+// holds: those of a process that was killed. Does nothing when the folder does not exist.
+void removeAbandonedStores();
 // "embed" + milliseconds since midnight + ".sqlite" inside `folder`.
 std::string storeFileName(const std::string& folder, long msSinceMidnight);
 long msSinceMidnight(); // local time
@@ -61,6 +85,7 @@ class EmbeddedStore {
 
   private:
     std::string path_;
+    InUseLock lock_; // tells other processes that the store is in use
     // The store and its journal go with the process even when a signal ends it.
     RemoveOnSignal onSignal_, journalOnSignal_;
     std::unique_ptr<SQLite::Database> db_;

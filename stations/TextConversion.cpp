@@ -2,11 +2,18 @@
 #include "stations/TextConversion.h"
 
 #include "core/FileError.h"
+#include "core/InUseLock.h"
+#include "core/RemoveOnSignal.h"
 #include "stations/StationStore.h"
 
 #include <SQLiteCpp/Transaction.h>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <optional>
+#include <unistd.h>
 
 namespace quorlen {
 
@@ -64,7 +71,22 @@ void toUtf8(std::string& s) {
 long writeStationFile(const std::string& dbPath,
                       const std::function<long(SQLite::Statement& insert)>& fill) {
     const std::string temp = dbPath + ".converting";
-    removeDatabaseFiles(temp);
+    // Left by a conversion that was killed, unless a running one still writes it.
+    removeIfAbandoned(temp, {"-journal", "-wal", "-shm"});
+    // Registered before the file exists, so that no signal finds it unregistered.
+    std::optional<RemoveOnSignal> onSignal(std::in_place, temp);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int error = errno;
+        onSignal.reset(); // the file is not ours
+        throw FileError(dbPath, 0,
+                        error == EEXIST ? "another conversion is writing this station file"
+                                        : std::string("cannot create the station file: ") +
+                                              std::strerror(error));
+    }
+    ::close(fd);
+    const InUseLock lock(temp);
+    if (!lock.held()) throw FileError(dbPath, 0, "another process removed the file being written");
     long rows = 0;
     try {
         {
@@ -87,6 +109,10 @@ long writeStationFile(const std::string& dbPath,
         std::error_code ec;
         fs::rename(temp, dbPath, ec);
         if (ec) throw FileError(dbPath, 0, "cannot replace the file: " + ec.message());
+    } catch (const SQLite::Exception& e) {
+        // SQLite's messages ("database or disk is full") do not say which file.
+        removeDatabaseFiles(temp);
+        throw FileError(dbPath, 0, e.what());
     } catch (...) {
         removeDatabaseFiles(temp);
         throw;

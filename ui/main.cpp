@@ -8,6 +8,7 @@
 #include "app/UnattendedMessages.h"
 #include "core/MemoryPolicy.h"
 #include "core/RemoveOnSignal.h"
+#include "stations/StationStore.h"
 #include "ui/AnalysisCommands.h"
 #include "ui/MainWindow.h"
 #include "ui/QtFileDialogs.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     removeFilesOnSignal();
+    // Station stores of processes that were killed would otherwise stay in the cache for good.
+    removeAbandonedStores();
     const bool display = displayAvailable(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
     if (!display && !std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 

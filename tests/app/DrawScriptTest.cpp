@@ -341,8 +341,8 @@ TEST_F(DrawScriptTest, BadSectionProfileAndZoomLinesStopWithAClearMessage) {
         std::string line, says;
     } cases[] = {
         {"section v.cs 0 10 x.png", "the picture width and height must be 1 to 16384 pixels"},
-        {"section one.cs 100 80 x.png", "there is no section to save: the section needs two or "
-                                        "more vertices"},
+        {"section one.cs 100 80 x.png", "one.cs: the section needs two or more vertices, the "
+                                        "file holds 1"},
         {"section short.cs 100 80 x.png", "short.cs, line 2: a vertex line holds"},
         {"section none.cs 100 80 x.png", "none.cs: cannot open the file: No such file"},
         {"profile 0 0 p.csv", "\"profile\": the position 0 0 lies outside the region grid"},

@@ -6,6 +6,7 @@
 #include "core/FieldFile.h"
 #include "core/FileError.h"
 #include "core/GridHeader.h"
+#include "core/InUseLock.h"
 #include "core/InputFile.h"
 #include "core/Palette.h"
 #include "core/RegionFile.h"
@@ -207,11 +208,14 @@ TEST(HostileFiles, SavesWriteThroughLinksKeepModesAndLeaveNoTemporaryFiles) {
     EXPECT_EQ(st.st_mode & 07777, 0440u);
 
     // A temporary file left by a killed process is removed by the next save of the target;
-    // one of a living process (this one's parent here) and other files stay.
-    std::string dead = real + ".tmp-999999999-abcdef",
-                alive = real + ".tmp-" + std::to_string(::getppid()) + "-abcdef";
+    // one still locked by a running save (whatever process number it names) and other
+    // files stay.
+    std::string dead = real + ".tmp-" + std::to_string(::getpid()) + "-abcdef",
+                alive = real + ".tmp-999999999-abcdef";
     for (const auto& f : {dead, alive, real + ".tmp-notapid"})
         test::writeFile(f, std::string(1000, 'x'));
+    const InUseLock held(alive);
+    ASSERT_TRUE(held.held());
     writeFileAtomically(real, "newer");
     EXPECT_FALSE(fs::exists(dead));
     EXPECT_TRUE(fs::exists(alive));

@@ -466,7 +466,8 @@ TEST(IcesImport, ExistingStationFileAndRegistration) {
     EXPECT_EQ(accounts.server(5)->name, db);
     EXPECT_EQ(accounts.server(5)->color, "FFA500");
 
-    // A file that is gone registers nothing; a SQLite file without HydroChem gives the SQL error.
+    // A file that is gone registers nothing; a SQLite file without HydroChem gives the SQL
+    // error, naming the file.
     EXPECT_EQ(registerIcesDataset(accounts, {dir.file("gone.sqlite"), {9}, 0}), 0);
     {
         SQLite::Database other(dir.file("other.sqlite"),
@@ -476,7 +477,8 @@ TEST(IcesImport, ExistingStationFileAndRegistration) {
     try {
         readIcesDataset(dir.file("other.sqlite"), 7);
         ADD_FAILURE() << "no error";
-    } catch (const SQLite::Exception& e) {
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.path(), dir.file("other.sqlite"));
         EXPECT_NE(std::string(e.what()).find("no such table: HydroChem"), std::string::npos);
     }
 }

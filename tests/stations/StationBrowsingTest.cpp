@@ -10,6 +10,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -169,8 +170,23 @@ TEST(LocalTables, BadFilesLeaveTheStoreAsItWas) {
     test::writeFile(badCsv, test::namesLine() + "\n" + test::typesLine() + "\n" +
                                 test::rowLine(3, "Z", 55, 15, "1990-01-01 00:00:00", 1) +
                                 "\n3,\"Y\",not-a-number\n");
-    for (const std::string& path : {noTable, badCsv, s.dir.file("missing.sqlite")}) {
-        EXPECT_ANY_THROW(readLocalTable(s.db(), path, log)) << path;
+    // A damaged station file: the page after the schema (the rows) overwritten.
+    const std::string damaged = s.dir.file("damaged.sqlite");
+    saveLocalTable(s.db(), damaged);
+    std::string bytes = test::readFile(damaged);
+    const std::size_t page = std::size_t((unsigned char)bytes[16]) << 8 | (unsigned char)bytes[17];
+    ASSERT_GE(bytes.size(), 2 * page);
+    std::fill(bytes.begin() + std::ptrdiff_t(page), bytes.begin() + std::ptrdiff_t(2 * page),
+              char(0xA5));
+    test::writeFile(damaged, bytes);
+    // Each is refused naming the file.
+    for (const std::string& path : {noTable, badCsv, damaged, s.dir.file("missing.sqlite")}) {
+        try {
+            readLocalTable(s.db(), path, log);
+            ADD_FAILURE() << path << " was read";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(std::string(e.what()).starts_with(path)) << e.what();
+        }
         EXPECT_EQ(s.rows(), 4) << path;
     }
     // The failed attach left nothing attached: a later read works.
