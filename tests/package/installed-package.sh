@@ -48,7 +48,7 @@ bin="$root/usr/bin"
 version="$(dpkg-deb -f "$deb" Version)"
 [[ "$("$bin/quorlen" --version)" == "quorlen $version" ]] || fail "quorlen --version"
 [[ "$("$bin/quorlen-portal" --version)" == "quorlen-portal $version" ]] || fail "portal --version"
-"$bin/quorlen" --help | grep -q '^Script commands:' || fail "quorlen --help"
+[[ "$("$bin/quorlen" --help)" == *"Script commands:"* ]] || fail "quorlen --help"
 
 # The desktop files validate.
 desktop-file-validate "$root/usr/share/applications/quorlen.desktop" || fail "desktop entry"
@@ -57,7 +57,7 @@ appstreamcli validate --no-net --pedantic \
   fail "metainfo: $(appstreamcli validate --no-net "$root"/usr/share/metainfo/*.xml)"
 mkdir -p "$work/mime/packages"
 cp "$root/usr/share/mime/packages/quorlen.xml" "$work/mime/packages/"
-update-mime-database "$work/mime" || fail "the file types"
+update-mime-database "$work/mime" >/dev/null 2>&1 || fail "the file types"
 grep -q '^application/x-quorlen-binary-field' "$work/mime/globs" || fail "no .ufld type"
 
 # A headless run from the installed files: the default region and the demo stations from
