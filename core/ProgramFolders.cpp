@@ -86,6 +86,10 @@ FolderLookup locateProgramFolders(const std::string& executablePath,
         return r;
     }
     const fs::path data = (exeDir / installedDataDir).lexically_normal();
+    // A copy of the program on its own in some folder keeps everything beside itself, as
+    // in the build tree; only one in a "bin" folder or beside an installed data folder is
+    // an installation.
+    if (exeDir.filename() != "bin" && !fs::exists(data, ec)) return r;
     r.folders.dataDir = data.string();
     if (!fs::is_directory(data, ec) || !accessible(data, R_OK | X_OK))
         r.problems.push_back("The data folder " + data.string() +

@@ -35,7 +35,9 @@ inline constexpr const char* DataFolderMark = "bs9260.rgn";
 ProgramFolders foldersBesideProgram(const std::string& executablePath);
 
 // The one lookup: data beside the executable when the folder holds the data (build tree),
-// otherwise `installedDataDir` relative to the executable's folder ("../share/quorlen").
+// otherwise `installedDataDir` relative to the executable's folder ("../share/quorlen")
+// when that exists or the executable lies in a "bin" folder (installed); a program in any
+// other folder keeps everything beside itself.
 // User files stay beside a build-tree executable whose folder is writable; otherwise they
 // go to $XDG_CONFIG_HOME/quorlen (default ~/.config/quorlen), made here when missing. A
 // new user folder of an installed program gets a servers file listing the bundled demo

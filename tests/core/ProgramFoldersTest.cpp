@@ -39,18 +39,21 @@ struct Installed {
     }
 };
 
-TEST(ProgramFolders, BuildTreeKeepsEverythingBesideTheProgram) {
-    test::TempDir dir;
-    test::writeFile(dir.file(DataFolderMark), "");
-    const std::string config = dir.file("config");
-    FolderLookup r = locateProgramFolders(dir.file("quorlen"), "../share/quorlen",
-                                          {dir.path().string(), config});
-    EXPECT_TRUE(r.problems.empty());
-    EXPECT_EQ(r.folders.dataDir, dir.path().string());
-    EXPECT_EQ(r.folders.settingsFile, dir.file("quorlen.ini"));
-    EXPECT_EQ(r.folders.serversFile, dir.file("quorlen.servers"));
-    EXPECT_TRUE(r.folders.userFolderReady);
-    EXPECT_FALSE(fs::exists(config));
+// The build tree, and a copy of the program on its own in a folder (without data).
+TEST(ProgramFolders, BuildTreeOrALoneCopyKeepsEverythingBesideTheProgram) {
+    for (bool withData : {true, false}) {
+        test::TempDir dir;
+        if (withData) test::writeFile(dir.file(DataFolderMark), "");
+        const std::string config = dir.file("config");
+        FolderLookup r = locateProgramFolders(dir.file("quorlen"), "../share/quorlen",
+                                              {dir.path().string(), config});
+        EXPECT_TRUE(r.problems.empty());
+        EXPECT_EQ(r.folders.dataDir, dir.path().string());
+        EXPECT_EQ(r.folders.settingsFile, dir.file("quorlen.ini"));
+        EXPECT_EQ(r.folders.serversFile, dir.file("quorlen.servers"));
+        EXPECT_TRUE(r.folders.userFolderReady);
+        EXPECT_FALSE(fs::exists(config));
+    }
 }
 
 TEST(ProgramFolders, InstalledReadsSharedDataAndKeepsUserFilesInTheConfigFolder) {

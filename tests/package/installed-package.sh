@@ -58,7 +58,7 @@ appstreamcli validate --no-net --pedantic \
 mkdir -p "$work/mime/packages"
 cp "$root/usr/share/mime/packages/quorlen.xml" "$work/mime/packages/"
 update-mime-database "$work/mime" >/dev/null 2>&1 || fail "the file types"
-grep -q '^application/x-quorlen-binary-field' "$work/mime/globs" || fail "no .ufld type"
+grep -q '^application/x-quorlen-binary-field:\*\.ufld$' "$work/mime/globs" || fail "no .ufld type"
 
 # A headless run from the installed files: the default region and the demo stations from
 # the data folder, a palette installed with the program, settings in the user's folder.
@@ -82,5 +82,6 @@ for f in "$out/temperature.png" "$out/baltic.nc" "$home/.config/quorlen/quorlen.
 done
 written="$(find "$root" -newer "$work/before")"
 [[ -z "$written" ]] || fail "written into the installation: $written"
-ncdump -h "$out/baltic.nc" | grep -q "history = .*Quorlen ${version%.*}" || fail "netCDF history"
+[[ "$(ncdump -h "$out/baltic.nc")" == *"history = "*"Quorlen ${version%.*}\""* ]] ||
+  fail "netCDF history"
 echo "installed package $(basename "$deb") runs"
