@@ -57,7 +57,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, const std::st
             c.kind = CommandLine::Kind::Ignored;
         return c;
     }
-    c.kind = args[0] == "--help" ? CommandLine::Kind::Help : CommandLine::Kind::Ignored;
+    c.kind = args[0] == "--help"      ? CommandLine::Kind::Help
+             : args[0] == "--version" ? CommandLine::Kind::Version
+                                      : CommandLine::Kind::Ignored;
     return c;
 }
 

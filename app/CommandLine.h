@@ -15,6 +15,7 @@ struct CommandLine {
         OpenRegion, // one existing ".rgn" file
         Ignored,    // one argument that is no file we open
         Help,       // "--help" (when no file of that name exists)
+        Version,    // "--version" (when no file of that name exists)
         RunScript,  // "-b" (any case) and an existing script
         Terminate,  // more than one argument that is not "-b" and an existing script
     };

@@ -25,8 +25,9 @@ int paletteField(const ScriptLine& line) {
 
 } // namespace
 
-// The folder the program runs from, where its palette files are installed.
+// The program's data folder, where its palette files are installed.
 std::string programFolder(const Workspace& ws) {
+    if (!ws.DataDir.empty()) return ws.DataDir;
     const std::string& ini = ws.settings.IniFileName();
     if (ini.empty()) return std::filesystem::current_path().string();
     return std::filesystem::path(ini).parent_path().string();

@@ -12,7 +12,7 @@ bool headlessPlatform(std::string_view platformName) {
 }
 
 std::string usageText(const ScriptCommands& commands) {
-    return "Usage: quorlen [FILE | -b SCRIPT | --help]\n"
+    return "Usage: quorlen [FILE | -b SCRIPT | --help | --version]\n"
            "\n"
            "  (no argument)  start with the default region\n"
            "  FILE           open a field file (.fld, .ufld, .nc) or a region file (.rgn)\n"
@@ -20,6 +20,7 @@ std::string usageText(const ScriptCommands& commands) {
            "                 program runs headless and exits with status 1 when a\n"
            "                 script line fails\n"
            "  --help         print this text\n"
+           "  --version      print the program's name and version\n"
            "\n"
            "Script lines: a command and its arguments, separated by blanks or commas;\n"
            "\"double quotes\" keep blanks and commas in an argument (\"\" stands for one\n"

@@ -47,18 +47,26 @@ bool MainFormLogic::reportingErrors(const std::function<void()>& action) {
     return false;
 }
 
-void MainFormLogic::loadSettings(const std::string& executablePath) {
+void MainFormLogic::loadSettings(const ProgramFolders& folders) {
+    if (!folders.userFolderReady) {
+        ws_.settings.useDefaults(folders.settingsFile, folders.serversFile);
+        return;
+    }
     // A settings file that cannot be written leaves the defaults in memory for this run.
-    reportingErrors([&] { ws_.settings.load(executablePath); });
+    reportingErrors([&] { ws_.settings.loadFile(folders.settingsFile, folders.serversFile); });
 }
 
-void MainFormLogic::FormCreate(const std::string& executablePath) {
+void MainFormLogic::FormCreate(const ProgramFolders& folders) {
     ws_.model.RegionLoaded = false;
     ws_.StartupDir = currentDir();
-    // Relative paths in the settings resolve against the program's folder.
-    fs::path exeDir = fs::absolute(fs::path(executablePath)).parent_path();
+    ws_.DataDir = folders.dataDir;
+    // Relative paths in the settings resolve against the program's data folder; the
+    // program's own working files (the cell-data file) go beside the settings, never into
+    // an installed data folder.
+    fs::path dataDir = fs::absolute(fs::path(folders.dataDir));
     std::error_code ec;
-    fs::current_path(exeDir, ec);
+    if (!folders.settingsFile.empty())
+        fs::current_path(fs::absolute(folders.settingsFile).parent_path(), ec);
 
     std::string regionName = ws_.settings.value("DefaultRegionFileName");
     auto minDel = parseReal(ws_.settings.value("minDel"));
@@ -68,7 +76,7 @@ void MainFormLogic::FormCreate(const std::string& executablePath) {
         msg_.error(std::string("Unexpected error. Please report it to ") + SupportAddress);
     IsDatabaseOpen = false;
 
-    fs::path region = regionName.empty() ? fs::path() : exeDir / fs::path(regionName);
+    fs::path region = regionName.empty() ? fs::path() : dataDir / fs::path(regionName);
     if (!regionName.empty() && fs::is_regular_file(region, ec))
         reportingErrors([&] { loadRegionFile(region.lexically_normal().string()); });
     else
@@ -100,6 +108,11 @@ StartOutcome MainFormLogic::FormShow(const CommandLine& cmd) {
         });
     } else if (cmd.kind == CommandLine::Kind::OpenRegion) {
         reportingErrors([&] { loadRegionFile(cmd.path); });
+    } else if (cmd.kind == CommandLine::Kind::Ignored && !cmd.path.empty()) {
+        // The desktop may hand over any file (a type wrongly associated, "Open with"):
+        // say why nothing opened rather than start as if no file was given.
+        msg_.warning(cmd.path + " is not a file Quorlen opens: it opens field files (.fld, "
+                                ".ufld, .nc) and region files (.rgn).");
     }
     UpdateMenuItems();
     if (view_.childCount() == 0) newChildWindow(" ");

@@ -9,6 +9,7 @@
 #include "app/MenuModel.h"
 #include "app/ScriptCommands.h"
 #include "core/Messages.h"
+#include "core/ProgramFolders.h"
 #include "core/Workspace.h"
 
 #include <functional>
@@ -40,12 +41,20 @@ class MainFormLogic {
     void setScriptCommands(ScriptCommands commands) { commands_ = std::move(commands); }
     const ScriptCommands& scriptCommands() const { return commands_; }
 
-    // Initialisation before any window: the settings file beside the executable is read,
-    // or created with its defaults.
-    void loadSettings(const std::string& executablePath);
-    // Creation of the main window: StartupDir, current directory to the program's folder,
-    // default region name and minDel from the settings, the default region.
-    void FormCreate(const std::string& executablePath);
+    // Initialisation before any window: the settings file is read, or created with its
+    // defaults (kept in memory only when the user's folder could not be made).
+    void loadSettings(const ProgramFolders& folders);
+    // Creation of the main window: StartupDir, current directory to the settings' folder,
+    // default region name and minDel from the settings, the default region from the data
+    // folder.
+    void FormCreate(const ProgramFolders& folders);
+    // The same for a program with everything beside its executable.
+    void loadSettings(const std::string& executablePath) {
+        loadSettings(foldersBesideProgram(executablePath));
+    }
+    void FormCreate(const std::string& executablePath) {
+        FormCreate(foldersBesideProgram(executablePath));
+    }
     // First showing: the command line, the menus, the first child window.
     StartOutcome FormShow(const CommandLine& cmd);
 

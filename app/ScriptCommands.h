@@ -69,7 +69,8 @@ void addSectionScriptCommands(ScriptCommands& table);
 
 // "savenc" and "palette": fields as netCDF-CF, named palettes.
 void addFieldExchangeScriptCommands(ScriptCommands& table);
-// The folder the program runs from (beside its settings file), where palettes are installed.
+// The program's data folder (beside its settings file in the build tree), where palettes are
+// installed.
 std::string programFolder(const Workspace& ws);
 
 // Every command the program knows; later subsystems register theirs here.

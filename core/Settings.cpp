@@ -73,6 +73,12 @@ void Settings::loadFile(const std::string& iniFileName, const std::string& serve
     save();
 }
 
+void Settings::useDefaults(const std::string& iniFileName, const std::string& serversFileName) {
+    iniFileName_ = iniFileName;
+    serversFileName_ = serversFileName;
+    lines_ = defaultLines();
+}
+
 std::string Settings::value(const std::string& name) const {
     for (const auto& l : lines_) {
         auto eq = l.find('=');

@@ -17,6 +17,9 @@ class Settings {
     void load(const std::string& executablePath);
     // Same as load, for an explicit settings file (tests, other front ends).
     void loadFile(const std::string& iniFileName, const std::string& serversFileName);
+    // The defaults in memory under these names, nothing written: the run's settings when
+    // the folder for them cannot be made.
+    void useDefaults(const std::string& iniFileName, const std::string& serversFileName);
 
     // Value of the first line whose name matches without regard to case; empty when none.
     std::string value(const std::string& name) const;

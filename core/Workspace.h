@@ -22,6 +22,7 @@ struct Workspace {
 
     std::string WorkDir;          // initial folder of every file dialog
     std::string StartupDir;       // current directory when the program started
+    std::string DataDir;          // the program's own data: default region, palettes
     std::string RegionFileName;   // region file last loaded
     std::string FieldFileName;    // field file last opened
     std::string CellDataFileName; // cell-data file of the last interpolation; empty: none

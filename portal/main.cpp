@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "core/InUseLock.h"
 #include "core/RemoveOnSignal.h"
+#include "core/Version.h"
 #include "portal/PasswordHash.h"
 #include "portal/PgImport.h"
 #include "portal/PgSupport.h"
@@ -36,6 +37,7 @@ const char* const Usage =
     "       quorlen-portal [--listen HOST:PORT] [--threads N] [--coastal-depth METRES] "
     "FILE.sqlite...\n"
     "       quorlen-portal --hash-password [--iterations N]\n"
+    "       quorlen-portal --version\n"
     "       quorlen-portal --import STATIONS.sqlite|ICES.txt --into CONNINFO [--table NAME]\n"
     "                      [--server-id N]\n"
     "Serves station files over the Quorlen data-portal protocol (default 127.0.0.1:8590).\n"
@@ -156,6 +158,9 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             std::cout << Usage;
             return 0;
+        } else if (a == "--version") {
+            std::cout << "quorlen-portal " << versionNumber() << "\n";
+            return 0;
         } else if (a == "--hash-password") {
             hash = true;
         } else if (a == "--config" || a == "--listen" || a == "--threads" ||
@@ -235,6 +240,8 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    // The first line of every run names the release, so a log read later tells which one served.
+    log.line(std::string("quorlen-portal ") + versionNumber() + " starting");
     try {
         Portal portal(config, log);
         PortalServer server(portal);

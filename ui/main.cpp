@@ -7,8 +7,10 @@
 #include "app/ScriptCommands.h"
 #include "app/UnattendedMessages.h"
 #include "core/MemoryPolicy.h"
+#include "core/ProgramFolders.h"
 #include "core/RemoveOnSignal.h"
 #include "stations/StationStore.h"
+#include "core/Version.h"
 #include "ui/AnalysisCommands.h"
 #include "ui/MainWindow.h"
 #include "ui/QtFileDialogs.h"
@@ -32,6 +34,15 @@ void print(std::FILE* f, const std::string& s) {
     std::fwrite(s.data(), 1, s.size(), f);
 }
 
+std::string environmentValue(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+UserEnvironment userEnvironment() {
+    return {environmentValue("HOME"), environmentValue("XDG_CONFIG_HOME")};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -44,6 +55,10 @@ int main(int argc, char** argv) {
 
     if (cmd.kind == CommandLine::Kind::Help) {
         print(stdout, usageText(commands));
+        return 0;
+    }
+    if (cmd.kind == CommandLine::Kind::Version) {
+        print(stdout, std::string("quorlen ") + versionNumber() + "\n");
         return 0;
     }
     if (cmd.kind == CommandLine::Kind::Terminate) {
@@ -87,8 +102,12 @@ int main(int argc, char** argv) {
     installOptionsDialog(window);
 
     const std::string exe = QCoreApplication::applicationFilePath().toStdString();
-    logic.loadSettings(exe);
-    logic.FormCreate(exe);
+    const FolderLookup folders =
+        locateProgramFolders(exe, QUORLEN_INSTALLED_DATA, userEnvironment());
+    for (const auto& problem : folders.problems)
+        messages.error(problem);
+    logic.loadSettings(folders.folders);
+    logic.FormCreate(folders.folders);
     // Unattended runs show no window: the offscreen platform has no one to show it to.
     if (!unattended) {
         if (cmd.BatchMode)

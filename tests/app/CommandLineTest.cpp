@@ -29,6 +29,7 @@ TEST(CommandLine, ChoosesWhatToDoFromTheArguments) {
         {{"d.txt"}, K::Ignored, "d.txt", false},
         {{"missing.fld"}, K::Ignored, "", false},
         {{"--help"}, K::Help, "", false},
+        {{"--version"}, K::Version, "", false},
         {{"-b", "run.qs"}, K::RunScript, "run.qs", true},
         {{"-B", "run.qs"}, K::RunScript, "run.qs", true},
         {{"-b", dir.file("run.qs")}, K::RunScript, "run.qs", true},

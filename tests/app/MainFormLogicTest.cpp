@@ -139,6 +139,39 @@ TEST_F(MainFormLogicTest, OneFileArgumentOpensFieldsOrRegion) {
     EXPECT_TRUE(s.ws.model.RegionLoaded);
 }
 
+TEST_F(MainFormLogicTest, AFileThatIsNotOursSaysSoAndStartsAsUsual) {
+    placeDefaultRegion();
+    test::writeFile(dir.file("notes.txt"), "x");
+    start({CommandLine::Kind::Ignored, dir.file("notes.txt"), false});
+    EXPECT_TRUE(msg.has("warning", dir.file("notes.txt") +
+                                       " is not a file Quorlen opens: it opens field files (.fld, "
+                                       ".ufld, .nc) and region files (.rgn)."));
+    EXPECT_TRUE(ws.model.RegionLoaded);
+}
+
+// Installed: the default region and palettes come from the data folder, the settings from
+// the user's folder; settings that cannot be kept stay in memory and write nothing.
+TEST_F(MainFormLogicTest, DataAndSettingsFromTheirOwnFolders) {
+    fs::create_directories(dir.dir.path() / "share");
+    fs::copy_file(test::bundledData("tiny.rgn"), dir.file("share/bs9260.rgn"));
+    ProgramFolders folders{dir.file("share"), dir.file("user.ini"), dir.file("user.servers")};
+    logic.loadSettings(folders);
+    logic.FormCreate(folders);
+    EXPECT_EQ(ws.RegionFileName, dir.file("share/bs9260.rgn"));
+    EXPECT_EQ(ws.settings.ServersFileName(), dir.file("user.servers"));
+    EXPECT_TRUE(fs::exists(dir.file("user.ini")));
+    EXPECT_EQ(programFolder(ws), dir.file("share"));
+    EXPECT_EQ(fs::current_path(), dir.dir.path()); // working files beside the settings
+
+    test::ScriptedShell s;
+    folders.settingsFile = dir.file("unmade/user.ini");
+    folders.userFolderReady = false;
+    s.logic.loadSettings(folders);
+    EXPECT_EQ(s.ws.settings.value("DefaultRegionFileName"), "bs9260.rgn");
+    EXPECT_TRUE(s.msg.log.empty());
+    EXPECT_FALSE(fs::exists(dir.file("unmade")));
+}
+
 TEST_F(MainFormLogicTest, FileDialogsStartInWorkDirWithTheirTitlesAndFilters) {
     placeDefaultRegion();
     start();

@@ -1,3 +1,4 @@
+#include "core/Version.h"
 #include "portal/PasswordHash.h"
 #include "stations/Duplicates.h"
 #include "stations/HttpClient.h"
@@ -204,6 +205,10 @@ TEST_F(PortalTest, RefusedCredentialsGiveALogLineAndNoRows) {
 
     portal->stop();
     std::string serverLog = portal->log();
+    // The first line names the release that served.
+    const auto start =
+        serverLog.find(std::string("quorlen-portal ") + versionNumber() + " starting");
+    EXPECT_LT(start, serverLog.find("listening on")) << serverLog;
     EXPECT_NE(serverLog.find("refused for database 2 as user \"ann\""), std::string::npos)
         << serverLog;
     EXPECT_NE(serverLog.find("database=2,ann,*****"), std::string::npos) << serverLog;
