@@ -157,7 +157,8 @@ constexpr std::array<Term, 131> kEntropy{{
     {5, 5, 1, -3.3908520435943501e-10}, {6, 0, 0, -0.91892905634345823},
     {7, 0, 0, -2.5645263690421416e-10},
 }};
-constexpr double kEntropyLog = -21.280668373519596;
+// Entropy also holds a term -21.280668373519596 x² ln x in the salt root x alone: only
+// differences of entropy at one salinity are taken here, so it is left out.
 
 // The 75-term polynomial has total degree 6: laid out densely by (z, b, a) exponents it is
 // evaluated in nested Horner form, one multiply-add per coefficient, with its slopes
@@ -217,73 +218,81 @@ HornerGradient volumeHornerGradient(double a, double b, double z) {
     return g;
 }
 
-// Powers 0..8 of a reduced variable, so that a table is summed without pow().
-struct Powers {
-    std::array<double, 9> v{};
-    explicit Powers(double x) {
-        v[0] = 1.0;
-        for (std::size_t n = 1; n < v.size(); ++n)
-            v[n] = v[n - 1] * x;
+// A sparse table laid out for nested Horner evaluation: by salt root a (outer), reduced
+// temperature b, then reduced pressure z (inner), each loop running only up to the highest
+// power present. One multiply-add per coefficient and no powers, where summing the table
+// term by term costs three multiplies and a table of powers per term.
+struct Nested {
+    static constexpr int kSize = 8; // powers 0..7 of each variable
+    std::array<double, kSize * kSize * kSize> c{};
+    std::array<int, kSize> jTop{};          // highest power of b for each power of a, or -1
+    std::array<int, kSize * kSize> kTop{};  // highest power of z for each (a, b) power, or -1
+    int iTop = -1;
+
+    constexpr double at(int i, int j, int k) const {
+        return c[std::size_t((i * kSize + j) * kSize + k)];
     }
-    double operator[](int n) const { return v[static_cast<std::size_t>(n)]; }
+    constexpr int zTop(int i, int j) const { return kTop[std::size_t(i * kSize + j)]; }
+
+    double operator()(double a, double b, double z) const {
+        double v = 0;
+        for (int i = iTop; i >= 0; --i) {
+            double row = 0;
+            for (int j = jTop[std::size_t(i)]; j >= 0; --j) {
+                double col = 0;
+                for (int k = zTop(i, j); k >= 0; --k)
+                    col = col * z + at(i, j, k);
+                row = row * b + col;
+            }
+            v = v * a + row;
+        }
+        return v;
+    }
+
+    // The polynomial in b alone at the surface pressure for a fixed a: its coefficients.
+    using InB = std::array<double, kSize>;
+    InB surfaceInB(double a) const {
+        InB r{};
+        for (int i = iTop; i >= 0; --i)
+            for (std::size_t j = 0; j < r.size(); ++j)
+                r[j] = r[j] * a + at(i, int(j), 0);
+        return r;
+    }
 };
 
-template <std::size_t N>
-double sum(const std::array<Term, N>& terms, const Powers& a, const Powers& b, const Powers& z) {
-    double s = 0.0;
+template <std::size_t N> constexpr Nested nested(const std::array<Term, N>& terms) {
+    Nested n;
+    n.jTop.fill(-1);
+    n.kTop.fill(-1);
+    for (const Term& t : terms) {
+        n.c[std::size_t((t.i * Nested::kSize + t.j) * Nested::kSize + t.k)] = t.c;
+        n.iTop = std::max(n.iTop, t.i);
+        n.jTop[std::size_t(t.i)] = std::max(n.jTop[std::size_t(t.i)], t.j);
+    }
+    // Every lower power of b keeps its Horner step even when its own coefficients are zero.
     for (const Term& t : terms)
-        s += t.c * a[t.i] * b[t.j] * z[t.k];
-    return s;
+        for (int j = 0; j <= n.jTop[std::size_t(t.i)]; ++j) {
+            int& top = n.kTop[std::size_t(t.i * Nested::kSize + j)];
+            top = std::max(top, j == t.j ? t.k : 0);
+        }
+    return n;
 }
 
-// d/db of the same polynomial, b being the reduced temperature.
-template <std::size_t N>
-double sumDb(const std::array<Term, N>& terms, const Powers& a, const Powers& b, const Powers& z) {
-    double s = 0.0;
-    for (const Term& t : terms)
-        if (t.j > 0) s += t.c * t.j * a[t.i] * b[t.j - 1] * z[t.k];
-    return s;
+constexpr Nested kEntropyNested = nested(kEntropy);
+constexpr Nested kEnthalpyNested = nested(kPotentialEnthalpy);
+
+// Value and slope of a polynomial in b given by its coefficients.
+std::pair<double, double> valueAndSlope(const Nested::InB& c, double b) {
+    double v = 0, d = 0;
+    for (std::size_t j = c.size(); j-- > 0;) {
+        d = d * b + v;
+        v = v * b + c[j];
+    }
+    return {v, d};
 }
 
 double saltRoot(double sa) {
     return std::sqrt(kSfac * std::max(sa, 0.0));
-}
-
-// Specific entropy (J/(kg K)) of seawater, the Gibbs function's -dg/dT, and its
-// derivative in temperature.
-double entropy(double sa, double t, double p_dbar) {
-    const double x = saltRoot(sa);
-    const double logTerm = x > 0.0 ? kEntropyLog * x * x * std::log(x) : 0.0;
-    return sum(kEntropy, Powers(x), Powers(0.025 * t), Powers(1e-4 * p_dbar)) + logTerm;
-}
-
-// The entropy terms that remain at the surface pressure, where potential temperature is
-// sought: about a third of the table, summed at every Newton step.
-constexpr std::size_t kSurfaceEntropyTerms = [] {
-    std::size_t n = 0;
-    for (const Term& t : kEntropy)
-        n += t.k == 0 ? 1 : 0;
-    return n;
-}();
-constexpr std::array<Term, kSurfaceEntropyTerms> kSurfaceEntropy = [] {
-    std::array<Term, kSurfaceEntropyTerms> r{};
-    std::size_t n = 0;
-    for (const Term& t : kEntropy)
-        if (t.k == 0) r[n++] = t;
-    return r;
-}();
-
-// Entropy at the surface pressure and its slope in temperature, in one pass.
-std::pair<double, double> surfaceEntropyAndSlope(double x, double t) {
-    const Powers a(x), b(0.025 * t);
-    double v = 0, d = 0;
-    for (const Term& term : kSurfaceEntropy) {
-        const double ai = term.c * a[term.i];
-        v += ai * b[term.j];
-        if (term.j > 0) d += ai * term.j * b[term.j - 1];
-    }
-    const double logTerm = x > 0.0 ? kEntropyLog * x * x * std::log(x) : 0.0;
-    return {v + logTerm, 0.025 * d};
 }
 
 // Enthalpy of the standard ocean at pressure p, relative to the surface: the integral of
@@ -291,10 +300,10 @@ std::pair<double, double> surfaceEntropyAndSlope(double x, double t) {
 double standardOceanEnthalpy(double p_dbar) {
     // The standard ocean's salinity and temperature are fixed: the polynomial in pressure
     // alone, its coefficients summed over salinity once per call.
-    const Powers xs(std::sqrt(kSfac * kSso + kOffset));
+    const double xs = std::sqrt(kSfac * kSso + kOffset);
     std::array<double, kDegree + 2> c{};
     for (const Term& t : kSpecificVolume)
-        if (t.j == 0) c[std::size_t(t.k + 1)] += t.c * xs[t.i] / (t.k + 1);
+        if (t.j == 0) c[std::size_t(t.k + 1)] += t.c * std::pow(xs, t.i) / (t.k + 1);
     const double z = 1e-4 * p_dbar;
     double h = 0.0;
     for (std::size_t k = c.size(); k-- > 0;)
@@ -345,13 +354,16 @@ double absoluteSalinity(double sp) {
 
 double potentialTemperature(double sa, double t, double p_dbar) {
     // Potential temperature keeps the entropy of the sample: Newton steps on the surface
-    // entropy, starting from the in-situ value; converges in three or four steps.
-    const double target = entropy(sa, t, p_dbar);
+    // entropy, a polynomial in temperature alone once the salinity is fixed, starting from
+    // the in-situ value; converges in three or four cheap steps. The entropy's logarithmic
+    // salinity term is the same on both sides and drops out.
     const double x = saltRoot(sa);
+    const double target = kEntropyNested(x, 0.025 * t, 1e-4 * p_dbar);
+    const Nested::InB surface = kEntropyNested.surfaceInB(x);
     double pt = t;
     for (int n = 0; n < 12; ++n) {
-        const auto [s0, slope] = surfaceEntropyAndSlope(x, pt);
-        const double step = (s0 - target) / slope;
+        const auto [s0, slope] = valueAndSlope(surface, 0.025 * pt);
+        const double step = (s0 - target) / (0.025 * slope);
         pt -= step;
         if (std::fabs(step) < 1e-12) break;
     }
@@ -359,8 +371,7 @@ double potentialTemperature(double sa, double t, double p_dbar) {
 }
 
 double conservativeFromPotential(double sa, double pt) {
-    const Powers none(0.0);
-    return sum(kPotentialEnthalpy, Powers(saltRoot(sa)), Powers(0.025 * pt), none) / kCp0;
+    return kEnthalpyNested(saltRoot(sa), 0.025 * pt, 0.0) / kCp0;
 }
 
 double conservativeTemperature(double sa, double t, double p_dbar) {
@@ -370,12 +381,11 @@ double conservativeTemperature(double sa, double t, double p_dbar) {
 double potentialFromConservative(double sa, double ct) {
     // Potential enthalpy rises steadily with potential temperature: Newton from CT itself,
     // which is within a degree of the answer over the whole oceanic range.
-    const Powers x(saltRoot(sa)), none(0.0);
+    const Nested::InB h = kEnthalpyNested.surfaceInB(saltRoot(sa));
     double pt = ct;
     for (int n = 0; n < 12; ++n) {
-        const Powers b(0.025 * pt);
-        const double slope = 0.025 * sumDb(kPotentialEnthalpy, x, b, none) / kCp0;
-        const double step = (sum(kPotentialEnthalpy, x, b, none) / kCp0 - ct) / slope;
+        const auto [v, slope] = valueAndSlope(h, 0.025 * pt);
+        const double step = (v / kCp0 - ct) / (0.025 * slope / kCp0);
         pt -= step;
         if (std::fabs(step) < 1e-12) break;
     }
