@@ -225,29 +225,14 @@ HornerGradient volumeHornerGradient(double a, double b, double z) {
 struct Nested {
     static constexpr int kSize = 8; // powers 0..7 of each variable
     std::array<double, kSize * kSize * kSize> c{};
-    std::array<int, kSize> jTop{};          // highest power of b for each power of a, or -1
-    std::array<int, kSize * kSize> kTop{};  // highest power of z for each (a, b) power, or -1
+    std::array<int, kSize> jTop{};         // highest power of b for each power of a, or -1
+    std::array<int, kSize * kSize> kTop{}; // highest power of z for each (a, b) power, or -1
     int iTop = -1;
 
     constexpr double at(int i, int j, int k) const {
         return c[std::size_t((i * kSize + j) * kSize + k)];
     }
     constexpr int zTop(int i, int j) const { return kTop[std::size_t(i * kSize + j)]; }
-
-    double operator()(double a, double b, double z) const {
-        double v = 0;
-        for (int i = iTop; i >= 0; --i) {
-            double row = 0;
-            for (int j = jTop[std::size_t(i)]; j >= 0; --j) {
-                double col = 0;
-                for (int k = zTop(i, j); k >= 0; --k)
-                    col = col * z + at(i, j, k);
-                row = row * b + col;
-            }
-            v = v * a + row;
-        }
-        return v;
-    }
 
     // The polynomial in b alone at the surface pressure for a fixed a: its coefficients.
     using InB = std::array<double, kSize>;
@@ -280,6 +265,38 @@ template <std::size_t N> constexpr Nested nested(const std::array<Term, N>& term
 
 constexpr Nested kEntropyNested = nested(kEntropy);
 constexpr Nested kEnthalpyNested = nested(kPotentialEnthalpy);
+
+// Evaluation unrolled at compile time from the table's shape: the polynomials in z of the
+// different (a, b) powers are independent chains the processor overlaps, where a loop
+// would run one long chain of dependent multiply-adds.
+template <const Nested& T, int I, int J> double zPolynomial(double z) {
+    constexpr int top = T.zTop(I, J);
+    return [&]<int... K>(std::integer_sequence<int, K...>) {
+        double c = 0;
+        ((c = c * z + T.at(I, J, top - K)), ...);
+        return c;
+    }
+    (std::make_integer_sequence<int, top + 1>{});
+}
+
+template <const Nested& T, int I> double bPolynomial(double b, double z) {
+    constexpr int top = T.jTop[std::size_t(I)];
+    return [&]<int... J>(std::integer_sequence<int, J...>) {
+        double r = 0;
+        ((r = r * b + zPolynomial<T, I, top - J>(z)), ...);
+        return r;
+    }
+    (std::make_integer_sequence<int, top + 1>{});
+}
+
+template <const Nested& T> double evaluate(double a, double b, double z) {
+    return [&]<int... I>(std::integer_sequence<int, I...>) {
+        double v = 0;
+        ((v = v * a + bPolynomial<T, T.iTop - I>(b, z)), ...);
+        return v;
+    }
+    (std::make_integer_sequence<int, T.iTop + 1>{});
+}
 
 // Value and slope of a polynomial in b given by its coefficients.
 std::pair<double, double> valueAndSlope(const Nested::InB& c, double b) {
@@ -355,23 +372,24 @@ double absoluteSalinity(double sp) {
 double potentialTemperature(double sa, double t, double p_dbar) {
     // Potential temperature keeps the entropy of the sample: Newton steps on the surface
     // entropy, a polynomial in temperature alone once the salinity is fixed, starting from
-    // the in-situ value; converges in three or four cheap steps. The entropy's logarithmic
-    // salinity term is the same on both sides and drops out.
+    // the in-situ value. The entropy's logarithmic salinity term is the same on both sides
+    // and drops out. Entropy bends like cp ln T, so after a step s the error left is about
+    // s²/(2T) < 1e-13 K once s < 1e-5 K: two steps in the upper ocean, three in the deep.
     const double x = saltRoot(sa);
-    const double target = kEntropyNested(x, 0.025 * t, 1e-4 * p_dbar);
+    const double target = evaluate<kEntropyNested>(x, 0.025 * t, 1e-4 * p_dbar);
     const Nested::InB surface = kEntropyNested.surfaceInB(x);
     double pt = t;
     for (int n = 0; n < 12; ++n) {
         const auto [s0, slope] = valueAndSlope(surface, 0.025 * pt);
         const double step = (s0 - target) / (0.025 * slope);
         pt -= step;
-        if (std::fabs(step) < 1e-12) break;
+        if (std::fabs(step) < 1e-5) break;
     }
     return pt;
 }
 
 double conservativeFromPotential(double sa, double pt) {
-    return kEnthalpyNested(saltRoot(sa), 0.025 * pt, 0.0) / kCp0;
+    return evaluate<kEnthalpyNested>(saltRoot(sa), 0.025 * pt, 0.0) / kCp0;
 }
 
 double conservativeTemperature(double sa, double t, double p_dbar) {
