@@ -233,16 +233,6 @@ struct Nested {
         return c[std::size_t((i * kSize + j) * kSize + k)];
     }
     constexpr int zTop(int i, int j) const { return kTop[std::size_t(i * kSize + j)]; }
-
-    // The polynomial in b alone at the surface pressure for a fixed a: its coefficients.
-    using InB = std::array<double, kSize>;
-    InB surfaceInB(double a) const {
-        InB r{};
-        for (int i = iTop; i >= 0; --i)
-            for (std::size_t j = 0; j < r.size(); ++j)
-                r[j] = r[j] * a + at(i, int(j), 0);
-        return r;
-    }
 };
 
 template <std::size_t N> constexpr Nested nested(const std::array<Term, N>& terms) {
@@ -298,14 +288,43 @@ template <const Nested& T> double evaluate(double a, double b, double z) {
     (std::make_integer_sequence<int, T.iTop + 1>{});
 }
 
-// Value and slope of a polynomial in b given by its coefficients.
-std::pair<double, double> valueAndSlope(const Nested::InB& c, double b) {
-    double v = 0, d = 0;
-    for (std::size_t j = c.size(); j-- > 0;) {
-        d = d * b + v;
-        v = v * b + c[j];
+// A polynomial of degree 7 in b and its slope, both in Estrin's scheme: the Newton steps
+// on it run one after the other, so the length of the chain of dependent operations counts,
+// not their number.
+struct InB {
+    std::array<double, Nested::kSize> value{}, slope{};
+
+    static double estrin(const std::array<double, Nested::kSize>& c, double b, double b2,
+                         double b4) {
+        return (c[0] + c[1] * b) + b2 * (c[2] + c[3] * b) +
+               b4 * ((c[4] + c[5] * b) + b2 * (c[6] + c[7] * b));
     }
-    return {v, d};
+    std::pair<double, double> operator()(double b) const {
+        const double b2 = b * b, b4 = b2 * b2;
+        return {estrin(value, b, b2, b4), estrin(slope, b, b2, b4)};
+    }
+};
+
+// The coefficient of b^J that a table becomes at the surface pressure for a fixed a.
+template <const Nested& T, int J> double surfaceCoefficient(double a) {
+    return [&]<int... I>(std::integer_sequence<int, I...>) {
+        double c = 0;
+        ((c = c * a + T.at(T.iTop - I, J, 0)), ...);
+        return c;
+    }
+    (std::make_integer_sequence<int, T.iTop + 1>{});
+}
+
+// The polynomial in b alone that a table becomes at the surface pressure for a fixed a.
+template <const Nested& T> InB surfaceInB(double a) {
+    InB r;
+    [&]<int... J>(std::integer_sequence<int, J...>) {
+        ((r.value[std::size_t(J)] = surfaceCoefficient<T, J>(a)), ...);
+    }
+    (std::make_integer_sequence<int, Nested::kSize>{});
+    for (std::size_t j = 1; j < r.value.size(); ++j)
+        r.slope[j - 1] = double(j) * r.value[j];
+    return r;
 }
 
 double saltRoot(double sa) {
@@ -377,10 +396,10 @@ double potentialTemperature(double sa, double t, double p_dbar) {
     // s²/(2T) < 1e-13 K once s < 1e-5 K: two steps in the upper ocean, three in the deep.
     const double x = saltRoot(sa);
     const double target = evaluate<kEntropyNested>(x, 0.025 * t, 1e-4 * p_dbar);
-    const Nested::InB surface = kEntropyNested.surfaceInB(x);
+    const InB surface = surfaceInB<kEntropyNested>(x);
     double pt = t;
     for (int n = 0; n < 12; ++n) {
-        const auto [s0, slope] = valueAndSlope(surface, 0.025 * pt);
+        const auto [s0, slope] = surface(0.025 * pt);
         const double step = (s0 - target) / (0.025 * slope);
         pt -= step;
         if (std::fabs(step) < 1e-5) break;
@@ -399,10 +418,10 @@ double conservativeTemperature(double sa, double t, double p_dbar) {
 double potentialFromConservative(double sa, double ct) {
     // Potential enthalpy rises steadily with potential temperature: Newton from CT itself,
     // which is within a degree of the answer over the whole oceanic range.
-    const Nested::InB h = kEnthalpyNested.surfaceInB(saltRoot(sa));
+    const InB h = surfaceInB<kEnthalpyNested>(saltRoot(sa));
     double pt = ct;
     for (int n = 0; n < 12; ++n) {
-        const auto [v, slope] = valueAndSlope(h, 0.025 * pt);
+        const auto [v, slope] = h(0.025 * pt);
         const double step = (v / kCp0 - ct) / (0.025 * slope / kCp0);
         pt -= step;
         if (std::fabs(step) < 1e-12) break;
