@@ -160,63 +160,7 @@ constexpr std::array<Term, 131> kEntropy{{
 // Entropy also holds a term -21.280668373519596 x² ln x in the salt root x alone: only
 // differences of entropy at one salinity are taken here, so it is left out.
 
-// The 75-term polynomial has total degree 6: laid out densely by (z, b, a) exponents it is
-// evaluated in nested Horner form, one multiply-add per coefficient, with its slopes
-// carried along. Far faster than summing the table term by term, which matters over the
-// millions of cells of a region.
-constexpr int kDegree = 6;
-using DenseVolume = std::array<double, (kDegree + 1) * (kDegree + 1) * (kDegree + 1)>;
-constexpr DenseVolume kVolumeDense = [] {
-    DenseVolume d{};
-    for (const Term& t : kSpecificVolume)
-        d[std::size_t((t.k * (kDegree + 1) + t.j) * (kDegree + 1) + t.i)] = t.c;
-    return d;
-}();
-constexpr double dense(int i, int j, int k) {
-    return kVolumeDense[std::size_t((k * (kDegree + 1) + j) * (kDegree + 1) + i)];
-}
-
-double volumeHorner(double a, double b, double z) {
-    double v = 0;
-    // At the surface pressure (σ0) only the terms without pressure remain.
-    for (int k = z == 0.0 ? 0 : kDegree; k >= 0; --k) {
-        double vb = 0;
-        for (int j = kDegree - k; j >= 0; --j) {
-            double va = 0;
-            for (int i = kDegree - k - j; i >= 0; --i)
-                va = va * a + dense(i, j, k);
-            vb = vb * b + va;
-        }
-        v = v * z + vb;
-    }
-    return v;
-}
-
-// Value and slopes in the reduced variables a, b and z.
-struct HornerGradient {
-    double v = 0, da = 0, db = 0, dz = 0;
-};
-HornerGradient volumeHornerGradient(double a, double b, double z) {
-    HornerGradient g;
-    for (int k = kDegree; k >= 0; --k) {
-        double vb = 0, vbA = 0, vbB = 0;
-        for (int j = kDegree - k; j >= 0; --j) {
-            double va = 0, vaA = 0;
-            for (int i = kDegree - k - j; i >= 0; --i) {
-                vaA = vaA * a + va;
-                va = va * a + dense(i, j, k);
-            }
-            vbB = vbB * b + vb;
-            vb = vb * b + va;
-            vbA = vbA * b + vaA;
-        }
-        g.dz = g.dz * z + g.v;
-        g.v = g.v * z + vb;
-        g.da = g.da * z + vbA;
-        g.db = g.db * z + vbB;
-    }
-    return g;
-}
+constexpr int kDegree = 6; // highest total power of the 75-term polynomial
 
 // A sparse table laid out for nested Horner evaluation: by salt root a (outer), reduced
 // temperature b, then reduced pressure z (inner), each loop running only up to the highest
@@ -304,6 +248,55 @@ struct InB {
         return {estrin(value, b, b2, b4), estrin(slope, b, b2, b4)};
     }
 };
+
+// Value and slopes in the reduced variables a, b and z, unrolled alike.
+struct HornerGradient {
+    double v = 0, da = 0, db = 0, dz = 0;
+};
+
+template <const Nested& T, int I, int J> std::pair<double, double> zPolynomialSlope(double z) {
+    constexpr int top = T.zTop(I, J);
+    return [&]<int... K>(std::integer_sequence<int, K...>) {
+        double c = 0, d = 0;
+        ((d = d * z + c, c = c * z + T.at(I, J, top - K)), ...);
+        return std::pair{c, d};
+    }
+    (std::make_integer_sequence<int, top + 1>{});
+}
+
+template <const Nested& T, int I> HornerGradient bPolynomialSlopes(double b, double z) {
+    constexpr int top = T.jTop[std::size_t(I)];
+    return [&]<int... J>(std::integer_sequence<int, J...>) {
+        HornerGradient r;
+        (([&] {
+             const auto [c, dz] = zPolynomialSlope<T, I, top - J>(z);
+             r.db = r.db * b + r.v;
+             r.dz = r.dz * b + dz;
+             r.v = r.v * b + c;
+         }()),
+         ...);
+        return r;
+    }
+    (std::make_integer_sequence<int, top + 1>{});
+}
+
+template <const Nested& T> HornerGradient evaluateGradient(double a, double b, double z) {
+    return [&]<int... I>(std::integer_sequence<int, I...>) {
+        HornerGradient g;
+        (([&] {
+             const HornerGradient row = bPolynomialSlopes<T, T.iTop - I>(b, z);
+             g.da = g.da * a + g.v;
+             g.db = g.db * a + row.db;
+             g.dz = g.dz * a + row.dz;
+             g.v = g.v * a + row.v;
+         }()),
+         ...);
+        return g;
+    }
+    (std::make_integer_sequence<int, T.iTop + 1>{});
+}
+
+constexpr Nested kVolumeNested = nested(kSpecificVolume);
 
 // The coefficient of b^J that a table becomes at the surface pressure for a fixed a.
 template <const Nested& T, int J> double surfaceCoefficient(double a) {
@@ -408,7 +401,7 @@ double potentialTemperature(double sa, double t, double p_dbar) {
 }
 
 double conservativeFromPotential(double sa, double pt) {
-    return evaluate<kEnthalpyNested>(saltRoot(sa), 0.025 * pt, 0.0) / kCp0;
+    return surfaceInB<kEnthalpyNested>(saltRoot(sa))(0.025 * pt).first / kCp0;
 }
 
 double conservativeTemperature(double sa, double t, double p_dbar) {
@@ -430,7 +423,7 @@ double potentialFromConservative(double sa, double ct) {
 }
 
 double specificVolume(double sa, double ct, double p_dbar) {
-    return volumeHorner(std::sqrt(kSfac * sa + kOffset), 0.025 * ct, 1e-4 * p_dbar);
+    return evaluate<kVolumeNested>(std::sqrt(kSfac * sa + kOffset), 0.025 * ct, 1e-4 * p_dbar);
 }
 
 double density(double sa, double ct, double p_dbar) {
@@ -439,7 +432,7 @@ double density(double sa, double ct, double p_dbar) {
 
 VolumeGradient specificVolumeGradient(double sa, double ct, double p_dbar) {
     const double a = std::sqrt(kSfac * sa + kOffset);
-    const HornerGradient g = volumeHornerGradient(a, 0.025 * ct, 1e-4 * p_dbar);
+    const HornerGradient g = evaluateGradient<kVolumeNested>(a, 0.025 * ct, 1e-4 * p_dbar);
     VolumeGradient r;
     r.v = g.v;
     r.dSA = g.da * 0.5 * kSfac / a;
