@@ -198,6 +198,16 @@ template <std::size_t N> constexpr Nested nested(const std::array<Term, N>& term
 }
 
 constexpr Nested kEntropyNested = nested(kEntropy);
+// Entropy less its surface value, over z: the part the pressure adds.
+constexpr std::size_t kEntropyDeepTerms = std::size_t(
+    std::count_if(kEntropy.begin(), kEntropy.end(), [](const Term& t) { return t.k > 0; }));
+constexpr Nested kEntropyDeepNested = [] {
+    std::array<Term, kEntropyDeepTerms> r{};
+    std::size_t n = 0;
+    for (const Term& t : kEntropy)
+        if (t.k > 0) r[n++] = {t.i, t.j, t.k - 1, t.c};
+    return nested(r);
+}();
 constexpr Nested kEnthalpyNested = nested(kPotentialEnthalpy);
 
 // Evaluation unrolled at compile time from the table's shape: the polynomials in z of the
@@ -388,8 +398,12 @@ double potentialTemperature(double sa, double t, double p_dbar) {
     // and drops out. Entropy bends like cp ln T, so after a step s the error left is about
     // s²/(2T) < 1e-13 K once s < 1e-5 K: two steps in the upper ocean, three in the deep.
     const double x = saltRoot(sa);
-    const double target = evaluate<kEntropyNested>(x, 0.025 * t, 1e-4 * p_dbar);
+    // The sample's entropy is the surface polynomial at its temperature plus what the
+    // pressure adds: the surface part then costs a few operations, not a third of the table.
     const InB surface = surfaceInB<kEntropyNested>(x);
+    const double z = 1e-4 * p_dbar;
+    const double target =
+        surface(0.025 * t).first + z * evaluate<kEntropyDeepNested>(x, 0.025 * t, z);
     double pt = t;
     for (int n = 0; n < 12; ++n) {
         const auto [s0, slope] = surface(0.025 * pt);
