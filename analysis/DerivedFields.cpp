@@ -284,9 +284,10 @@ double mixedLayerDepth(const std::vector<double>& depths, const std::vector<doub
 }
 
 DerivedField deriveValues(const Workspace& ws, const DeriveSources& src, DerivedQuantity q,
-                          double threshold, Progress* progress) {
+                          double threshold, Progress* progress, Field3D storage) {
     const Model& m = ws.model;
     DerivedField r;
+    r.values = std::move(storage);
     r.values.allocate(m.layout);
     ColumnDeriver deriver(ws, src, q, threshold);
     for (int i = m.iBegin; i <= m.iEnd; ++i) {
@@ -305,7 +306,12 @@ bool deriveField(Workspace& ws, DerivedQuantity q, int slot, Messages& msg, Prog
         msg.error(*why);
         return false;
     }
-    DerivedField r = deriveValues(ws, src, q, mixedLayerThreshold(ws.settings), progress);
+    // Deriving again into the same slot computes into the slot's own memory: a fresh array
+    // of a fine grid costs more in zeroed pages than many of the quantities themselves.
+    Field3D storage;
+    if (slot != src.temperature && slot != src.salinity) storage = std::move(*m.field3D(slot));
+    DerivedField r =
+        deriveValues(ws, src, q, mixedLayerThreshold(ws.settings), progress, std::move(storage));
     *m.field3D(slot) = std::move(r.values);
     m.fieldName(slot) = derivedQuantityInfo(q).fieldName;
     if (slot == fSubstance) m.SubstancePresent = true;

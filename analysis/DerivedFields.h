@@ -61,9 +61,10 @@ struct DerivedField {
     Field3D values;
     std::size_t outOfRange = 0; // samples outside the equation's range, left empty
 };
-// Computes the quantity over the whole region. Empty cells hold MissingValue.
+// Computes the quantity over the whole region. Empty cells hold MissingValue. The values
+// are laid into `storage`'s memory when it is large enough.
 DerivedField deriveValues(const Workspace& ws, const DeriveSources& src, DerivedQuantity q,
-                          double threshold, Progress* progress = nullptr);
+                          double threshold, Progress* progress = nullptr, Field3D storage = {});
 
 // Derives the quantity into slot (201, 202 or 203), names it and resets the palette
 // ranges. False, with the refusal shown, when temperature or salinity is missing; samples

@@ -157,133 +157,181 @@ constexpr std::array<Term, 131> kEntropy{{
     {5, 5, 1, -3.3908520435943501e-10}, {6, 0, 0, -0.91892905634345823},
     {7, 0, 0, -2.5645263690421416e-10},
 }};
-constexpr double kEntropyLog = -21.280668373519596;
+// Entropy also holds a term -21.280668373519596 x² ln x in the salt root x alone: only
+// differences of entropy at one salinity are taken here, so it is left out.
 
-// The 75-term polynomial has total degree 6: laid out densely by (z, b, a) exponents it is
-// evaluated in nested Horner form, one multiply-add per coefficient, with its slopes
-// carried along. Far faster than summing the table term by term, which matters over the
-// millions of cells of a region.
-constexpr int kDegree = 6;
-using DenseVolume = std::array<double, (kDegree + 1) * (kDegree + 1) * (kDegree + 1)>;
-constexpr DenseVolume kVolumeDense = [] {
-    DenseVolume d{};
-    for (const Term& t : kSpecificVolume)
-        d[std::size_t((t.k * (kDegree + 1) + t.j) * (kDegree + 1) + t.i)] = t.c;
-    return d;
-}();
-constexpr double dense(int i, int j, int k) {
-    return kVolumeDense[std::size_t((k * (kDegree + 1) + j) * (kDegree + 1) + i)];
-}
+constexpr int kDegree = 6; // highest total power of the 75-term polynomial
 
-double volumeHorner(double a, double b, double z) {
-    double v = 0;
-    // At the surface pressure (σ0) only the terms without pressure remain.
-    for (int k = z == 0.0 ? 0 : kDegree; k >= 0; --k) {
-        double vb = 0;
-        for (int j = kDegree - k; j >= 0; --j) {
-            double va = 0;
-            for (int i = kDegree - k - j; i >= 0; --i)
-                va = va * a + dense(i, j, k);
-            vb = vb * b + va;
-        }
-        v = v * z + vb;
+// A sparse table laid out for nested Horner evaluation: by salt root a (outer), reduced
+// temperature b, then reduced pressure z (inner), each loop running only up to the highest
+// power present. One multiply-add per coefficient and no powers, where summing the table
+// term by term costs three multiplies and a table of powers per term.
+struct Nested {
+    static constexpr int kSize = 8; // powers 0..7 of each variable
+    std::array<double, kSize * kSize * kSize> c{};
+    std::array<int, kSize> jTop{};         // highest power of b for each power of a, or -1
+    std::array<int, kSize * kSize> kTop{}; // highest power of z for each (a, b) power, or -1
+    int iTop = -1;
+
+    constexpr double at(int i, int j, int k) const {
+        return c[std::size_t((i * kSize + j) * kSize + k)];
     }
-    return v;
+    constexpr int zTop(int i, int j) const { return kTop[std::size_t(i * kSize + j)]; }
+};
+
+template <std::size_t N> constexpr Nested nested(const std::array<Term, N>& terms) {
+    Nested n;
+    n.jTop.fill(-1);
+    n.kTop.fill(-1);
+    for (const Term& t : terms) {
+        n.c[std::size_t((t.i * Nested::kSize + t.j) * Nested::kSize + t.k)] = t.c;
+        n.iTop = std::max(n.iTop, t.i);
+        n.jTop[std::size_t(t.i)] = std::max(n.jTop[std::size_t(t.i)], t.j);
+    }
+    // Every lower power of b keeps its Horner step even when its own coefficients are zero.
+    for (const Term& t : terms)
+        for (int j = 0; j <= n.jTop[std::size_t(t.i)]; ++j) {
+            int& top = n.kTop[std::size_t(t.i * Nested::kSize + j)];
+            top = std::max(top, j == t.j ? t.k : 0);
+        }
+    return n;
 }
 
-// Value and slopes in the reduced variables a, b and z.
+constexpr Nested kEntropyNested = nested(kEntropy);
+// Entropy less its surface value, over z: the part the pressure adds.
+constexpr std::size_t kEntropyDeepTerms = std::size_t(
+    std::count_if(kEntropy.begin(), kEntropy.end(), [](const Term& t) { return t.k > 0; }));
+constexpr Nested kEntropyDeepNested = [] {
+    std::array<Term, kEntropyDeepTerms> r{};
+    std::size_t n = 0;
+    for (const Term& t : kEntropy)
+        if (t.k > 0) r[n++] = {t.i, t.j, t.k - 1, t.c};
+    return nested(r);
+}();
+constexpr Nested kEnthalpyNested = nested(kPotentialEnthalpy);
+
+// Evaluation unrolled at compile time from the table's shape: the polynomials in z of the
+// different (a, b) powers are independent chains the processor overlaps, where a loop
+// would run one long chain of dependent multiply-adds.
+template <const Nested& T, int I, int J> double zPolynomial(double z) {
+    constexpr int top = T.zTop(I, J);
+    return [&]<int... K>(std::integer_sequence<int, K...>) {
+        double c = 0;
+        ((c = c * z + T.at(I, J, top - K)), ...);
+        return c;
+    }
+    (std::make_integer_sequence<int, top + 1>{});
+}
+
+template <const Nested& T, int I> double bPolynomial(double b, double z) {
+    constexpr int top = T.jTop[std::size_t(I)];
+    return [&]<int... J>(std::integer_sequence<int, J...>) {
+        double r = 0;
+        ((r = r * b + zPolynomial<T, I, top - J>(z)), ...);
+        return r;
+    }
+    (std::make_integer_sequence<int, top + 1>{});
+}
+
+template <const Nested& T> double evaluate(double a, double b, double z) {
+    return [&]<int... I>(std::integer_sequence<int, I...>) {
+        double v = 0;
+        ((v = v * a + bPolynomial<T, T.iTop - I>(b, z)), ...);
+        return v;
+    }
+    (std::make_integer_sequence<int, T.iTop + 1>{});
+}
+
+// A polynomial of degree 7 in b and its slope, both in Estrin's scheme: the Newton steps
+// on it run one after the other, so the length of the chain of dependent operations counts,
+// not their number.
+struct InB {
+    std::array<double, Nested::kSize> value{}, slope{};
+
+    static double estrin(const std::array<double, Nested::kSize>& c, double b, double b2,
+                         double b4) {
+        return (c[0] + c[1] * b) + b2 * (c[2] + c[3] * b) +
+               b4 * ((c[4] + c[5] * b) + b2 * (c[6] + c[7] * b));
+    }
+    std::pair<double, double> operator()(double b) const {
+        const double b2 = b * b, b4 = b2 * b2;
+        return {estrin(value, b, b2, b4), estrin(slope, b, b2, b4)};
+    }
+};
+
+// Value and slopes in the reduced variables a, b and z, unrolled alike.
 struct HornerGradient {
     double v = 0, da = 0, db = 0, dz = 0;
 };
-HornerGradient volumeHornerGradient(double a, double b, double z) {
-    HornerGradient g;
-    for (int k = kDegree; k >= 0; --k) {
-        double vb = 0, vbA = 0, vbB = 0;
-        for (int j = kDegree - k; j >= 0; --j) {
-            double va = 0, vaA = 0;
-            for (int i = kDegree - k - j; i >= 0; --i) {
-                vaA = vaA * a + va;
-                va = va * a + dense(i, j, k);
-            }
-            vbB = vbB * b + vb;
-            vb = vb * b + va;
-            vbA = vbA * b + vaA;
-        }
-        g.dz = g.dz * z + g.v;
-        g.v = g.v * z + vb;
-        g.da = g.da * z + vbA;
-        g.db = g.db * z + vbB;
+
+template <const Nested& T, int I, int J> std::pair<double, double> zPolynomialSlope(double z) {
+    constexpr int top = T.zTop(I, J);
+    return [&]<int... K>(std::integer_sequence<int, K...>) {
+        double c = 0, d = 0;
+        ((d = d * z + c, c = c * z + T.at(I, J, top - K)), ...);
+        return std::pair{c, d};
     }
-    return g;
+    (std::make_integer_sequence<int, top + 1>{});
 }
 
-// Powers 0..8 of a reduced variable, so that a table is summed without pow().
-struct Powers {
-    std::array<double, 9> v{};
-    explicit Powers(double x) {
-        v[0] = 1.0;
-        for (std::size_t n = 1; n < v.size(); ++n)
-            v[n] = v[n - 1] * x;
+template <const Nested& T, int I> HornerGradient bPolynomialSlopes(double b, double z) {
+    constexpr int top = T.jTop[std::size_t(I)];
+    return [&]<int... J>(std::integer_sequence<int, J...>) {
+        HornerGradient r;
+        (([&] {
+             const auto [c, dz] = zPolynomialSlope<T, I, top - J>(z);
+             r.db = r.db * b + r.v;
+             r.dz = r.dz * b + dz;
+             r.v = r.v * b + c;
+         }()),
+         ...);
+        return r;
     }
-    double operator[](int n) const { return v[static_cast<std::size_t>(n)]; }
-};
-
-template <std::size_t N>
-double sum(const std::array<Term, N>& terms, const Powers& a, const Powers& b, const Powers& z) {
-    double s = 0.0;
-    for (const Term& t : terms)
-        s += t.c * a[t.i] * b[t.j] * z[t.k];
-    return s;
+    (std::make_integer_sequence<int, top + 1>{});
 }
 
-// d/db of the same polynomial, b being the reduced temperature.
-template <std::size_t N>
-double sumDb(const std::array<Term, N>& terms, const Powers& a, const Powers& b, const Powers& z) {
-    double s = 0.0;
-    for (const Term& t : terms)
-        if (t.j > 0) s += t.c * t.j * a[t.i] * b[t.j - 1] * z[t.k];
-    return s;
+template <const Nested& T> HornerGradient evaluateGradient(double a, double b, double z) {
+    return [&]<int... I>(std::integer_sequence<int, I...>) {
+        HornerGradient g;
+        (([&] {
+             const HornerGradient row = bPolynomialSlopes<T, T.iTop - I>(b, z);
+             g.da = g.da * a + g.v;
+             g.db = g.db * a + row.db;
+             g.dz = g.dz * a + row.dz;
+             g.v = g.v * a + row.v;
+         }()),
+         ...);
+        return g;
+    }
+    (std::make_integer_sequence<int, T.iTop + 1>{});
+}
+
+constexpr Nested kVolumeNested = nested(kSpecificVolume);
+
+// The coefficient of b^J that a table becomes at the surface pressure for a fixed a.
+template <const Nested& T, int J> double surfaceCoefficient(double a) {
+    return [&]<int... I>(std::integer_sequence<int, I...>) {
+        double c = 0;
+        ((c = c * a + T.at(T.iTop - I, J, 0)), ...);
+        return c;
+    }
+    (std::make_integer_sequence<int, T.iTop + 1>{});
+}
+
+// The polynomial in b alone that a table becomes at the surface pressure for a fixed a.
+template <const Nested& T> InB surfaceInB(double a) {
+    InB r;
+    [&]<int... J>(std::integer_sequence<int, J...>) {
+        ((r.value[std::size_t(J)] = surfaceCoefficient<T, J>(a)), ...);
+    }
+    (std::make_integer_sequence<int, Nested::kSize>{});
+    for (std::size_t j = 1; j < r.value.size(); ++j)
+        r.slope[j - 1] = double(j) * r.value[j];
+    return r;
 }
 
 double saltRoot(double sa) {
     return std::sqrt(kSfac * std::max(sa, 0.0));
-}
-
-// Specific entropy (J/(kg K)) of seawater, the Gibbs function's -dg/dT, and its
-// derivative in temperature.
-double entropy(double sa, double t, double p_dbar) {
-    const double x = saltRoot(sa);
-    const double logTerm = x > 0.0 ? kEntropyLog * x * x * std::log(x) : 0.0;
-    return sum(kEntropy, Powers(x), Powers(0.025 * t), Powers(1e-4 * p_dbar)) + logTerm;
-}
-
-// The entropy terms that remain at the surface pressure, where potential temperature is
-// sought: about a third of the table, summed at every Newton step.
-constexpr std::size_t kSurfaceEntropyTerms = [] {
-    std::size_t n = 0;
-    for (const Term& t : kEntropy)
-        n += t.k == 0 ? 1 : 0;
-    return n;
-}();
-constexpr std::array<Term, kSurfaceEntropyTerms> kSurfaceEntropy = [] {
-    std::array<Term, kSurfaceEntropyTerms> r{};
-    std::size_t n = 0;
-    for (const Term& t : kEntropy)
-        if (t.k == 0) r[n++] = t;
-    return r;
-}();
-
-// Entropy at the surface pressure and its slope in temperature, in one pass.
-std::pair<double, double> surfaceEntropyAndSlope(double x, double t) {
-    const Powers a(x), b(0.025 * t);
-    double v = 0, d = 0;
-    for (const Term& term : kSurfaceEntropy) {
-        const double ai = term.c * a[term.i];
-        v += ai * b[term.j];
-        if (term.j > 0) d += ai * term.j * b[term.j - 1];
-    }
-    const double logTerm = x > 0.0 ? kEntropyLog * x * x * std::log(x) : 0.0;
-    return {v + logTerm, 0.025 * d};
 }
 
 // Enthalpy of the standard ocean at pressure p, relative to the surface: the integral of
@@ -291,10 +339,10 @@ std::pair<double, double> surfaceEntropyAndSlope(double x, double t) {
 double standardOceanEnthalpy(double p_dbar) {
     // The standard ocean's salinity and temperature are fixed: the polynomial in pressure
     // alone, its coefficients summed over salinity once per call.
-    const Powers xs(std::sqrt(kSfac * kSso + kOffset));
+    const double xs = std::sqrt(kSfac * kSso + kOffset);
     std::array<double, kDegree + 2> c{};
     for (const Term& t : kSpecificVolume)
-        if (t.j == 0) c[std::size_t(t.k + 1)] += t.c * xs[t.i] / (t.k + 1);
+        if (t.j == 0) c[std::size_t(t.k + 1)] += t.c * std::pow(xs, t.i) / (t.k + 1);
     const double z = 1e-4 * p_dbar;
     double h = 0.0;
     for (std::size_t k = c.size(); k-- > 0;)
@@ -345,22 +393,29 @@ double absoluteSalinity(double sp) {
 
 double potentialTemperature(double sa, double t, double p_dbar) {
     // Potential temperature keeps the entropy of the sample: Newton steps on the surface
-    // entropy, starting from the in-situ value; converges in three or four steps.
-    const double target = entropy(sa, t, p_dbar);
+    // entropy, a polynomial in temperature alone once the salinity is fixed, starting from
+    // the in-situ value. The entropy's logarithmic salinity term is the same on both sides
+    // and drops out. Entropy bends like cp ln T, so after a step s the error left is about
+    // s²/(2T) < 1e-13 K once s < 1e-5 K: two steps in the upper ocean, three in the deep.
     const double x = saltRoot(sa);
+    // The sample's entropy is the surface polynomial at its temperature plus what the
+    // pressure adds: the surface part then costs a few operations, not a third of the table.
+    const InB surface = surfaceInB<kEntropyNested>(x);
+    const double z = 1e-4 * p_dbar;
+    const double target =
+        surface(0.025 * t).first + z * evaluate<kEntropyDeepNested>(x, 0.025 * t, z);
     double pt = t;
     for (int n = 0; n < 12; ++n) {
-        const auto [s0, slope] = surfaceEntropyAndSlope(x, pt);
-        const double step = (s0 - target) / slope;
+        const auto [s0, slope] = surface(0.025 * pt);
+        const double step = (s0 - target) / (0.025 * slope);
         pt -= step;
-        if (std::fabs(step) < 1e-12) break;
+        if (std::fabs(step) < 1e-5) break;
     }
     return pt;
 }
 
 double conservativeFromPotential(double sa, double pt) {
-    const Powers none(0.0);
-    return sum(kPotentialEnthalpy, Powers(saltRoot(sa)), Powers(0.025 * pt), none) / kCp0;
+    return surfaceInB<kEnthalpyNested>(saltRoot(sa))(0.025 * pt).first / kCp0;
 }
 
 double conservativeTemperature(double sa, double t, double p_dbar) {
@@ -370,12 +425,11 @@ double conservativeTemperature(double sa, double t, double p_dbar) {
 double potentialFromConservative(double sa, double ct) {
     // Potential enthalpy rises steadily with potential temperature: Newton from CT itself,
     // which is within a degree of the answer over the whole oceanic range.
-    const Powers x(saltRoot(sa)), none(0.0);
+    const InB h = surfaceInB<kEnthalpyNested>(saltRoot(sa));
     double pt = ct;
     for (int n = 0; n < 12; ++n) {
-        const Powers b(0.025 * pt);
-        const double slope = 0.025 * sumDb(kPotentialEnthalpy, x, b, none) / kCp0;
-        const double step = (sum(kPotentialEnthalpy, x, b, none) / kCp0 - ct) / slope;
+        const auto [v, slope] = h(0.025 * pt);
+        const double step = (v / kCp0 - ct) / (0.025 * slope / kCp0);
         pt -= step;
         if (std::fabs(step) < 1e-12) break;
     }
@@ -383,7 +437,7 @@ double potentialFromConservative(double sa, double ct) {
 }
 
 double specificVolume(double sa, double ct, double p_dbar) {
-    return volumeHorner(std::sqrt(kSfac * sa + kOffset), 0.025 * ct, 1e-4 * p_dbar);
+    return evaluate<kVolumeNested>(std::sqrt(kSfac * sa + kOffset), 0.025 * ct, 1e-4 * p_dbar);
 }
 
 double density(double sa, double ct, double p_dbar) {
@@ -392,7 +446,7 @@ double density(double sa, double ct, double p_dbar) {
 
 VolumeGradient specificVolumeGradient(double sa, double ct, double p_dbar) {
     const double a = std::sqrt(kSfac * sa + kOffset);
-    const HornerGradient g = volumeHornerGradient(a, 0.025 * ct, 1e-4 * p_dbar);
+    const HornerGradient g = evaluateGradient<kVolumeNested>(a, 0.025 * ct, 1e-4 * p_dbar);
     VolumeGradient r;
     r.v = g.v;
     r.dSA = g.da * 0.5 * kSfac / a;
