@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cmath>
 #include <fmt/format.h>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -243,7 +244,16 @@ class Values {
                 } else {
                     shorts_.resize(count);
                     packed->readPlane(name_, leading, std::span<std::int16_t>(shorts_));
-                    unpack(shorts_.data(), count, out);
+                    // A 16-bit integer has few enough values to unpack each once.
+                    if (unpacked_.empty()) {
+                        std::vector<std::int16_t> all(1 << 16);
+                        std::iota(all.begin(), all.end(), std::numeric_limits<std::int16_t>::min());
+                        unpacked_.resize(all.size());
+                        unpack(all.data(), all.size(), unpacked_.data());
+                    }
+                    for (std::size_t n = 0; n < count; ++n)
+                        out[n] = unpacked_[std::size_t(shorts_[n] -
+                                                       std::numeric_limits<std::int16_t>::min())];
                 }
             } catch (const std::runtime_error&) {
                 throw FileError(path_, 0, doing);
@@ -311,6 +321,7 @@ class Values {
     // Room for one plane as the file keeps it, reused from layer to layer.
     mutable std::vector<std::int16_t> shorts_;
     mutable std::vector<double> doubles_;
+    mutable std::vector<float> unpacked_; // of every 16-bit integer, from the least
 };
 
 // Where the planes of the variables come from: inflated here from their chunks once the
