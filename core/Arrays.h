@@ -18,12 +18,12 @@ template <class T> class Array2D {
     void allocate(int iEnd, int jEnd) {
         ni_ = iEnd + 1;
         nj_ = jEnd + 1;
-        v_.assign(std::size_t(ni_) * std::size_t(nj_), T{});
+        v_ = {}; // before the new block: only one is held at a time
+        v_ = ZeroedBlock<T>(std::size_t(ni_) * std::size_t(nj_));
     }
     void release() {
         ni_ = nj_ = 0;
-        v_.clear();
-        v_.shrink_to_fit();
+        v_ = {};
     }
     bool allocated() const { return !v_.empty(); }
     int ni() const { return ni_; }
@@ -36,7 +36,7 @@ template <class T> class Array2D {
 
   private:
     int ni_ = 0, nj_ = 0;
-    LargeVector<T> v_;
+    ZeroedBlock<T> v_;
 };
 
 using Field2D = Array2D<float>;
@@ -72,13 +72,13 @@ template <class T> class Array3D {
   public:
     void allocate(std::shared_ptr<const LayerLayout> layout) {
         layout_ = std::move(layout);
-        v_.assign(layout_->size(), T{});
+        v_ = {};
+        v_ = ZeroedBlock<T>(layout_->size());
         marker_ = T(NoDataMarker);
     }
     void release() {
         layout_.reset();
-        v_.clear();
-        v_.shrink_to_fit();
+        v_ = {};
         marker_ = T(NoDataMarker);
     }
     bool allocated() const { return layout_ != nullptr; }
@@ -97,7 +97,7 @@ template <class T> class Array3D {
 
   private:
     std::shared_ptr<const LayerLayout> layout_;
-    LargeVector<T> v_;
+    ZeroedBlock<T> v_;
     T marker_ = T(NoDataMarker);
 };
 

@@ -6,8 +6,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #if defined(__linux__)
@@ -48,5 +53,68 @@ template <class T> struct LargePageAllocator {
 };
 
 template <class T> using LargeVector = std::vector<T, LargePageAllocator<T>>;
+
+// A block of numbers that starts as zeros, for the model's grids. It takes its memory from
+// calloc, which hands out large blocks straight from the system, already zero and not yet
+// touched: writing zeros over them would fault in every page once more, and a field no file
+// fills (the substance of most model output) would take memory it never uses.
+template <class T> class ZeroedBlock {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+  public:
+    ZeroedBlock() = default;
+    explicit ZeroedBlock(std::size_t n) : n_(n) {
+        if (n == 0) return;
+        p_.reset(static_cast<T*>(std::calloc(n, sizeof(T))));
+        if (!p_) throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+        // The whole 2 MB pages within the block (see LargePageAllocator).
+        constexpr std::size_t Page = LargePageAllocator<T>::Page;
+        const auto from = (reinterpret_cast<std::uintptr_t>(p_.get()) + Page - 1) / Page * Page;
+        const auto to = (reinterpret_cast<std::uintptr_t>(p_.get() + n)) / Page * Page;
+        if (n * sizeof(T) >= LargePageAllocator<T>::Large && to > from)
+            madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+    }
+    ZeroedBlock(const ZeroedBlock& o) : ZeroedBlock(o.n_) {
+        if (n_) std::memcpy(p_.get(), o.p_.get(), n_ * sizeof(T));
+    }
+    ZeroedBlock& operator=(const ZeroedBlock& o) {
+        if (this != &o) *this = ZeroedBlock(o);
+        return *this;
+    }
+    ZeroedBlock(ZeroedBlock&& o) noexcept : p_(std::move(o.p_)), n_(std::exchange(o.n_, 0)) {}
+    ZeroedBlock& operator=(ZeroedBlock&& o) noexcept {
+        p_ = std::move(o.p_);
+        n_ = std::exchange(o.n_, 0);
+        return *this;
+    }
+
+    bool empty() const {
+        return n_ == 0;
+    }
+    std::size_t size() const {
+        return n_;
+    }
+    T* data() {
+        return p_.get();
+    }
+    const T* data() const {
+        return p_.get();
+    }
+    T& operator[](std::size_t k) {
+        return p_.get()[k];
+    }
+    const T& operator[](std::size_t k) const {
+        return p_.get()[k];
+    }
+
+  private:
+    struct Free {
+        void operator()(T* p) const { std::free(p); }
+    };
+    std::unique_ptr<T, Free> p_;
+    std::size_t n_ = 0;
+};
 
 } // namespace quorlen

@@ -14,6 +14,8 @@
 #include <cctype>
 #include <cmath>
 #include <fmt/format.h>
+#include <limits>
+#include <map>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -180,7 +182,7 @@ std::optional<std::pair<double, double>> unitConversion(std::string want, std::s
 class Values {
   public:
     Values(const NcFile& f, int var, const Layout& layout, const char* slotUnits = "")
-        : f_(f), var_(var), name_(f.varName(var)), layout_(layout) {
+        : path_(f.path()), var_(var), name_(f.varName(var)), layout_(layout) {
         fill_ = f.number(var, "_FillValue");
         missing_ = f.number(var, "missing_value");
         scale_ = f.number(var, "scale_factor").value_or(1);
@@ -204,35 +206,23 @@ class Values {
             if (type_ == NC_FLOAT) fill_ = NC_FILL_FLOAT;
             if (type_ == NC_DOUBLE) fill_ = NC_FILL_DOUBLE;
         }
+        byPlanes_ = keptByPlanes(f);
     }
     const std::string& name() const { return name_; }
-
-    // Whether the file keeps the values as singles taken as they stand, in chunks of one
-    // layer (or of the whole of a 2D variable) filtered by at most shuffle and deflate:
-    // then a PackedChunkReader can read them once the library has closed the file.
-    bool byPlanes(std::size_t ny, std::size_t nx, bool threeD) const {
-        if (type_ != NC_FLOAT || scale_ != 1 || offset_ != 0) return false;
-        int storage = NC_CONTIGUOUS, shuffle = 0, deflate = 0, level = 0, checksum = 0;
-        std::vector<std::size_t> chunk(f_.dims(var_).size());
-        if (nc_inq_var_chunking(f_.id(), var_, &storage, chunk.data()) != NC_NOERR ||
-            storage != NC_CHUNKED ||
-            nc_inq_var_deflate(f_.id(), var_, &shuffle, &deflate, &level) != NC_NOERR || !deflate ||
-            nc_inq_var_fletcher32(f_.id(), var_, &checksum) != NC_NOERR || checksum)
-            return false;
-        const auto plane = planeChunk(ny, nx, threeD);
-        return std::equal(chunk.begin(), chunk.end(), plane.begin(), plane.end());
-    }
-    std::vector<unsigned long long> planeChunk(std::size_t ny, std::size_t nx, bool threeD) const {
-        std::vector<unsigned long long> c(layout_.leading + (threeD ? 1 : 0), 1);
-        c.push_back(layout_.transposed ? nx : ny);
-        c.push_back(layout_.transposed ? ny : nx);
-        return c;
+    // Whether the file keeps the values as singles or 16-bit integers in chunks that each
+    // lie within one plane, filtered by at most shuffle and deflate: then a
+    // PackedChunkReader can read them once the library has closed the file.
+    bool byPlanes() const { return byPlanes_; }
+    // Whether both give the same numbers of the same variable.
+    bool sameAs(const Values& o) const {
+        return var_ == o.var_ && scale_ == o.scale_ && offset_ == o.offset_;
     }
 
     // Layer `layer` of a 3D variable, or the whole of a 2D one (layer < 0): ny x nx values
-    // as singles into `out`, rows south to north; "no value" is MissingValue. `packed`
-    // reads it when given (byPlanes() said so and the library closed the file).
-    void read(long layer, std::size_t ny, std::size_t nx, float* out,
+    // as singles into `out`, rows south to north; "no value" is MissingValue. Read by
+    // `packed` when given (byPlanes() said so and the library closed the file), else
+    // through the `library`.
+    void read(long layer, std::size_t ny, std::size_t nx, float* out, const NcFile* library,
               PackedChunkReader* packed = nullptr) const {
         const std::size_t count = ny * nx;
         std::vector<std::size_t> st(layout_.start), cn(layout_.leading, 1);
@@ -240,39 +230,50 @@ class Values {
             st.push_back(std::size_t(layer));
             cn.push_back(1);
         }
+        const std::vector<unsigned long long> leading(st.begin(), st.end());
         st.insert(st.end(), {0, 0});
         cn.push_back(layout_.transposed ? nx : ny);
         cn.push_back(layout_.transposed ? ny : nx);
         const std::string doing = "cannot read " + name_ + " (is the file damaged or cut short?)";
-        if (packed || (type_ == NC_FLOAT && scale_ == 1 && offset_ == 0)) {
-            // The usual case, the program's own files: no conversion at all.
-            if (!packed) {
-                check(nc_get_vara_float(f_.id(), var_, st.data(), cn.data(), out), f_.path(),
-                      doing);
-            } else {
-                try {
-                    packed->read(name_, {st.begin(), st.end()}, {out, count});
-                } catch (const std::runtime_error&) {
-                    throw FileError(f_.path(), 0, doing);
+        const bool plain = type_ == NC_FLOAT && scale_ == 1 && offset_ == 0;
+        if (packed) {
+            try {
+                if (type_ == NC_FLOAT) {
+                    packed->readPlane(name_, leading, {out, count});
+                    if (!plain) unpack(out, count, out);
+                } else {
+                    shorts_.resize(count);
+                    packed->readPlane(name_, leading, std::span<std::int16_t>(shorts_));
+                    // A 16-bit integer has few enough values to unpack each once.
+                    if (unpacked_.empty()) {
+                        std::vector<std::int16_t> all(1 << 16);
+                        std::iota(all.begin(), all.end(), std::numeric_limits<std::int16_t>::min());
+                        unpacked_.resize(all.size());
+                        unpack(all.data(), all.size(), unpacked_.data());
+                    }
+                    for (std::size_t n = 0; n < count; ++n)
+                        out[n] = unpacked_[std::size_t(shorts_[n] -
+                                                       std::numeric_limits<std::int16_t>::min())];
                 }
+            } catch (const std::runtime_error&) {
+                throw FileError(path_, 0, doing);
             }
+        } else if (plain) {
+            check(nc_get_vara_float(library->id(), var_, st.data(), cn.data(), out), path_, doing);
+        } else {
+            doubles_.resize(count);
+            check(nc_get_vara_double(library->id(), var_, st.data(), cn.data(), doubles_.data()),
+                  path_, doing);
+            unpack(doubles_.data(), count, out);
+        }
+        if (plain) {
+            // The usual case, the program's own files: no conversion at all.
             const float fill = fill_ ? float(*fill_) : std::nanf("");
             const float missing = missing_ ? float(*missing_) : std::nanf("");
             // Without branches, so that it runs on whole vectors.
             for (std::size_t n = 0; n < count; ++n) {
                 const float v = out[n];
                 out[n] = ((v != v) | (v == fill) | (v == missing)) ? MissingValue : v;
-            }
-        } else {
-            std::vector<double> raw(count);
-            check(nc_get_vara_double(f_.id(), var_, st.data(), cn.data(), raw.data()), f_.path(),
-                  doing);
-            for (std::size_t n = 0; n < count; ++n) {
-                const double v = raw[n];
-                const bool absent = std::isnan(v) || (fill_ && sameAs(v, *fill_)) ||
-                                    (missing_ && sameAs(v, *missing_));
-                const double x = v * scale_ + offset_;
-                out[n] = absent || !(std::abs(x) < 1e38) ? MissingValue : float(x);
             }
         }
         if (!layout_.transposed && !layout_.flipRows) return;
@@ -285,15 +286,74 @@ class Values {
     }
 
   private:
+    bool keptByPlanes(const NcFile& f) const {
+        if (type_ != NC_FLOAT && type_ != NC_SHORT) return false;
+        int storage = NC_CONTIGUOUS, shuffle = 0, deflate = 0, level = 0, checksum = 0;
+        std::vector<std::size_t> chunk(f.dims(var_).size());
+        if (chunk.size() < 2 ||
+            nc_inq_var_chunking(f.id(), var_, &storage, chunk.data()) != NC_NOERR ||
+            storage != NC_CHUNKED ||
+            nc_inq_var_deflate(f.id(), var_, &shuffle, &deflate, &level) != NC_NOERR || !deflate ||
+            nc_inq_var_fletcher32(f.id(), var_, &checksum) != NC_NOERR || checksum)
+            return false;
+        return std::all_of(chunk.begin(), chunk.end() - 2, [](std::size_t n) { return n == 1; });
+    }
+    // Values as the file keeps them (in place when `raw` is `out`) into singles.
+    template <class T> void unpack(const T* raw, std::size_t count, float* out) const {
+        for (std::size_t n = 0; n < count; ++n) {
+            const double v = double(raw[n]);
+            const bool absent =
+                std::isnan(v) || (fill_ && sameAs(v, *fill_)) || (missing_ && sameAs(v, *missing_));
+            const double x = v * scale_ + offset_;
+            out[n] = absent || !(std::abs(x) < 1e38) ? MissingValue : float(x);
+        }
+    }
     // Fill values are compared as the single the file may have stored them as.
     static bool sameAs(double v, double fill) { return v == fill || float(v) == float(fill); }
-    const NcFile& f_;
+    std::string path_;
     int var_;
     std::string name_;
     Layout layout_;
     std::optional<double> fill_, missing_;
     double scale_ = 1, offset_ = 0;
     nc_type type_ = NC_NAT;
+    bool byPlanes_ = false;
+    // Room for one plane as the file keeps it, reused from layer to layer.
+    mutable std::vector<std::int16_t> shorts_;
+    mutable std::vector<double> doubles_;
+    mutable std::vector<float> unpacked_; // of every 16-bit integer, from the least
+};
+
+// Where the planes of the variables come from: inflated here from their chunks once the
+// library has closed the file, in about half its processor time, or read through the
+// library (opening the file again when it was closed for the others).
+class Planes {
+  public:
+    // `inflate`: some variable is kept by planes.
+    Planes(NcFile& f, bool inflate) : f_(f) {
+        if (!inflate) return;
+        f.close();
+        try {
+            packed_.emplace(f.path());
+        } catch (const std::runtime_error&) {
+        }
+    }
+    void read(const Values& v, long layer, std::size_t ny, std::size_t nx, float* out) {
+        if (packed_ && v.byPlanes()) {
+            auto [at, fresh] = taken_.try_emplace(v.name(), false);
+            // What HDF5 sees otherwise than netCDF said goes through the library after all.
+            if (fresh) at->second = packed_->takesPlanes(v.name());
+            if (at->second) return v.read(layer, ny, nx, out, nullptr, &*packed_);
+        }
+        if (f_.id() < 0 && !again_) again_.emplace(f_.path());
+        v.read(layer, ny, nx, out, f_.id() >= 0 ? &f_ : &*again_);
+    }
+
+  private:
+    const NcFile& f_;
+    std::optional<PackedChunkReader> packed_;
+    std::optional<NcFile> again_;
+    std::map<std::string, bool> taken_;
 };
 
 struct Grid {
@@ -1013,30 +1073,55 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
     if (velocityComponents == 0 && has(fVelocity))
         f.fail("it holds the velocity without its components");
 
+    // Every variable's values, their attributes read while the file is open; the sea depth
+    // as metres, or the levels as they stand.
+    std::vector<std::optional<Values>> slotValues;
+    for (const Found& x : found)
+        if (x.slot->field == fDepth)
+            slotValues.emplace_back();
+        else
+            // A slot holding another quantity than its own (oxygen in the temperature slot) is
+            // written without units and taken as it stands.
+            slotValues.emplace_back(std::in_place, f, x.var, x.layout, x.slot->units);
+    const Values depthValues = depthVar
+                                   ? Values(f, g.depthVar, *layoutOf(f, g, g.depthVar, false), "m")
+                                   : Values(f, g.depthVar, *layoutOf(f, g, g.depthVar, true));
+    const std::string depthName = f.varName(g.depthVar);
+    const bool anyByPlanes =
+        depthValues.byPlanes() || std::any_of(slotValues.begin(), slotValues.end(),
+                                              [](const auto& v) { return v && v->byPlanes(); });
+    Planes planes(f, anyByPlanes);
+
     // Depth first: it makes the layers of every cell.
     const std::size_t plane = g.nx * g.ny;
     std::vector<float> buf(plane);
     m.allocateDepth();
     std::vector<float> depthPlane(plane, MissingValue);
+    // The levels that gave the sea depth, kept when a slot takes the same numbers of them:
+    // the file's most costly part to read is then read once.
+    std::vector<float> levels;
+    std::size_t levelsSlot = found.size();
     if (depthVar) {
-        Values(f, g.depthVar, *layoutOf(f, g, g.depthVar, false), "m")
-            .read(-1, g.ny, g.nx, depthPlane.data());
+        planes.read(depthValues, -1, g.ny, g.nx, depthPlane.data());
     } else {
+        for (std::size_t n = 0; n < found.size() && levelsSlot == found.size(); ++n)
+            if (slotValues[n] && slotValues[n]->sameAs(depthValues)) levelsSlot = n;
+        if (levelsSlot < found.size()) levels.resize(g.nl * plane);
         // Each column reaches down to the bottom of its deepest level holding a value.
-        const Values levels(f, g.depthVar, *layoutOf(f, g, g.depthVar, true));
         for (std::size_t k = 0; k < g.nl; ++k) {
-            levels.read(long(k), g.ny, g.nx, buf.data());
+            float* layer = levels.empty() ? buf.data() : levels.data() + k * plane;
+            planes.read(depthValues, long(k), g.ny, g.nx, layer);
             for (std::size_t c = 0; c < plane; ++c)
-                if (isValue(buf[c])) depthPlane[c] = float(bottoms[k]);
+                if (isValue(layer[c])) depthPlane[c] = float(bottoms[k]);
         }
     }
     if (!own && (!depthNamed || g.resampled)) {
         std::string said = path + ": ";
         if (!depthVar)
-            said += "the sea depth is the bottom of the deepest level of " + f.varName(g.depthVar) +
+            said += "the sea depth is the bottom of the deepest level of " + depthName +
                     " holding a value in each column";
         else
-            said += "the sea depth is " + f.varName(g.depthVar);
+            said += "the sea depth is " + depthName;
         if (g.resampled)
             said += fmt::format("; its cells of {:.6g}\u00B0 latitude x {:.6g}\u00B0 longitude "
                                 "are shown on square cells of {:.1f} m, each taking the value "
@@ -1057,59 +1142,33 @@ void readNetCdf(Model& m, const std::string& path, Messages& msg, Progress& prog
     // The wind's eastward component, then its northward one.
     std::vector<float> wind2;
     int windParts = 0;
-    const auto readSlot = [&](const Found& x, const Values& values, PackedChunkReader* packed) {
+    for (std::size_t n = 0; n < found.size(); ++n) {
+        const Found& x = found[n];
         const SlotVariable& s = *x.slot;
+        if (s.field == fDepth) continue;
         const std::size_t layers = s.threeD ? g.nl : 1;
         const auto [a3, a2] = slotArrays(m, s);
         // Layer by layer, as the file keeps them (one chunk each).
         std::optional<LayerGroups> groups;
         if (a3 && s.threeD) groups.emplace(m, g, *a3);
         for (std::size_t k = 0; k < layers; ++k) {
-            values.read(s.threeD ? long(k) : -1, g.ny, g.nx, buf.data(), packed);
+            const float* layer = buf.data();
+            if (n == levelsSlot)
+                layer = levels.data() + k * plane;
+            else
+                planes.read(*slotValues[n], s.threeD ? long(k) : -1, g.ny, g.nx, buf.data());
             if (groups)
-                groups->add(buf.data(), int(k + 1), k + 1 == layers);
+                groups->add(layer, int(k + 1), k + 1 == layers);
             else if (a3 || a2)
-                scatter(m, g, buf.data(), int(k + 1), a3, a2);
+                scatter(m, g, layer, int(k + 1), a3, a2);
             progress.step();
         }
+        if (n == levelsSlot) std::vector<float>().swap(levels);
         if (s.field == fWind) {
             wind2.resize(2 * plane);
             std::copy(buf.begin(), buf.end(),
                       wind2.begin() + (s.part == Part::Northward ? std::ptrdiff_t(plane) : 0));
             ++windParts;
-        }
-    };
-    // Variables the file keeps by planes are inflated here once the library has closed the
-    // file, in about half its processor time; the others are read through the library.
-    std::vector<std::pair<const Found*, Values>> later;
-    for (const Found& x : found) {
-        const SlotVariable& s = *x.slot;
-        if (s.field == fDepth) continue;
-        // A slot holding another quantity than its own (oxygen in the temperature slot) is
-        // written without units and taken as it stands.
-        const Values values(f, x.var, x.layout, s.units);
-        if (values.byPlanes(g.ny, g.nx, s.threeD))
-            later.emplace_back(&x, values);
-        else
-            readSlot(x, values, nullptr);
-    }
-    if (!later.empty()) {
-        f.close();
-        std::optional<PackedChunkReader> packed;
-        try {
-            packed.emplace(path);
-        } catch (const std::runtime_error&) {
-        }
-        // What HDF5 sees otherwise than netCDF said goes through the library after all.
-        std::optional<NcFile> again;
-        for (const auto& [x, values] : later) {
-            if (packed &&
-                packed->takes(values.name(), values.planeChunk(g.ny, g.nx, x->slot->threeD))) {
-                readSlot(*x, values, &*packed);
-                continue;
-            }
-            if (!again) again.emplace(path);
-            readSlot(*x, Values(*again, x->var, x->layout, x->slot->units), nullptr);
         }
     }
     if (has(fWind)) {

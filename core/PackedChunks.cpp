@@ -1,5 +1,6 @@
 #include "core/PackedChunks.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -129,9 +130,11 @@ struct PackedChunkReader::File {
 struct PackedChunkReader::Dataset {
     Handle set;
     explicit Dataset(hid_t id) : set(id, H5Dclose) {}
-    bool readable = false;
+    bool readable = false; // by chunks of the shape takes() was asked about
+    bool planes = false;   // by planes, as takesPlanes() says
     bool shuffled = false;
-    std::size_t rank = 0, values = 0;
+    std::size_t rank = 0, values = 0, width = 0;
+    hsize_t dims[8] = {}, chunk[8] = {};
 };
 
 PackedChunkReader::PackedChunkReader(const std::string& path) {
@@ -154,34 +157,53 @@ PackedChunkReader::~PackedChunkReader() {
 
 bool PackedChunkReader::takes(const std::string& variable,
                               const std::vector<unsigned long long>& shape) {
+    return open(variable, &shape)->readable;
+}
+
+bool PackedChunkReader::takesPlanes(const std::string& variable) {
+    return open(variable, nullptr)->planes;
+}
+
+// The dataset's layout and filters, looked at once; `shape`, when given, the chunks it must
+// have (singles only), else chunks of planes.
+PackedChunkReader::Dataset* PackedChunkReader::open(const std::string& variable,
+                                                    const std::vector<unsigned long long>* shape) {
     static_assert(std::endian::native == std::endian::little);
-    const std::size_t rank = shape.size();
+    static_assert(sizeof(hsize_t) == sizeof(unsigned long long));
     hid_t id = -1;
     H5E_BEGIN_TRY {
         id = H5Dopen2(file_->file.get(), variable.c_str(), H5P_DEFAULT);
     }
     H5E_END_TRY;
     auto d = std::make_unique<Dataset>(id);
-    d->rank = rank;
-    d->values = 1;
-    for (unsigned long long n : shape)
-        d->values *= std::size_t(n);
     const hid_t set = d->set.get();
     H5E_BEGIN_TRY {
         if (d->set.ok()) {
             Handle type(H5Dget_type(set), H5Tclose);
             Handle plist(H5Dget_create_plist(set), H5Pclose);
             Handle space(H5Dget_space(set), H5Sclose);
-            hsize_t chunk[8] = {}, dims[8] = {};
-            bool ok = type.ok() && plist.ok() && space.ok() && rank <= 8 &&
-                      H5Tequal(type.get(), H5T_IEEE_F32LE) > 0 &&
+            const int rank = space.ok() ? H5Sget_simple_extent_ndims(space.get()) : -1;
+            bool ok = type.ok() && plist.ok() && rank >= 2 && rank <= 8 &&
                       H5Pget_layout(plist.get()) == H5D_CHUNKED &&
-                      std::size_t(H5Pget_chunk(plist.get(), 8, chunk)) == rank &&
-                      std::size_t(H5Sget_simple_extent_dims(space.get(), dims, nullptr)) == rank;
+                      H5Pget_chunk(plist.get(), 8, d->chunk) == rank &&
+                      H5Sget_simple_extent_dims(space.get(), d->dims, nullptr) == rank;
+            d->rank = std::size_t(std::max(rank, 0));
+            d->width = !ok                                        ? 0
+                       : H5Tequal(type.get(), H5T_IEEE_F32LE) > 0 ? sizeof(float)
+                       : H5Tequal(type.get(), H5T_STD_I16LE) > 0  ? sizeof(std::int16_t)
+                                                                  : 0;
+            ok = ok && (d->width == sizeof(float) || (!shape && d->width != 0));
+            if (shape)
+                ok = ok && shape->size() == d->rank &&
+                     std::equal(shape->begin(), shape->end(), d->chunk);
             hsize_t chunks = 1;
-            for (std::size_t k = 0; ok && k < rank; ++k) {
-                ok = chunk[k] == shape[k] && chunk[k] > 0 && dims[k] % chunk[k] == 0;
-                if (ok) chunks *= dims[k] / chunk[k];
+            d->values = 1;
+            for (std::size_t k = 0; ok && k < d->rank; ++k) {
+                const bool inPlane = k + 2 >= d->rank;
+                ok = d->chunk[k] > 0 && d->dims[k] > 0 &&
+                     (shape ? d->dims[k] % d->chunk[k] == 0 : inPlane || d->chunk[k] == 1);
+                chunks *= (d->dims[k] + d->chunk[k] - 1) / d->chunk[k];
+                d->values *= std::size_t(d->chunk[k]);
             }
             // Every chunk stored: an unwritten one stands for fill values, which only the
             // library knows.
@@ -197,24 +219,20 @@ bool PackedChunkReader::takes(const std::string& variable,
                 ok = filter == (f + 1 < filters ? H5Z_FILTER_SHUFFLE : H5Z_FILTER_DEFLATE);
             }
             d->shuffled = filters == 2;
-            d->readable = ok;
+            (shape ? d->readable : d->planes) = ok;
         }
     }
     H5E_END_TRY;
-    const bool readable = d->readable;
-    datasets_[variable] = std::move(d);
-    return readable;
+    auto& held = datasets_[variable];
+    held = std::move(d);
+    return held.get();
 }
 
-void PackedChunkReader::read(const std::string& variable,
-                             const std::vector<unsigned long long>& corner, std::span<float> out) {
+void PackedChunkReader::inflate(const Dataset& d, const std::string& variable,
+                                const unsigned long long* corner, unsigned char* out,
+                                std::size_t size) {
     const auto fail = [&] { throw std::runtime_error("a chunk of " + variable + " is damaged"); };
-    const auto it = datasets_.find(variable);
-    if (it == datasets_.end() || !it->second->readable || out.size() != it->second->values ||
-        corner.size() != it->second->rank)
-        fail();
-    const Dataset& d = *it->second;
-    const auto* offset = reinterpret_cast<const hsize_t*>(corner.data());
+    const auto* offset = reinterpret_cast<const hsize_t*>(corner);
     hsize_t bytes = 0;
     std::uint32_t skipped = 0;
     bool got = false;
@@ -233,9 +251,7 @@ void PackedChunkReader::read(const std::string& variable,
     // The mask tells the filters left out when the chunk was stored (bit 0 the first).
     const bool inflate = !(skipped & (d.shuffled ? 2u : 1u));
     const bool unshuffle = d.shuffled && !(skipped & 1u);
-    const std::size_t size = out.size() * sizeof(float);
-    unsigned char* plain = unshuffle ? (inflated_.resize(size), inflated_.data())
-                                     : reinterpret_cast<unsigned char*>(out.data());
+    unsigned char* plain = unshuffle ? (inflated_.resize(size), inflated_.data()) : out;
     if (inflate) {
         thread_local std::unique_ptr<libdeflate_decompressor,
                                      decltype(&libdeflate_free_decompressor)>
@@ -249,14 +265,77 @@ void PackedChunkReader::read(const std::string& variable,
         std::memcpy(plain, packed_.data(), size);
     }
     if (!unshuffle) return;
-    const std::size_t n = out.size();
-    auto* to = reinterpret_cast<unsigned char*>(out.data());
-    for (std::size_t i = 0; i < n; ++i) {
-        to[4 * i] = plain[i];
-        to[4 * i + 1] = plain[n + i];
-        to[4 * i + 2] = plain[2 * n + i];
-        to[4 * i + 3] = plain[3 * n + i];
+    // HDF5's shuffle keeps the first bytes of all values, then all second bytes, and so on.
+    const std::size_t n = size / d.width;
+    if (d.width == sizeof(float)) {
+        for (std::size_t i = 0; i < n; ++i) {
+            out[4 * i] = plain[i];
+            out[4 * i + 1] = plain[n + i];
+            out[4 * i + 2] = plain[2 * n + i];
+            out[4 * i + 3] = plain[3 * n + i];
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            out[2 * i] = plain[i];
+            out[2 * i + 1] = plain[n + i];
+        }
     }
+}
+
+void PackedChunkReader::read(const std::string& variable,
+                             const std::vector<unsigned long long>& corner, std::span<float> out) {
+    const auto it = datasets_.find(variable);
+    if (it == datasets_.end() || !it->second->readable || out.size() != it->second->values ||
+        corner.size() != it->second->rank)
+        throw std::runtime_error("a chunk of " + variable + " is damaged");
+    inflate(*it->second, variable, corner.data(), reinterpret_cast<unsigned char*>(out.data()),
+            out.size() * sizeof(float));
+}
+
+void PackedChunkReader::readPlane(const std::string& variable,
+                                  const std::vector<unsigned long long>& leading,
+                                  std::span<float> out) {
+    readPlaneBytes(variable, leading, reinterpret_cast<unsigned char*>(out.data()), out.size(),
+                   sizeof(float));
+}
+
+void PackedChunkReader::readPlane(const std::string& variable,
+                                  const std::vector<unsigned long long>& leading,
+                                  std::span<std::int16_t> out) {
+    readPlaneBytes(variable, leading, reinterpret_cast<unsigned char*>(out.data()), out.size(),
+                   sizeof(std::int16_t));
+}
+
+void PackedChunkReader::readPlaneBytes(const std::string& variable,
+                                       const std::vector<unsigned long long>& leading,
+                                       unsigned char* out, std::size_t values, std::size_t width) {
+    const auto it = datasets_.find(variable);
+    if (it == datasets_.end() || !it->second->planes || it->second->width != width ||
+        leading.size() + 2 != it->second->rank)
+        throw std::runtime_error("a plane of " + variable + " is damaged");
+    const Dataset& d = *it->second;
+    const std::size_t rows = d.dims[d.rank - 2], cols = d.dims[d.rank - 1];
+    const std::size_t tileRows = d.chunk[d.rank - 2], tileCols = d.chunk[d.rank - 1];
+    if (values != rows * cols) throw std::runtime_error("a plane of " + variable + " is damaged");
+    std::vector<unsigned long long> corner(leading);
+    corner.resize(d.rank);
+    const std::size_t tileBytes = d.values * width;
+    for (std::size_t r0 = 0; r0 < rows; r0 += tileRows)
+        for (std::size_t c0 = 0; c0 < cols; c0 += tileCols) {
+            corner[d.rank - 2] = r0;
+            corner[d.rank - 1] = c0;
+            // A chunk filling the plane's width goes straight to its place; one cut by the
+            // plane's edge, or narrower than it, is laid in row by row.
+            const bool whole = c0 == 0 && tileCols == cols && r0 + tileRows <= rows;
+            unsigned char* to =
+                whole ? out + r0 * cols * width : (tile_.resize(tileBytes), tile_.data());
+            inflate(d, variable, corner.data(), to, tileBytes);
+            if (whole) continue;
+            const std::size_t n = std::min(tileRows, rows - r0), w = std::min(tileCols, cols - c0);
+            for (std::size_t r = 0; r < n; ++r)
+                std::memcpy(out + ((r0 + r) * cols + c0) * width,
+                            tile_.data() + r * tileCols * width, w * width);
+        }
 }
 
 } // namespace quorlen

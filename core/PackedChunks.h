@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -67,12 +68,33 @@ class PackedChunkReader {
     void read(const std::string& variable, const std::vector<unsigned long long>& corner,
               std::span<float> out);
 
+    // Whether `variable` holds singles or 16-bit integers over planes (its last two
+    // dimensions) cut into chunks one index deep along every other dimension, every chunk
+    // stored, filtered by deflate alone or by shuffle and then deflate: then readPlane()
+    // takes it. Chunks at the plane's edges may reach past it, as the library stores them.
+    bool takesPlanes(const std::string& variable);
+
+    // The plane of a variable takesPlanes() accepted at `leading` (its index along every
+    // dimension but the last two) into `out`, in the file's order; the element type must be
+    // the variable's. Throws std::runtime_error when a chunk is damaged.
+    void readPlane(const std::string& variable, const std::vector<unsigned long long>& leading,
+                   std::span<float> out);
+    void readPlane(const std::string& variable, const std::vector<unsigned long long>& leading,
+                   std::span<std::int16_t> out);
+
   private:
     struct Dataset;
     struct File;
+    Dataset* open(const std::string& variable, const std::vector<unsigned long long>* shape);
+    // One stored chunk of `d` at `corner`, inflated and unshuffled into `out` (the chunk's
+    // size in bytes).
+    void inflate(const Dataset& d, const std::string& variable, const unsigned long long* corner,
+                 unsigned char* out, std::size_t size);
+    void readPlaneBytes(const std::string& variable, const std::vector<unsigned long long>& leading,
+                        unsigned char* out, std::size_t values, std::size_t width);
     std::unique_ptr<File> file_;
     std::map<std::string, std::unique_ptr<Dataset>> datasets_;
-    std::vector<unsigned char> packed_, inflated_;
+    std::vector<unsigned char> packed_, inflated_, tile_;
     unsigned long long fileBytes_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 namespace quorlen {
 
@@ -125,17 +126,29 @@ void SetMinMaxPalette(const Model& m, DisplaySettings& d) {
         if (a3 && !a3->allocated()) a3 = nullptr;
         if (a2 && !a2->allocated()) a2 = nullptr;
         if ((a3 || a2) && m.LayerCount.allocated()) {
+            // The least and greatest of a column's values kept as singles, which they are,
+            // without branches so that whole vectors are compared at once: fine grids hold
+            // tens of millions of them.
+            constexpr float None = std::numeric_limits<float>::infinity();
+            float least = None, most = -None;
             for (int i = m.iBegin; i <= m.iEnd; ++i) {
                 for (int j = m.jBegin; j <= m.jEnd; ++j) {
                     int c = m.LayerCount(i, j);
                     if (a3) {
                         const float* col = a3->column(i, j);
-                        for (int k = 1; k <= c; ++k)
-                            take(col[k]);
+                        for (int k = 1; k <= c; ++k) {
+                            const float v = col[k];
+                            least = std::min(least, v > -500 ? v : None);
+                            most = std::max(most, v > -500 ? v : -None);
+                        }
                     } else if (c > 0) {
                         take((*a2)(i, j));
                     }
                 }
+            }
+            if (least <= most) {
+                take(least);
+                take(most);
             }
         }
         Palette& p = d.palette(f);

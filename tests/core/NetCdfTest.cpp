@@ -930,3 +930,71 @@ TEST(NetCdfModelOutput, GridsThatAreNoRegionAreRefusedSayingWhy) {
 
 } // namespace
 } // namespace quorlen
+
+namespace quorlen {
+namespace {
+
+// Levels of model output as compressed products keep them: the temperature packed into 16-bit
+// integers, the salinity as singles, each level cut into chunks of 2 x 2 that the 3 x 5 plane
+// does not fill at its edges; without them (`chunked` false) the library reads the file as it
+// stands.
+std::string tiledCdl(bool chunked) {
+    const auto stored = [&](const std::string& v) {
+        return chunked ? "    " + v + ":_ChunkSizes = 1, 1, 2, 2 ; " + v + ":_DeflateLevel = 1 ; " +
+                             v + ":_Shuffle = \"true\" ;\n"
+                       : std::string();
+    };
+    std::string t, s;
+    for (int k = 0; k < 2; ++k)
+        for (int n = 0; n < 15; ++n) {
+            const bool wet = n % 5 != 4 && (k == 0 || n % 3 != 0);
+            t += std::string(t.empty() ? "" : ", ") +
+                 (wet ? std::to_string(k * 1000 + n * 37 - 300) : "-32767s");
+            s += std::string(s.empty() ? "" : ", ") +
+                 (wet ? std::to_string(30 + k + n * 0.25) : "NaNf");
+        }
+    return "netcdf tiled {\n"
+           "dimensions: time = 1 ; depth = 2 ; lat = 3 ; lon = 5 ;\n"
+           "variables:\n"
+           "  double time(time) ; time:units = \"hours since 1950-01-01\" ;\n"
+           "  float depth(depth) ; depth:units = \"m\" ; depth:standard_name = \"depth\" ;\n"
+           "  float lat(lat) ; lat:units = \"degrees_north\" ;\n"
+           "  float lon(lon) ; lon:units = \"degrees_east\" ;\n"
+           "  short thetao(time, depth, lat, lon) ; thetao:_FillValue = -32767s ;\n"
+           "    thetao:scale_factor = 0.001f ; thetao:add_offset = 10.f ;\n"
+           "    thetao:units = \"degrees_C\" ;\n"
+           "    thetao:standard_name = \"sea_water_potential_temperature\" ;\n" +
+           stored("thetao") +
+           "  float so(time, depth, lat, lon) ; so:_FillValue = NaNf ; so:units = \"1e-3\" ;\n"
+           "    so:standard_name = \"sea_water_salinity\" ;\n" +
+           stored("so") +
+           "data:\n"
+           "  time = 640572 ; depth = 1, 3 ; lat = 50, 50.1, 50.2 ;\n"
+           "  lon = 0, 0.2, 0.4, 0.6, 0.8 ;\n"
+           "  thetao = " +
+           t + " ;\n  so = " + s + " ;\n}\n";
+}
+
+// Chunks inflated here, edge chunks cut to the plane and integers unpacked, give exactly
+// what the library gives for the same numbers.
+TEST(NetCdfModelOutput, LevelsKeptInCompressedChunksReadAsTheLibraryReadsThem) {
+    test::TempDir dir;
+    const std::string tiled = makeNc(dir, "tiled", tiledCdl(true));
+    {
+        PackedChunkReader packed(tiled);
+        EXPECT_TRUE(packed.takesPlanes("thetao"));
+        EXPECT_TRUE(packed.takesPlanes("so"));
+    }
+    Loaded fromChunks(tiled), asStored(makeNc(dir, "plain", tiledCdl(false), "classic"));
+    const Model& m = fromChunks.ws.model;
+    ASSERT_EQ(m.iEnd, 5);
+    ASSERT_EQ(m.jEnd, 3);
+    EXPECT_FLOAT_EQ(m.Temperature(4, 3, 1), float(10 + 0.001 * (13 * 37 - 300)));
+    EXPECT_FLOAT_EQ(m.Salinity(3, 2, 2), 30 + 1 + 7 * 0.25f);
+    EXPECT_EQ(m.LayerCount(5, 1), 0);
+    EXPECT_EQ(m.LayerCount(1, 1), 1);
+    expectSameFields(fromChunks.ws.model, asStored.ws.model);
+}
+
+} // namespace
+} // namespace quorlen
