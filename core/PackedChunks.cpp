@@ -130,8 +130,7 @@ struct PackedChunkReader::File {
 struct PackedChunkReader::Dataset {
     Handle set;
     explicit Dataset(hid_t id) : set(id, H5Dclose) {}
-    bool readable = false; // by chunks of the shape takes() was asked about
-    bool planes = false;   // by planes, as takesPlanes() says
+    bool planes = false; // by planes, as takesPlanes() says
     bool shuffled = false;
     std::size_t rank = 0, values = 0, width = 0;
     hsize_t dims[8] = {}, chunk[8] = {};
@@ -155,19 +154,12 @@ PackedChunkReader::~PackedChunkReader() {
     datasets_.clear(); // before the file
 }
 
-bool PackedChunkReader::takes(const std::string& variable,
-                              const std::vector<unsigned long long>& shape) {
-    return open(variable, &shape)->readable;
-}
-
 bool PackedChunkReader::takesPlanes(const std::string& variable) {
-    return open(variable, nullptr)->planes;
+    return open(variable)->planes;
 }
 
-// The dataset's layout and filters, looked at once; `shape`, when given, the chunks it must
-// have (singles only), else chunks of planes.
-PackedChunkReader::Dataset* PackedChunkReader::open(const std::string& variable,
-                                                    const std::vector<unsigned long long>* shape) {
+// The dataset's layout and filters, looked at once.
+PackedChunkReader::Dataset* PackedChunkReader::open(const std::string& variable) {
     static_assert(std::endian::native == std::endian::little);
     static_assert(sizeof(hsize_t) == sizeof(unsigned long long));
     hid_t id = -1;
@@ -192,16 +184,12 @@ PackedChunkReader::Dataset* PackedChunkReader::open(const std::string& variable,
                        : H5Tequal(type.get(), H5T_IEEE_F32LE) > 0 ? sizeof(float)
                        : H5Tequal(type.get(), H5T_STD_I16LE) > 0  ? sizeof(std::int16_t)
                                                                   : 0;
-            ok = ok && (d->width == sizeof(float) || (!shape && d->width != 0));
-            if (shape)
-                ok = ok && shape->size() == d->rank &&
-                     std::equal(shape->begin(), shape->end(), d->chunk);
+            ok = ok && d->width != 0;
             hsize_t chunks = 1;
             d->values = 1;
             for (std::size_t k = 0; ok && k < d->rank; ++k) {
                 const bool inPlane = k + 2 >= d->rank;
-                ok = d->chunk[k] > 0 && d->dims[k] > 0 &&
-                     (shape ? d->dims[k] % d->chunk[k] == 0 : inPlane || d->chunk[k] == 1);
+                ok = d->chunk[k] > 0 && d->dims[k] > 0 && (inPlane || d->chunk[k] == 1);
                 chunks *= (d->dims[k] + d->chunk[k] - 1) / d->chunk[k];
                 d->values *= std::size_t(d->chunk[k]);
             }
@@ -219,7 +207,7 @@ PackedChunkReader::Dataset* PackedChunkReader::open(const std::string& variable,
                 ok = filter == (f + 1 < filters ? H5Z_FILTER_SHUFFLE : H5Z_FILTER_DEFLATE);
             }
             d->shuffled = filters == 2;
-            (shape ? d->readable : d->planes) = ok;
+            d->planes = ok;
         }
     }
     H5E_END_TRY;
@@ -280,16 +268,6 @@ void PackedChunkReader::inflate(const Dataset& d, const std::string& variable,
             out[2 * i + 1] = plain[n + i];
         }
     }
-}
-
-void PackedChunkReader::read(const std::string& variable,
-                             const std::vector<unsigned long long>& corner, std::span<float> out) {
-    const auto it = datasets_.find(variable);
-    if (it == datasets_.end() || !it->second->readable || out.size() != it->second->values ||
-        corner.size() != it->second->rank)
-        throw std::runtime_error("a chunk of " + variable + " is damaged");
-    inflate(*it->second, variable, corner.data(), reinterpret_cast<unsigned char*>(out.data()),
-            out.size() * sizeof(float));
 }
 
 void PackedChunkReader::readPlane(const std::string& variable,

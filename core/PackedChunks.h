@@ -48,9 +48,9 @@ class PackedChunks {
     std::vector<Chunk> chunks_;
 };
 
-// Whole chunks of single-precision variables read back from a netCDF-4 file the netCDF
-// library has closed, inflated by libdeflate and unshuffled here: through the library they
-// are inflated by zlib, in about twice the processor time.
+// Planes of chunked variables read back from a netCDF-4 file the netCDF library has closed,
+// inflated by libdeflate and unshuffled here: through the library they are inflated by zlib,
+// in about twice the processor time.
 class PackedChunkReader {
   public:
     // Throws std::runtime_error when the file cannot be opened so.
@@ -58,15 +58,6 @@ class PackedChunkReader {
     ~PackedChunkReader();
     PackedChunkReader(const PackedChunkReader&) = delete;
     PackedChunkReader& operator=(const PackedChunkReader&) = delete;
-
-    // Whether `variable` holds singles in chunks of the extent `shape`, every chunk stored,
-    // filtered by deflate alone or by shuffle and then deflate: then read() takes it.
-    bool takes(const std::string& variable, const std::vector<unsigned long long>& shape);
-
-    // The chunk of a variable takes() accepted whose first value is at `corner`, into `out`
-    // (the chunk's size). Throws std::runtime_error when the chunk is damaged.
-    void read(const std::string& variable, const std::vector<unsigned long long>& corner,
-              std::span<float> out);
 
     // Whether `variable` holds singles or 16-bit integers over planes (its last two
     // dimensions) cut into chunks one index deep along every other dimension, every chunk
@@ -85,7 +76,7 @@ class PackedChunkReader {
   private:
     struct Dataset;
     struct File;
-    Dataset* open(const std::string& variable, const std::vector<unsigned long long>* shape);
+    Dataset* open(const std::string& variable);
     // One stored chunk of `d` at `corner`, inflated and unshuffled into `out` (the chunk's
     // size in bytes).
     void inflate(const Dataset& d, const std::string& variable, const unsigned long long* corner,

@@ -656,10 +656,9 @@ TEST(NetCdf, LayersAreReadAsStoredAndADamagedOneIsRefused) {
     writeNetCdf(good.ws, nc, "Quorlen 5.0");
     {
         PackedChunkReader packed(nc);
-        EXPECT_FALSE(packed.takes("temperature", {2, ny, nx}));
-        EXPECT_FALSE(packed.takes("depth_bnds", {std::size_t(m.nLayers), 2})); // not chunked
-        EXPECT_FALSE(packed.takes("nosuch", {1, ny, nx}));
-        ASSERT_TRUE(packed.takes("temperature", {1, ny, nx}));
+        EXPECT_FALSE(packed.takesPlanes("depth_bnds")); // not chunked
+        EXPECT_FALSE(packed.takesPlanes("nosuch"));
+        ASSERT_TRUE(packed.takesPlanes("temperature"));
         int id = -1, var = -1;
         ASSERT_EQ(nc_open(nc.c_str(), NC_NOWRITE, &id), NC_NOERR);
         ASSERT_EQ(nc_inq_varid(id, "temperature", &var), NC_NOERR);
@@ -667,7 +666,7 @@ TEST(NetCdf, LayersAreReadAsStoredAndADamagedOneIsRefused) {
         for (std::size_t k = 0; k < std::size_t(m.nLayers); ++k) {
             const std::size_t start[] = {k, 0, 0}, count[] = {1, ny, nx};
             ASSERT_EQ(nc_get_vara_float(id, var, start, count, library.data()), NC_NOERR);
-            packed.read("temperature", {k, 0, 0}, ours);
+            packed.readPlane("temperature", {k}, ours);
             EXPECT_EQ(std::memcmp(ours.data(), library.data(), ours.size() * sizeof(float)), 0)
                 << "layer " << k;
         }
