@@ -278,7 +278,11 @@ void TsDiagram::writeEps(const std::string& path) const {
     f.line("%%BoundingBox: 0 0 " + fmtW(width_, 0) + " " + fmtW(height_, 0));
     f.line("%%Title: T-S diagram");
     f.line("%%EndComments");
-    f.line("/Helvetica findfont 9 scalefont setfont 0.5 setlinewidth");
+    // Helvetica's standard encoding has no degree sign: the axis title needs Latin-1.
+    f.line("/Helvetica findfont dup length dict begin {1 index /FID ne {def} {pop pop} ifelse} "
+           "forall /Encoding ISOLatin1Encoding def currentdict end /Helvetica-Latin1 exch "
+           "definefont pop");
+    f.line("/Helvetica-Latin1 findfont 9 scalefont setfont 0.5 setlinewidth");
     f.line("/d { 1 index 1.2 sub 1 index 1.2 sub 2.4 2.4 rectfill pop pop } bind def");
     const Plot p = plot();
     f.line("gsave " + xy(p.left, p.bottom) + " " + fmtWD(p.right - p.left, 0, 2) + " " +
