@@ -4,10 +4,11 @@
 # "insitu" adds the conversion from in-situ temperature and practical salinity.
 # Prints the least processor seconds over the repeats.
 import sys
-import time
 
 import gsw
 import numpy as np
+
+from peer_timing import print_least_processor_time
 
 mode, repeat = sys.argv[1], int(sys.argv[2])
 ni, nj, nl = 512, 584, 15
@@ -33,10 +34,4 @@ def derive():
     gsw.Nsquared(sa, ct, p, lat=latb, axis=2)
 
 
-derive()
-times = []
-for _ in range(repeat):
-    t0 = time.process_time()
-    derive()
-    times.append(time.process_time() - t0)
-print("%.4f" % min(times))
+print_least_processor_time(derive, repeat)

@@ -2,13 +2,14 @@
 # field at the same 30 levels, drawn into an image of the same size and saved as PNG.
 # Prints the least processor seconds over the repeats.
 import sys
-import time
 
 import numpy as np
 import matplotlib
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt
+
+from peer_timing import print_least_processor_time
 
 n, width, height, out, repeat = (int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]),
                                  sys.argv[4], int(sys.argv[5]))
@@ -29,10 +30,4 @@ def draw():
     plt.close(fig)
 
 
-draw()  # warm-up: font cache, first-use imports
-times = []
-for _ in range(repeat):
-    t0 = time.process_time()
-    draw()
-    times.append(time.process_time() - t0)
-print("%.4f" % min(times))
+print_least_processor_time(draw, repeat)
