@@ -178,7 +178,7 @@ class ColumnDeriver {
         return MissingValue;
     }
 
-    double surfaceValue(int i, int j, int c) const {
+    double surfaceValue(int i, int j, int c) {
         if (q_ == DerivedQuantity::MaxN2Depth) {
             std::optional<double> best;
             double depth = MissingValue;
@@ -192,7 +192,11 @@ class ColumnDeriver {
             return depth;
         }
         if (!samples_[1].present) return MissingValue;
-        std::vector<double> z, sigma;
+        // Reused from column to column: a mixed-layer field visits every water column.
+        std::vector<double>& z = columnDepths_;
+        std::vector<double>& sigma = columnSigma0_;
+        z.clear();
+        sigma.clear();
         for (int k = 1; k <= c; ++k) {
             const Sample& x = samples_[std::size_t(k)];
             if (!x.present) continue;
@@ -212,6 +216,7 @@ class ColumnDeriver {
     SalinityKind sKind_;
     std::vector<Sample> samples_;
     LevelCache levels_;
+    std::vector<double> columnDepths_, columnSigma0_;
 };
 
 } // namespace
